@@ -1,0 +1,17 @@
+# Warnings and sanitizers shared by every target of the project.
+add_library(solvane_compiler_settings INTERFACE)
+target_compile_options(solvane_compiler_settings INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow=local -Wcast-align -Wformat=2
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>)
+target_compile_definitions(solvane_compiler_settings INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+    QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER
+    QT_NO_KEYWORDS QT_DISABLE_DEPRECATED_BEFORE=0x050F00)
+if(SOLVANE_WARNINGS_AS_ERRORS)
+    target_compile_options(solvane_compiler_settings INTERFACE -Werror)
+endif()
+if(SOLVANE_SANITIZE)
+    target_compile_options(solvane_compiler_settings INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(solvane_compiler_settings INTERFACE -fsanitize=address,undefined)
+endif()
