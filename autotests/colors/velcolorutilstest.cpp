@@ -547,6 +547,7 @@ void VelColorUtilsTest::hcyColorRoundTrip()
     QVERIFY(sameColor(VelColorUtils::hcyColor(0.2, 0.5, -1.0), QColor(Qt::black)));
 }
 
-QTEST_MAIN(VelColorUtilsTest)
+// Painting on a QImage needs no GUI application.
+QTEST_GUILESS_MAIN(VelColorUtilsTest)
 
 #include "velcolorutilstest.moc"
