@@ -1,0 +1,84 @@
+// Colour arithmetic against its arithmetic floor: the power functions that the
+// HCY conversions cannot avoid.
+#include "benchutil.h"
+
+#include "colors/velcolorspaces_p.h"
+#include "velcolorutils.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QVector>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// A fixed pseudo-random set of opaque colours, the same in every run.
+QVector<QColor> fixedColors(int count)
+{
+    QVector<QColor> colors;
+    colors.reserve(count);
+    uint32_t state = 0x9e3779b9u;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        colors.append(QColor(int(state >> 24), int((state >> 16) & 0xff), int((state >> 8) & 0xff)));
+    }
+    return colors;
+}
+
+void hcyRoundTrip()
+{
+    const QVector<QColor> colors = fixedColors(1000000);
+    const double ours = Bench::bestNs([&] {
+        for (const QColor &color : colors) {
+            Bench::keep(VelColorSpaces::VelHCY(color).qColor());
+        }
+    });
+    // Three pow() to linearise the channels and three to return: six per colour.
+    const double peer = Bench::bestNs([&] {
+        for (const QColor &color : colors) {
+            const double r = std::pow(color.redF(), 2.2);
+            const double g = std::pow(color.greenF(), 2.2);
+            const double b = std::pow(color.blueF(), 2.2);
+            Bench::keep(std::pow(r, 1 / 2.2) + std::pow(g, 1 / 2.2) + std::pow(b, 1 / 2.2));
+        }
+    });
+    Bench::row(QStringLiteral("HCY round trip, 1 000 000 colours (vs six pow per colour)"), ours / 1e6, peer / 1e6,
+               "ms", Bench::Goal::AtMost, 1.5);
+}
+
+void tint()
+{
+    const QVector<QColor> colors = fixedColors(200000);
+    const int pairs = colors.size() / 2;
+    const double ours = Bench::bestNs([&] {
+        for (int i = 0; i < pairs; ++i) {
+            Bench::keep(VelColorUtils::tint(colors[2 * i], colors[2 * i + 1], 0.4));
+        }
+    });
+    // Twelve search steps of ten pow() each, plus the two lumas of three each.
+    const double peer = Bench::bestNs([&] {
+        for (int i = 0; i < pairs; ++i) {
+            double x = colors[2 * i].redF() * 0.5 + 0.25;
+            double sum = 0;
+            for (int k = 0; k < 126; ++k) {
+                sum += std::pow(x, 2.2);
+                x += 1e-9;
+            }
+            Bench::keep(sum);
+        }
+    });
+    Bench::row(QStringLiteral("tint, 100 000 colour pairs (vs 126 pow per pair)"), ours / 1e6, peer / 1e6, "ms",
+               Bench::Goal::AtMost, 1.5);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    hcyRoundTrip();
+    tint();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#ifndef SOLVANE_BENCHUTIL_H
+#define SOLVANE_BENCHUTIL_H
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// Small helpers shared by the benchmark programs. Every program prints its
+// results as rows "SOLVANE-BENCH|workload|ours|peer|unit|ratio|goal|verdict",
+// which ./run bench gathers into one table.
+namespace Bench {
+
+// Keeps the optimiser from dropping a computed value.
+template<typename T>
+inline void keep(const T &value)
+{
+    asm volatile("" : : "g"(&value) : "memory");
+}
+
+// Best of `repeats` runs of `work`, in nanoseconds. The minimum is the figure
+// least disturbed by the rest of the machine.
+template<typename Work>
+double bestNs(Work &&work, int repeats = 5)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        runs.push_back(double(timer.nsecsElapsed()));
+    }
+    return *std::min_element(runs.begin(), runs.end());
+}
+
+enum class Goal {
+    AtMost, // ours / peer must not exceed the bound (times, counts)
+    AtLeast, // ours / peer must reach the bound (throughputs, speed-ups)
+};
+
+inline void row(const QString &workload, double ours, double peer, const char *unit, Goal goal, double bound)
+{
+    const double ratio = peer != 0 ? ours / peer : 0;
+    const bool met = goal == Goal::AtMost ? ratio <= bound : ratio >= bound;
+    std::printf("SOLVANE-BENCH|%s|%.4g|%.4g|%s|%.3f|%s %.2f|%s\n", qPrintable(workload), ours, peer, unit, ratio,
+                goal == Goal::AtMost ? "<=" : ">=", bound, met ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+} // namespace Bench
+
+#endif
