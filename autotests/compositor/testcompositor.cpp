@@ -86,6 +86,9 @@ bool TestCompositor::start(const QStringList &globals, int timeoutMs)
     m_records.removeAll(ready);
     qputenv("WAYLAND_DISPLAY", m_socketName.toUtf8());
     qputenv("QT_QPA_PLATFORM", "wayland");
+    // Client-side decorations would make the first shown window set up EGL
+    // (leaking inside Mesa) and change window geometry; tests need neither.
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     return true;
 }
 

@@ -22,8 +22,9 @@ class QSocketNotifier;
 //       return QTest::qExec(&test, argc, argv);
 //   }
 //
-// start() picks a fresh socket in $XDG_RUNTIME_DIR and sets WAYLAND_DISPLAY
-// and QT_QPA_PLATFORM=wayland for the application created afterwards.
+// start() picks a fresh socket in $XDG_RUNTIME_DIR and sets WAYLAND_DISPLAY,
+// QT_QPA_PLATFORM=wayland and QT_WAYLAND_DISABLE_WINDOWDECORATION=1 for the
+// application created afterwards.
 // Records arrive while the event loop runs (QTRY_*, QSignalSpy::wait), or
 // during command() and waitForRecord().
 class TestCompositor : public QObject
