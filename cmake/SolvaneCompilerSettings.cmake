@@ -1,7 +1,8 @@
 # Warnings and sanitizers shared by every target of the project.
 add_library(solvane_compiler_settings INTERFACE)
 target_compile_options(solvane_compiler_settings INTERFACE
-    -Wall -Wextra -Wpedantic -Wshadow=local -Wcast-align -Wformat=2
+    -Wall -Wextra -Wpedantic -Wcast-align -Wformat=2
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
     $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>)
 target_compile_definitions(solvane_compiler_settings INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
@@ -9,6 +10,15 @@ target_compile_definitions(solvane_compiler_settings INTERFACE
     QT_NO_KEYWORDS QT_DISABLE_DEPRECATED_BEFORE=0x050F00)
 if(SOLVANE_WARNINGS_AS_ERRORS)
     target_compile_options(solvane_compiler_settings INTERFACE -Werror)
+endif()
+if(SOLVANE_FUZZ)
+    # Coverage instrumentation for libFuzzer in every object; the fuzz targets
+    # themselves link the fuzzer's main with -fsanitize=fuzzer.
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "SOLVANE_FUZZ needs clang (CC=clang CXX=clang++)")
+    endif()
+    target_compile_options(solvane_compiler_settings INTERFACE -fsanitize=fuzzer-no-link)
+    target_link_options(solvane_compiler_settings INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 if(SOLVANE_SANITIZE)
     target_compile_options(solvane_compiler_settings INTERFACE
