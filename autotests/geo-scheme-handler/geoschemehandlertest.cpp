@@ -1,0 +1,293 @@
+// The geo-scheme-handler program end to end, run as a separate process with
+// --print: templates from configuration files and options, help, version and
+// the errors it reports.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString osmCoordinates = QStringLiteral("https://www.openstreetmap.org/?mlat=46.1&mlon=7.783#map=18/46.1/7.783");
+const QString osmSearch = QStringLiteral("https://www.openstreetmap.org/search?query=Harbour Road");
+const QString osmStart = QStringLiteral("https://www.openstreetmap.org/");
+
+struct Result
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class GeoSchemeHandlerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void templatesFromConfiguration_data();
+    void templatesFromConfiguration();
+    void configurationProblemsAreWarnings_data();
+    void configurationProblemsAreWarnings();
+    void errors_data();
+    void errors();
+    void helpAndVersion_data();
+    void helpAndVersion();
+
+private:
+    // Writes the user's file (null text: none) and one file per system
+    // directory, the first directory the most important.
+    void writeConfiguration(const QString &user, const QStringList &system);
+    Result run(const QStringList &arguments) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcessEnvironment m_env;
+};
+
+void GeoSchemeHandlerTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("home")));
+    m_env.insert(QStringLiteral("XDG_CONFIG_DIRS"),
+                 m_dir->filePath(QStringLiteral("etc1")) + QLatin1Char(':') + m_dir->filePath(QStringLiteral("etc2")));
+    // Addresses with non-ASCII text come out in the locale's encoding.
+    m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // Nothing may be opened by these runs: no display to open it on.
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+}
+
+void GeoSchemeHandlerTest::writeConfiguration(const QString &user, const QStringList &system)
+{
+    const auto write = [this](const QString &dirName, const QString &text) {
+        if (text.isNull()) {
+            return;
+        }
+        QVERIFY(QDir(m_dir->path()).mkpath(dirName));
+        QFile file(m_dir->filePath(dirName + QStringLiteral("/geo-scheme-handler.conf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(text.toUtf8()) >= 0);
+    };
+    write(QStringLiteral("home"), user);
+    for (int i = 0; i < system.size(); ++i) {
+        write(QStringLiteral("etc%1").arg(i + 1), system.at(i));
+    }
+}
+
+Result GeoSchemeHandlerTest::run(const QStringList &arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.start(QStringLiteral(GEO_SCHEME_HANDLER_PROGRAM), arguments);
+    Result result;
+    result.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void GeoSchemeHandlerTest::templatesFromConfiguration_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("system");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    const QString none;
+    const QString geo = QStringLiteral("geo:46.1,7.783");
+    const QString geoSearch = QStringLiteral("geo:0,0?q=Harbour%20Road");
+    const QString geoOther = QStringLiteral("geo:a,b");
+    const auto args = [](std::initializer_list<QString> list) {
+        return QStringList(list) << QStringLiteral("--print");
+    };
+
+    QTest::newRow("default coordinates") << none << QStringList() << args({geo}) << osmCoordinates;
+    QTest::newRow("default search") << none << QStringList() << args({geoSearch}) << osmSearch;
+    QTest::newRow("default fallback") << none << QStringList() << args({geoOther}) << osmStart;
+    QTest::newRow("short print option") << none << QStringList() << QStringList {QStringLiteral("-p"), geo}
+                                        << osmCoordinates;
+    QTest::newRow("scheme in upper case")
+        << none << QStringList() << args({QStringLiteral("GEO:46.1,7.783")}) << osmCoordinates;
+    QTest::newRow("non-ASCII search") << none << QStringList() << args({QStringLiteral("geo:0,0?q=caf%C3%A9")})
+                                      << QStringLiteral("https://www.openstreetmap.org/search?query=café");
+
+    QTest::newRow("system file") << none << QStringList {QStringLiteral("coordinate-template=sys <LAT>/<LON>\n")}
+                                 << args({geo}) << QStringLiteral("sys 46.1/7.783");
+    QTest::newRow("system file keeps other defaults")
+        << none << QStringList {QStringLiteral("coordinate-template=sys <LAT>\n")} << args({geoSearch}) << osmSearch;
+    QTest::newRow("first system directory wins")
+        << none << QStringList {QStringLiteral("fallback-url=first\n"), QStringLiteral("fallback-url=second\n")}
+        << args({geoOther}) << QStringLiteral("first");
+    QTest::newRow("second system directory fills in")
+        << none << QStringList {QStringLiteral("coordinate-template=first\n"), QStringLiteral("fallback-url=second\n")}
+        << args({geoOther}) << QStringLiteral("second");
+    QTest::newRow("user over system") << QStringLiteral("coordinate-template=user <LAT>\n")
+                                      << QStringList {QStringLiteral("coordinate-template=sys <LAT>\n")} << args({geo})
+                                      << QStringLiteral("user 46.1");
+    QTest::newRow("system key the user does not set") << QStringLiteral("coordinate-template=user <LAT>\n")
+                                                      << QStringList {QStringLiteral("query-template=sys <Q>\n")}
+                                                      << args({geoSearch}) << QStringLiteral("sys Harbour Road");
+    QTest::newRow("command line over both")
+        << QStringLiteral("query-template=user <Q>\n") << QStringList {QStringLiteral("query-template=sys <Q>\n")}
+        << args({QStringLiteral("--query-template"), QStringLiteral("cli <Q> <Z>"), geoSearch + QStringLiteral("&z=4")})
+        << QStringLiteral("cli Harbour Road 4");
+    QTest::newRow("command line coordinate template")
+        << QStringLiteral("coordinate-template=user\n") << QStringList()
+        << args({QStringLiteral("--coordinate-template=cli <LON>"), geo}) << QStringLiteral("cli 7.783");
+    QTest::newRow("command line fallback")
+        << QStringLiteral("fallback-url=user\n") << QStringList {QStringLiteral("fallback-url=sys\n")}
+        << args({QStringLiteral("--fallback-url"), QStringLiteral("https://cli.example/"), geoOther})
+        << QStringLiteral("https://cli.example/");
+    QTest::newRow("comments, blanks and white space")
+        << QStringLiteral("# a comment\n; another = comment\n\n   query-template   =   spaced <Q>   \n")
+        << QStringList() << args({geoSearch}) << QStringLiteral("spaced Harbour Road");
+    QTest::newRow("value keeps later equals signs and semicolons")
+        << QStringLiteral("coordinate-template=https://m.example/?a=<LAT>;b=<LON>,c=1#x\n") << QStringList()
+        << args({geo}) << QStringLiteral("https://m.example/?a=46.1;b=7.783,c=1#x");
+    QTest::newRow("CRLF line ends") << QStringLiteral("fallback-url=dos\r\nquery-template=x\r\n") << QStringList()
+                                    << args({geoOther}) << QStringLiteral("dos");
+    QTest::newRow("last line without line end") << QStringLiteral("fallback-url=unterminated") << QStringList()
+                                                << args({geoOther}) << QStringLiteral("unterminated");
+    QTest::newRow("later line in a file wins") << QStringLiteral("fallback-url=one\nfallback-url=two\n")
+                                               << QStringList() << args({geoOther}) << QStringLiteral("two");
+}
+
+void GeoSchemeHandlerTest::templatesFromConfiguration()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, system);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+
+    writeConfiguration(user, system);
+    const Result result = run(arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.out, expected + QLatin1Char('\n'));
+    QCOMPARE(result.exitCode, 0);
+}
+
+void GeoSchemeHandlerTest::configurationProblemsAreWarnings_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unknown key") << QStringLiteral("fallback-url=kept\nzoom=5\n")
+                                 << QStringLiteral("home/geo-scheme-handler.conf:2: unknown key \"zoom\", line ignored")
+                                 << QStringLiteral("kept");
+    QTest::newRow("key in another case")
+        << QStringLiteral("Fallback-URL=ignored\n")
+        << QStringLiteral("home/geo-scheme-handler.conf:1: unknown key \"Fallback-URL\", line ignored") << osmStart;
+    QTest::newRow("line without equals sign")
+        << QStringLiteral("\n[Templates]\nfallback-url=kept\n")
+        << QStringLiteral("home/geo-scheme-handler.conf:2: expected key=value, line ignored") << QStringLiteral("kept");
+}
+
+void GeoSchemeHandlerTest::configurationProblemsAreWarnings()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, warning);
+    QFETCH(QString, expected);
+
+    writeConfiguration(user, {});
+    const Result result = run({QStringLiteral("--print"), QStringLiteral("geo:a,b")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.err,
+             QStringLiteral("geo-scheme-handler: ") + m_dir->path() + QLatin1Char('/') + warning + QLatin1Char('\n'));
+    QCOMPARE(result.out, expected + QLatin1Char('\n'));
+    QCOMPARE(result.exitCode, 0);
+}
+
+void GeoSchemeHandlerTest::errors_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString none;
+    const QString print = QStringLiteral("--print");
+    QTest::newRow("no argument") << none << QStringList() << QStringLiteral("missing geo: URI (see --help)");
+    QTest::newRow("no argument with print")
+        << none << QStringList {print} << QStringLiteral("missing geo: URI (see --help)");
+    QTest::newRow("two URIs") << none << QStringList {print, QStringLiteral("geo:1,2"), QStringLiteral("geo:3,4")}
+                              << QStringLiteral("expected one geo: URI, got 2 arguments");
+    QTest::newRow("web address") << none << QStringList {print, QStringLiteral("https://example.org/")}
+                                 << QStringLiteral("not a geo: URI: https://example.org/");
+    QTest::newRow("web address without print") << none << QStringList {QStringLiteral("https://example.org/")}
+                                               << QStringLiteral("not a geo: URI: https://example.org/");
+    QTest::newRow("bare coordinates") << none << QStringList {print, QStringLiteral("46.1,7.783")}
+                                      << QStringLiteral("not a geo: URI: 46.1,7.783");
+    QTest::newRow("similar scheme") << none << QStringList {print, QStringLiteral("geox:46.1,7.783")}
+                                    << QStringLiteral("not a geo: URI: geox:46.1,7.783");
+    QTest::newRow("empty argument") << none << QStringList {print, QString()} << QStringLiteral("not a geo: URI: ");
+    QTest::newRow("unknown option") << none << QStringList {QStringLiteral("--frobnicate"), QStringLiteral("geo:1,2")}
+                                    << QStringLiteral("Unknown option 'frobnicate'.");
+    QTest::newRow("option without value")
+        << none << QStringList {QStringLiteral("geo:1,2"), QStringLiteral("--query-template")}
+        << QStringLiteral("Missing value after '--query-template'.");
+    QTest::newRow("empty template in the file")
+        << QStringLiteral("coordinate-template=\n") << QStringList {print, QStringLiteral("geo:46.1,7.783")}
+        << QStringLiteral("no map address for geo:46.1,7.783: the template that applies is empty");
+    QTest::newRow("empty template on the command line")
+        << none << QStringList {print, QStringLiteral("--fallback-url="), QStringLiteral("geo:a,b")}
+        << QStringLiteral("no map address for geo:a,b: the template that applies is empty");
+}
+
+void GeoSchemeHandlerTest::errors()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    writeConfiguration(user, {});
+    const Result result = run(arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(result.err, QStringLiteral("geo-scheme-handler: ") + message + QLatin1Char('\n'));
+    QVERIFY(result.exitCode != 0);
+}
+
+void GeoSchemeHandlerTest::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList help {
+        QStringLiteral("geo-uri"),          QStringLiteral("--print"),        QStringLiteral("--coordinate-template"),
+        QStringLiteral("--query-template"), QStringLiteral("--fallback-url"), QStringLiteral("--version")};
+    QTest::newRow("--help") << QStringLiteral("--help") << help;
+    QTest::newRow("-h") << QStringLiteral("-h") << help;
+    QTest::newRow("--version") << QStringLiteral("--version")
+                               << QStringList {QStringLiteral("geo-scheme-handler " GEO_SCHEME_HANDLER_VERSION "\n")};
+}
+
+void GeoSchemeHandlerTest::helpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, expected);
+
+    // Help and version need no URI and win over one that is wrong.
+    for (const QStringList &arguments :
+         {QStringList {option}, QStringList {option, QStringLiteral("https://x.example/")}}) {
+        const Result result = run(arguments);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QString());
+        for (const QString &text : expected) {
+            QVERIFY2(result.out.contains(text), qPrintable(result.out));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(GeoSchemeHandlerTest)
+
+#include "geoschemehandlertest.moc"

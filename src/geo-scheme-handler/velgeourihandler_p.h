@@ -1,0 +1,15 @@
+#ifndef VELGEOURIHANDLER_P_H
+#define VELGEOURIHANDLER_P_H
+
+#include <QSharedData>
+#include <QString>
+
+class VelGeoUriHandlerPrivate : public QSharedData
+{
+public:
+    QString m_coordTmpl;
+    QString m_queryTmpl;
+    QString m_fallbackUrl;
+};
+
+#endif
