@@ -1,0 +1,68 @@
+#ifndef VELIMAGECACHE_H
+#define VELIMAGECACHE_H
+
+#include "vellocalimagecacheimpl.h"
+
+#include <memory>
+
+class VelImageCachePrivate;
+
+/**
+ * @class VelImageCache
+ * An in-memory image cache: images are kept PNG-encoded in a store of a fixed
+ * number of bytes, and pixmaps made from them are kept ready for painting in
+ * a smaller pixmap cache (an eighth of the store, at least 16 KiB).
+ *
+ * Both stores drop their least recently used entries to make room.
+ *
+ * @code
+ * VelImageCache cache(4 * 1024 * 1024);
+ * cache.insertImage(QStringLiteral("avatar"), image);
+ * QPixmap pixmap;
+ * if (cache.findPixmap(QStringLiteral("avatar"), &pixmap)) {
+ *     painter.drawPixmap(0, 0, pixmap);
+ * }
+ * @endcode
+ */
+class SOLVANE_EXPORT VelImageCache : public VelLocalImageCacheImplementation
+{
+public:
+    /** Creates a cache whose image store holds up to @p defaultCacheSize bytes. */
+    explicit VelImageCache(unsigned defaultCacheSize);
+    ~VelImageCache() override;
+
+    /**
+     * Stores @p image, PNG-encoded, under @p key and updates the modified
+     * time. Returns false when the image cannot be encoded or its encoding is
+     * larger than the whole store; the key then holds nothing.
+     */
+    bool insertImage(const QString &key, const QImage &image);
+
+    /**
+     * Decodes the image stored under @p key into @p destination (unless it
+     * is null). Returns whether the key was found and decoded.
+     */
+    bool findImage(const QString &key, QImage *destination) const;
+
+    /**
+     * Stores @p pixmap in the pixmap cache and its image in the image store.
+     * Returns whether the image store took it; the pixmap cache is only a
+     * faster path and may refuse it (when off, or when it does not fit).
+     */
+    bool insertPixmap(const QString &key, const QPixmap &pixmap);
+
+    /**
+     * Finds the pixmap under @p key: from the pixmap cache, else decoded from
+     * the image store and put back into the pixmap cache. Copies it to
+     * @p destination unless it is null.
+     */
+    bool findPixmap(const QString &key, QPixmap *destination) const;
+
+    /** Drops every image and pixmap and updates the modified time. */
+    void clear();
+
+private:
+    const std::unique_ptr<VelImageCachePrivate> d;
+};
+
+#endif

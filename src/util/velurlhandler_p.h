@@ -1,0 +1,27 @@
+#ifndef VELURLHANDLER_P_H
+#define VELURLHANDLER_P_H
+
+#include "solvane_export.h"
+
+#include <QObject>
+#include <QUrl>
+
+// Handles help: URLs opened through QDesktopServices::openUrl: starts the help
+// viewer when it is installed, else opens the matching page of the online
+// documentation. One instance is registered for the "help" scheme when the
+// application object is constructed.
+class VelUrlHandler : public QObject
+{
+    Q_OBJECT
+public:
+    SOLVANE_EXPORT explicit VelUrlHandler(QObject *parent = nullptr);
+
+    // The documentation address of a help: URL, or an empty QUrl when the
+    // application is not the maker's or the URL fits no documentation page.
+    SOLVANE_EXPORT QUrl concatDocsUrl(const QUrl &url) const;
+
+public Q_SLOTS:
+    SOLVANE_EXPORT void openHelp(const QUrl &url) const;
+};
+
+#endif
