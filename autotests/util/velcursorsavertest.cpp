@@ -1,0 +1,249 @@
+#include "messagecapture.h"
+
+#include <VelCursorSaver>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+const QString s_notOwnedWarning =
+    QStringLiteral("This VelCursorSaver doesn't own the cursor anymore, invalid call to restoreCursor().");
+
+// Stands for an empty override-cursor stack.
+const Qt::CursorShape NoOverride = Qt::CursorShape(-1);
+
+// The shape on top of the override-cursor stack.
+Qt::CursorShape topShape()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : NoOverride;
+}
+
+} // namespace
+
+class VelCursorSaverTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void restoreCursorThenWarns();
+    void destructorRestores();
+    void nestedSaversUnwind();
+    void moveConstructionHandsOver();
+    void moveConstructionFromReleased();
+    void moveAssignment_data();
+    void moveAssignment();
+};
+
+// Every test starts from and must return to an empty override-cursor stack.
+void VelCursorSaverTest::init()
+{
+    QCOMPARE(topShape(), NoOverride);
+}
+
+void VelCursorSaverTest::cleanup()
+{
+    bool leftOver = false;
+    while (QGuiApplication::overrideCursor()) {
+        leftOver = true;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    QVERIFY2(!leftOver, "an override cursor was left on the stack");
+}
+
+void VelCursorSaverTest::restoreCursorThenWarns()
+{
+    // An entry of someone else below the saver's shows whether the saver pops
+    // more than its own.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    {
+        MessageCapture capture;
+        VelCursorSaver saver(Qt::WaitCursor);
+        QCOMPARE(topShape(), Qt::WaitCursor);
+
+        saver.restoreCursor();
+        QCOMPARE(topShape(), Qt::CrossCursor);
+        QVERIFY(capture.messages().isEmpty());
+
+        saver.restoreCursor();
+        QCOMPARE(capture.messages().size(), 1);
+        QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), 1);
+        QCOMPARE(topShape(), Qt::CrossCursor);
+    }
+    QCOMPARE(topShape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void VelCursorSaverTest::destructorRestores()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    {
+        VelCursorSaver saver(Qt::WaitCursor);
+        QCOMPARE(topShape(), Qt::WaitCursor);
+    }
+    QCOMPARE(topShape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void VelCursorSaverTest::nestedSaversUnwind()
+{
+    MessageCapture capture;
+    {
+        VelCursorSaver outer(Qt::WaitCursor);
+        {
+            VelCursorSaver inner(Qt::BusyCursor);
+            QCOMPARE(topShape(), Qt::BusyCursor);
+        }
+        QCOMPARE(topShape(), Qt::WaitCursor);
+    }
+    QCOMPARE(topShape(), NoOverride);
+    QVERIFY(capture.messages().isEmpty());
+}
+
+void VelCursorSaverTest::moveConstructionHandsOver()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    {
+        MessageCapture capture;
+        VelCursorSaver source(Qt::WaitCursor);
+        VelCursorSaver moved(std::move(source));
+        QCOMPARE(topShape(), Qt::WaitCursor);
+
+        // The moved-from saver is no longer responsible for the entry...
+        source.restoreCursor();
+        QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), 1);
+        QCOMPARE(topShape(), Qt::WaitCursor);
+
+        // ...the new one is, and pops it exactly once.
+        moved.restoreCursor();
+        QCOMPARE(capture.messages().size(), 1);
+        QCOMPARE(topShape(), Qt::CrossCursor);
+    }
+    QCOMPARE(topShape(), Qt::CrossCursor);
+
+    {
+        VelCursorSaver source(Qt::WaitCursor);
+        {
+            VelCursorSaver moved(std::move(source));
+        }
+        // The new saver's destruction took the entry away, not the source's.
+        QCOMPARE(topShape(), Qt::CrossCursor);
+    }
+    QCOMPARE(topShape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void VelCursorSaverTest::moveConstructionFromReleased()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    {
+        MessageCapture capture;
+        VelCursorSaver source(Qt::WaitCursor);
+        source.restoreCursor();
+        VelCursorSaver moved(std::move(source));
+        moved.restoreCursor();
+        QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), 1);
+        QCOMPARE(topShape(), Qt::CrossCursor);
+    }
+    QCOMPARE(topShape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+enum class AssignCase {
+    BothOwnSourceNewer,
+    BothOwnTargetNewer,
+    TargetReleased,
+    SourceReleased,
+    Self,
+};
+Q_DECLARE_METATYPE(AssignCase)
+
+void VelCursorSaverTest::moveAssignment_data()
+{
+    QTest::addColumn<AssignCase>("scenario");
+    // The top of the stack right after the assignment.
+    QTest::addColumn<Qt::CursorShape>("shownAfter");
+    // Whether the target owns an entry afterwards.
+    QTest::addColumn<bool>("targetOwns");
+
+    QTest::newRow("both own, source pushed last") << AssignCase::BothOwnSourceNewer << Qt::BusyCursor << true;
+    QTest::newRow("both own, target pushed last") << AssignCase::BothOwnTargetNewer << Qt::BusyCursor << true;
+    QTest::newRow("target already restored") << AssignCase::TargetReleased << Qt::BusyCursor << true;
+    QTest::newRow("source already restored") << AssignCase::SourceReleased << Qt::CrossCursor << false;
+    QTest::newRow("self") << AssignCase::Self << Qt::WaitCursor << true;
+}
+
+void VelCursorSaverTest::moveAssignment()
+{
+    QFETCH(AssignCase, scenario);
+    QFETCH(Qt::CursorShape, shownAfter);
+    QFETCH(bool, targetOwns);
+
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    {
+        MessageCapture capture;
+        std::optional<VelCursorSaver> target;
+        std::optional<VelCursorSaver> source;
+        // Savers end in the reverse order of their creation, so a saver that
+        // restores early is the one created last.
+        switch (scenario) {
+        case AssignCase::BothOwnTargetNewer:
+            source.emplace(Qt::BusyCursor);
+            target.emplace(Qt::WaitCursor);
+            break;
+        case AssignCase::TargetReleased:
+            target.emplace(Qt::WaitCursor);
+            target->restoreCursor();
+            source.emplace(Qt::BusyCursor);
+            break;
+        case AssignCase::SourceReleased:
+            target.emplace(Qt::WaitCursor);
+            source.emplace(Qt::BusyCursor);
+            source->restoreCursor();
+            break;
+        case AssignCase::BothOwnSourceNewer:
+        case AssignCase::Self:
+            target.emplace(Qt::WaitCursor);
+            source.emplace(Qt::BusyCursor);
+            break;
+        }
+
+        if (scenario == AssignCase::Self) {
+            source.reset();
+            VelCursorSaver &alias = *target;
+            *target = std::move(alias);
+        } else {
+            *target = std::move(*source);
+        }
+        QCOMPARE(topShape(), shownAfter);
+
+        // The source never pops anything after it has been moved from.
+        if (source) {
+            const int before = capture.count(QtWarningMsg, s_notOwnedWarning);
+            source->restoreCursor();
+            QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), before + 1);
+            source.reset();
+            QCOMPARE(topShape(), shownAfter);
+        }
+
+        // The target pops the one entry it stands for, which uncovers the
+        // entry that was there before either saver.
+        const int before = capture.count(QtWarningMsg, s_notOwnedWarning);
+        target->restoreCursor();
+        QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), targetOwns ? before : before + 1);
+        QCOMPARE(topShape(), Qt::CrossCursor);
+        target.reset();
+        QCOMPARE(topShape(), Qt::CrossCursor);
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+
+QTEST_MAIN(VelCursorSaverTest)
+
+#include "velcursorsavertest.moc"
