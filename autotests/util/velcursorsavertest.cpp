@@ -13,14 +13,14 @@ namespace {
 const QString s_notOwnedWarning =
     QStringLiteral("This VelCursorSaver doesn't own the cursor anymore, invalid call to restoreCursor().");
 
-// Stands for an empty override-cursor stack.
-const Qt::CursorShape NoOverride = Qt::CursorShape(-1);
+// The shape on top of the override-cursor stack, as a number: -1 stands for
+// an empty stack, which no Qt::CursorShape value can express.
+const int NoOverride = -1;
 
-// The shape on top of the override-cursor stack.
-Qt::CursorShape topShape()
+int topShape()
 {
     const QCursor *cursor = QGuiApplication::overrideCursor();
-    return cursor ? cursor->shape() : NoOverride;
+    return cursor ? int(cursor->shape()) : NoOverride;
 }
 
 } // namespace
@@ -65,18 +65,18 @@ void VelCursorSaverTest::restoreCursorThenWarns()
     {
         MessageCapture capture;
         VelCursorSaver saver(Qt::WaitCursor);
-        QCOMPARE(topShape(), Qt::WaitCursor);
+        QCOMPARE(topShape(), int(Qt::WaitCursor));
 
         saver.restoreCursor();
-        QCOMPARE(topShape(), Qt::CrossCursor);
+        QCOMPARE(topShape(), int(Qt::CrossCursor));
         QVERIFY(capture.messages().isEmpty());
 
         saver.restoreCursor();
         QCOMPARE(capture.messages().size(), 1);
         QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), 1);
-        QCOMPARE(topShape(), Qt::CrossCursor);
+        QCOMPARE(topShape(), int(Qt::CrossCursor));
     }
-    QCOMPARE(topShape(), Qt::CrossCursor);
+    QCOMPARE(topShape(), int(Qt::CrossCursor));
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -85,9 +85,9 @@ void VelCursorSaverTest::destructorRestores()
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     {
         VelCursorSaver saver(Qt::WaitCursor);
-        QCOMPARE(topShape(), Qt::WaitCursor);
+        QCOMPARE(topShape(), int(Qt::WaitCursor));
     }
-    QCOMPARE(topShape(), Qt::CrossCursor);
+    QCOMPARE(topShape(), int(Qt::CrossCursor));
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -98,9 +98,9 @@ void VelCursorSaverTest::nestedSaversUnwind()
         VelCursorSaver outer(Qt::WaitCursor);
         {
             VelCursorSaver inner(Qt::BusyCursor);
-            QCOMPARE(topShape(), Qt::BusyCursor);
+            QCOMPARE(topShape(), int(Qt::BusyCursor));
         }
-        QCOMPARE(topShape(), Qt::WaitCursor);
+        QCOMPARE(topShape(), int(Qt::WaitCursor));
     }
     QCOMPARE(topShape(), NoOverride);
     QVERIFY(capture.messages().isEmpty());
@@ -113,19 +113,19 @@ void VelCursorSaverTest::moveConstructionHandsOver()
         MessageCapture capture;
         VelCursorSaver source(Qt::WaitCursor);
         VelCursorSaver moved(std::move(source));
-        QCOMPARE(topShape(), Qt::WaitCursor);
+        QCOMPARE(topShape(), int(Qt::WaitCursor));
 
         // The moved-from saver is no longer responsible for the entry...
         source.restoreCursor();
         QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), 1);
-        QCOMPARE(topShape(), Qt::WaitCursor);
+        QCOMPARE(topShape(), int(Qt::WaitCursor));
 
         // ...the new one is, and pops it exactly once.
         moved.restoreCursor();
         QCOMPARE(capture.messages().size(), 1);
-        QCOMPARE(topShape(), Qt::CrossCursor);
+        QCOMPARE(topShape(), int(Qt::CrossCursor));
     }
-    QCOMPARE(topShape(), Qt::CrossCursor);
+    QCOMPARE(topShape(), int(Qt::CrossCursor));
 
     {
         VelCursorSaver source(Qt::WaitCursor);
@@ -133,9 +133,9 @@ void VelCursorSaverTest::moveConstructionHandsOver()
             VelCursorSaver moved(std::move(source));
         }
         // The new saver's destruction took the entry away, not the source's.
-        QCOMPARE(topShape(), Qt::CrossCursor);
+        QCOMPARE(topShape(), int(Qt::CrossCursor));
     }
-    QCOMPARE(topShape(), Qt::CrossCursor);
+    QCOMPARE(topShape(), int(Qt::CrossCursor));
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -149,9 +149,9 @@ void VelCursorSaverTest::moveConstructionFromReleased()
         VelCursorSaver moved(std::move(source));
         moved.restoreCursor();
         QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), 1);
-        QCOMPARE(topShape(), Qt::CrossCursor);
+        QCOMPARE(topShape(), int(Qt::CrossCursor));
     }
-    QCOMPARE(topShape(), Qt::CrossCursor);
+    QCOMPARE(topShape(), int(Qt::CrossCursor));
     QGuiApplication::restoreOverrideCursor();
 }
 
@@ -221,7 +221,7 @@ void VelCursorSaverTest::moveAssignment()
         } else {
             *target = std::move(*source);
         }
-        QCOMPARE(topShape(), shownAfter);
+        QCOMPARE(topShape(), int(shownAfter));
 
         // The source never pops anything after it has been moved from.
         if (source) {
@@ -229,7 +229,7 @@ void VelCursorSaverTest::moveAssignment()
             source->restoreCursor();
             QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), before + 1);
             source.reset();
-            QCOMPARE(topShape(), shownAfter);
+            QCOMPARE(topShape(), int(shownAfter));
         }
 
         // The target pops the one entry it stands for, which uncovers the
@@ -237,9 +237,9 @@ void VelCursorSaverTest::moveAssignment()
         const int before = capture.count(QtWarningMsg, s_notOwnedWarning);
         target->restoreCursor();
         QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), targetOwns ? before : before + 1);
-        QCOMPARE(topShape(), Qt::CrossCursor);
+        QCOMPARE(topShape(), int(Qt::CrossCursor));
         target.reset();
-        QCOMPARE(topShape(), Qt::CrossCursor);
+        QCOMPARE(topShape(), int(Qt::CrossCursor));
     }
     QGuiApplication::restoreOverrideCursor();
 }
