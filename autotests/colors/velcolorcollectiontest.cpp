@@ -1,0 +1,528 @@
+#include <VelColorCollection>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using Colors = QList<QColor>;
+
+static const QByteArray sampleFile =
+    QByteArrayLiteral("TAVO RGB Palette\n#Sunset shades\n#\n  255 0 0   Red  \n0 0 0\noops\n300 -5 12 Clipped\n");
+static const QByteArray sampleSaved =
+    QByteArrayLiteral("TAVO RGB Palette\n#Sunset shades\n255 0 0 Red\n0 0 0 \n255 0 12 Clipped\n");
+
+class VelColorCollectionTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QString m_userColors;
+    QString m_systemColors;
+
+    static bool writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return false;
+        }
+        return file.write(content) == content.size();
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return QByteArray();
+        }
+        return file.readAll();
+    }
+
+    // Every file below the temporary root with its content, to prove that an
+    // operation wrote nothing anywhere.
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path, readFile(path));
+        }
+        return files;
+    }
+
+    static void compareCollection(const VelColorCollection &collection, const Colors &colors, const QStringList &names)
+    {
+        QCOMPARE(collection.count(), colors.count());
+        for (int i = 0; i < colors.count(); ++i) {
+            QCOMPARE(collection.color(i), colors.at(i));
+            QCOMPARE(collection.name(i), names.at(i));
+        }
+    }
+
+    static VelColorCollection threeColors()
+    {
+        VelColorCollection collection;
+        collection.addColor(QColor(1, 2, 3), QStringLiteral("one"));
+        collection.addColor(QColor(4, 5, 6), QStringLiteral("two"));
+        collection.addColor(QColor(7, 8, 9), QStringLiteral("three"));
+        return collection;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        const QString user = m_root.filePath(QStringLiteral("user"));
+        const QString system = m_root.filePath(QStringLiteral("system"));
+        m_userColors = user + QStringLiteral("/colors");
+        m_systemColors = system + QStringLiteral("/colors");
+        QVERIFY(QDir().mkpath(m_userColors));
+        QVERIFY(QDir().mkpath(m_systemColors));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(user));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), user);
+    }
+
+    void init()
+    {
+        // Each test starts from empty colors directories.
+        for (const QString &dir : {m_userColors, m_systemColors}) {
+            QDir(dir).removeRecursively();
+            QVERIFY(QDir().mkpath(dir));
+        }
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<Colors>("colors");
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("sample") << sampleFile << QStringLiteral("Sunset shades\n")
+                                << Colors {QColor(255, 0, 0), QColor(0, 0, 0), QColor(255, 0, 12)}
+                                << QStringList {QStringLiteral("Red"), QString(), QStringLiteral("Clipped")};
+        QTest::newRow("header only") << QByteArrayLiteral("TAVO RGB Palette\n") << QString() << Colors {}
+                                     << QStringList {};
+        QTest::newRow("empty file") << QByteArray() << QString() << Colors {} << QStringList {};
+        QTest::newRow("other palette header") << QByteArrayLiteral("GIMP Palette\n10 20 30 Ten\n") << QString()
+                                              << Colors {QColor(10, 20, 30)} << QStringList {QStringLiteral("Ten")};
+        QTest::newRow("foreign header") << QByteArrayLiteral("RGB-Palette\n#Comment\n10 20 30 Ten\n") << QString()
+                                        << Colors {} << QStringList {};
+        QTest::newRow("header without space")
+            << QByteArrayLiteral("Palette\n10 20 30\n") << QString() << Colors {} << QStringList {};
+        QTest::newRow("header not on first line")
+            << QByteArrayLiteral("\nTAVO RGB Palette\n10 20 30\n") << QString() << Colors {} << QStringList {};
+        QTest::newRow("comments anywhere")
+            << QByteArrayLiteral("TAVO RGB Palette\n1 1 1 a\n#first\n2 2 2 b\n#   second   \n#\n")
+            << QStringLiteral("first\nsecond\n") << Colors {QColor(1, 1, 1), QColor(2, 2, 2)}
+            << QStringList {QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("indented hash is no comment")
+            << QByteArrayLiteral("TAVO RGB Palette\n  #not a comment\n3 3 3\n") << QString() << Colors {QColor(3, 3, 3)}
+            << QStringList {QString()};
+        QTest::newRow("blank lines and white space")
+            << QByteArrayLiteral("TAVO RGB Palette\n\n   \n\t4\t5   6\tTab  name\t\n") << QString()
+            << Colors {QColor(4, 5, 6)} << QStringList {QStringLiteral("Tab  name")};
+        QTest::newRow("fewer than three integers") << QByteArrayLiteral("TAVO RGB Palette\n12 34\n12 34 x\n5 6 7\n")
+                                                   << QString() << Colors {QColor(5, 6, 7)} << QStringList {QString()};
+        QTest::newRow("name glued to the numbers")
+            << QByteArrayLiteral("TAVO RGB Palette\n10 20 30xyz\n") << QString() << Colors {QColor(10, 20, 30)}
+            << QStringList {QStringLiteral("xyz")};
+        QTest::newRow("signs") << QByteArrayLiteral("TAVO RGB Palette\n+7 8 +9 plus\n1-2-3\n") << QString()
+                               << Colors {QColor(7, 8, 9), QColor(1, 0, 0)}
+                               << QStringList {QStringLiteral("plus"), QString()};
+        QTest::newRow("values beyond int")
+            << QByteArrayLiteral("TAVO RGB Palette\n99999999999999999999 5 -99999999999999999999 Big\n") << QString()
+            << Colors {QColor(255, 5, 0)} << QStringList {QStringLiteral("Big")};
+        QTest::newRow("carriage returns")
+            << QByteArrayLiteral("TAVO RGB Palette\r\n#Dos\r\n1 2 3 Name\r\n") << QStringLiteral("Dos\n")
+            << Colors {QColor(1, 2, 3)} << QStringList {QStringLiteral("Name")};
+        QTest::newRow("no final line feed") << QByteArrayLiteral("TAVO RGB Palette\n1 2 3 Last") << QString()
+                                            << Colors {QColor(1, 2, 3)} << QStringList {QStringLiteral("Last")};
+        QTest::newRow("utf-8 name") << QByteArrayLiteral("TAVO RGB Palette\n200 100 50 R\xc3\xb6tlich\n") << QString()
+                                    << Colors {QColor(200, 100, 50)}
+                                    << QStringList {QString::fromUtf8("R\xc3\xb6tlich")};
+    }
+
+    void load()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, description);
+        QFETCH(Colors, colors);
+        QFETCH(QStringList, names);
+
+        QVERIFY(writeFile(m_userColors + QStringLiteral("/test"), content));
+        const VelColorCollection collection(QStringLiteral("test"));
+        QCOMPARE(collection.name(), QStringLiteral("test"));
+        QCOMPARE(collection.description(), description);
+        compareCollection(collection, colors, names);
+        QCOMPARE(collection.color(0).alpha(), 255);
+    }
+
+    void loadMissing()
+    {
+        const VelColorCollection collection(QStringLiteral("nothing-here"));
+        QCOMPARE(collection.name(), QStringLiteral("nothing-here"));
+        QCOMPARE(collection.count(), 0);
+        QVERIFY(collection.description().isEmpty());
+    }
+
+    void saveSample()
+    {
+        QVERIFY(writeFile(m_systemColors + QStringLiteral("/Sunset"), sampleFile));
+        VelColorCollection collection(QStringLiteral("Sunset"));
+        QVERIFY(collection.save());
+        QCOMPARE(readFile(m_userColors + QStringLiteral("/Sunset")), sampleSaved);
+        // The system's file is read, the user's is written.
+        QCOMPARE(readFile(m_systemColors + QStringLiteral("/Sunset")), sampleFile);
+
+        const VelColorCollection reloaded(QStringLiteral("Sunset"));
+        QCOMPARE(reloaded.description(), QStringLiteral("Sunset shades\n"));
+        compareCollection(reloaded, {QColor(255, 0, 0), QColor(0, 0, 0), QColor(255, 0, 12)},
+                          {QStringLiteral("Red"), QString(), QStringLiteral("Clipped")});
+
+        // Saving what was loaded from a saved file gives the same bytes again.
+        VelColorCollection again = reloaded;
+        again.setName(QStringLiteral("Sunset2"));
+        QVERIFY(again.save());
+        QCOMPARE(readFile(m_userColors + QStringLiteral("/Sunset2")), sampleSaved);
+    }
+
+    void saveFormat_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<Colors>("colors");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QString>("reloadedDescription");
+
+        QTest::newRow("empty") << QString() << Colors {} << QStringList {} << QByteArrayLiteral("TAVO RGB Palette\n#\n")
+                               << QString();
+        QTest::newRow("empty description with colours")
+            << QString() << Colors {QColor(0, 0, 0), QColor(255, 255, 255)}
+            << QStringList {QString(), QStringLiteral("White")}
+            << QByteArrayLiteral("TAVO RGB Palette\n#\n0 0 0 \n255 255 255 White\n") << QString();
+        QTest::newRow("white space only description") << QStringLiteral("  \n ") << Colors {} << QStringList {}
+                                                      << QByteArrayLiteral("TAVO RGB Palette\n#\n") << QString();
+        QTest::newRow("description trimmed")
+            << QStringLiteral("\n  two\nlines  \n") << Colors {} << QStringList {}
+            << QByteArrayLiteral("TAVO RGB Palette\n#two\n#lines\n") << QStringLiteral("two\nlines\n");
+        QTest::newRow("empty description line kept")
+            << QStringLiteral("a\n\nb") << Colors {} << QStringList {}
+            << QByteArrayLiteral("TAVO RGB Palette\n#a\n#\n#b\n") << QStringLiteral("a\nb\n");
+        QTest::newRow("colour from another model")
+            << QStringLiteral("hsv") << Colors {QColor::fromHsv(0, 255, 255)} << QStringList {QStringLiteral("Red")}
+            << QByteArrayLiteral("TAVO RGB Palette\n#hsv\n255 0 0 Red\n") << QStringLiteral("hsv\n");
+        QTest::newRow("line feed in a colour name")
+            << QString() << Colors {QColor(1, 2, 3)} << QStringList {QStringLiteral("two\n4 5 6 lines")}
+            << QByteArrayLiteral("TAVO RGB Palette\n#\n1 2 3 two 4 5 6 lines\n") << QString();
+        QTest::newRow("utf-8") << QString::fromUtf8("F\xc3\xa4rben") << Colors {QColor(200, 100, 50)}
+                               << QStringList {QString::fromUtf8("R\xc3\xb6tlich")}
+                               << QByteArrayLiteral("TAVO RGB Palette\n#F\xc3\xa4rben\n200 100 50 R\xc3\xb6tlich\n")
+                               << QString::fromUtf8("F\xc3\xa4rben\n");
+    }
+
+    void saveFormat()
+    {
+        QFETCH(QString, description);
+        QFETCH(Colors, colors);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, expected);
+        QFETCH(QString, reloadedDescription);
+
+        VelColorCollection collection(QStringLiteral("written"));
+        collection.setDescription(description);
+        for (int i = 0; i < colors.count(); ++i) {
+            QCOMPARE(collection.addColor(colors.at(i), names.at(i)), i);
+        }
+        QVERIFY(collection.save());
+        QCOMPARE(readFile(m_userColors + QStringLiteral("/written")), expected);
+
+        const VelColorCollection reloaded(QStringLiteral("written"));
+        QCOMPARE(reloaded.description(), reloadedDescription);
+        QCOMPARE(reloaded.count(), colors.count());
+        for (int i = 0; i < colors.count(); ++i) {
+            QCOMPARE(reloaded.color(i), colors.at(i).toRgb());
+            QCOMPARE(reloaded.name(i), QString(names.at(i)).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        }
+    }
+
+    void saveReplacesAtomically()
+    {
+        const QString path = m_userColors + QStringLiteral("/replace");
+        QVERIFY(writeFile(path, sampleFile));
+        VelColorCollection collection(QStringLiteral("replace"));
+        collection.addColor(QColor(9, 9, 9), QStringLiteral("Nine"));
+        QVERIFY(collection.save());
+        QCOMPARE(readFile(path), sampleSaved + QByteArrayLiteral("9 9 9 Nine\n"));
+        // Only the palette itself is left in the directory, no temporary file.
+        QCOMPARE(QDir(m_userColors).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("replace")});
+    }
+
+    void saveWithoutColorsDirectory()
+    {
+        QVERIFY(writeFile(m_systemColors + QStringLiteral("/Sunset"), sampleFile));
+        QVERIFY(QDir(m_userColors).removeRecursively());
+        VelColorCollection collection(QStringLiteral("Sunset"));
+        QCOMPARE(collection.count(), 3);
+        const auto before = snapshot();
+        QVERIFY(!collection.save());
+        QCOMPARE(snapshot(), before);
+        QVERIFY(!QFileInfo::exists(m_userColors));
+    }
+
+    void saveOntoDirectory()
+    {
+        QVERIFY(QDir().mkpath(m_userColors + QStringLiteral("/taken/inner")));
+        VelColorCollection collection(QStringLiteral("taken"));
+        collection.addColor(Qt::red, QStringLiteral("Red"));
+        QVERIFY(!collection.save());
+        QVERIFY(QFileInfo(m_userColors + QStringLiteral("/taken/inner")).isDir());
+        QCOMPARE(QDir(m_userColors).entryList(QDir::Files | QDir::Hidden), QStringList {});
+    }
+
+    void failedWriteKeepsOldFile()
+    {
+        // A file size limit makes the writes fail the way a full disk does,
+        // which also works for a test running as root.
+        const QString path = m_userColors + QStringLiteral("/limited");
+        QVERIFY(writeFile(path, sampleFile));
+        VelColorCollection collection(QStringLiteral("limited"));
+        for (int i = 0; i < 200; ++i) {
+            collection.addColor(QColor(i, i, i), QStringLiteral("Grey %1").arg(i));
+        }
+
+        rlimit old;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool saved = collection.save();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!saved);
+        QCOMPARE(readFile(path), sampleFile);
+        QCOMPARE(QDir(m_userColors).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("limited")});
+
+        // Without the limit the same collection saves.
+        QVERIFY(collection.save());
+        QCOMPARE(VelColorCollection(QStringLiteral("limited")).count(), 203);
+    }
+
+    void unsafeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        // A palette placed where the name would lead if it were used as a path.
+        QTest::addColumn<QString>("bait");
+
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("dot") << QStringLiteral(".") << QString();
+        QTest::newRow("dot dot") << QStringLiteral("..") << QString();
+        QTest::newRow("parent") << QStringLiteral("../outside") << QStringLiteral("user/outside");
+        QTest::newRow("two up") << QStringLiteral("../../system/colors/x") << QStringLiteral("system/colors/x");
+        QTest::newRow("subdirectory") << QStringLiteral("sub/inner") << QStringLiteral("user/colors/sub/inner");
+        QTest::newRow("absolute") << m_root.filePath(QStringLiteral("abs")) << QStringLiteral("abs");
+        QTest::newRow("nul") << QStringLiteral("cut") + QChar(0) + QStringLiteral("rest")
+                             << QStringLiteral("user/colors/cut");
+    }
+
+    void unsafeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, bait);
+
+        QString baitPath;
+        if (!bait.isEmpty()) {
+            baitPath = m_root.filePath(bait);
+            QVERIFY(QDir().mkpath(QFileInfo(baitPath).path()));
+            QVERIFY(writeFile(baitPath, sampleFile));
+        }
+
+        VelColorCollection collection(name);
+        QCOMPARE(collection.name(), name);
+        QCOMPARE(collection.count(), 0);
+        QVERIFY(collection.description().isEmpty());
+
+        collection.setDescription(QStringLiteral("overwritten"));
+        collection.addColor(QColor(1, 2, 3), QStringLiteral("evil"));
+        const auto before = snapshot();
+        QVERIFY(!collection.save());
+        QCOMPARE(snapshot(), before);
+
+        // A name that turns unsafe after loading is refused too.
+        VelColorCollection renamed(QStringLiteral("fine"));
+        renamed.addColor(QColor(1, 2, 3), QStringLiteral("evil"));
+        renamed.setName(name);
+        QVERIFY(!renamed.save());
+        QCOMPARE(snapshot(), before);
+        if (!baitPath.isEmpty()) {
+            QCOMPARE(readFile(baitPath), sampleFile);
+            QVERIFY(QFile::remove(baitPath));
+        }
+    }
+
+    void indices()
+    {
+        VelColorCollection collection = threeColors();
+        QVERIFY(!collection.color(-1).isValid());
+        QVERIFY(!collection.color(collection.count()).isValid());
+        QVERIFY(collection.color(collection.count() - 1).isValid());
+        QVERIFY(collection.name(-1).isEmpty());
+        QVERIFY(collection.name(collection.count()).isEmpty());
+        QCOMPARE(collection.name(2), QStringLiteral("three"));
+        QCOMPARE(collection.findColor(QColor(10, 10, 10)), -1);
+        QVERIFY(collection.name(QColor(10, 10, 10)).isEmpty());
+
+        QCOMPARE(collection.changeColor(collection.count(), Qt::red, QStringLiteral("x")), -1);
+        QCOMPARE(collection.changeColor(-1, Qt::red, QStringLiteral("x")), -1);
+        QCOMPARE(collection.changeColor(QColor(10, 10, 10), Qt::red, QStringLiteral("x")), -1);
+        compareCollection(collection, {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9)},
+                          {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+
+        QCOMPARE(collection.changeColor(2, Qt::red, QStringLiteral("red")), 2);
+        compareCollection(collection, {QColor(1, 2, 3), QColor(4, 5, 6), QColor(Qt::red)},
+                          {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("red")});
+    }
+
+    void addColorIndex()
+    {
+        VelColorCollection empty;
+        QCOMPARE(empty.addColor(Qt::blue), 0);
+        VelColorCollection three = threeColors();
+        QCOMPARE(three.addColor(Qt::blue, QStringLiteral("blue")), 3);
+        QCOMPARE(three.color(3), QColor(Qt::blue));
+        QCOMPARE(three.name(3), QStringLiteral("blue"));
+    }
+
+    void duplicates()
+    {
+        VelColorCollection collection;
+        const QColor twin(50, 60, 70);
+        collection.addColor(Qt::black, QStringLiteral("zero"));
+        collection.addColor(twin, QStringLiteral("first twin"));
+        collection.addColor(Qt::white, QStringLiteral("two"));
+        collection.addColor(Qt::gray, QStringLiteral("three"));
+        collection.addColor(twin, QStringLiteral("second twin"));
+
+        QCOMPARE(collection.findColor(twin), 1);
+        QCOMPARE(collection.name(twin), QStringLiteral("first twin"));
+        QCOMPARE(collection.changeColor(twin, Qt::red, QStringLiteral("changed")), 1);
+        QCOMPARE(collection.color(1), QColor(Qt::red));
+        QCOMPARE(collection.name(1), QStringLiteral("changed"));
+        QCOMPARE(collection.color(4), twin);
+        QCOMPARE(collection.name(4), QStringLiteral("second twin"));
+        // Now the second twin is the first match.
+        QCOMPARE(collection.findColor(twin), 4);
+    }
+
+    void copyOnWrite_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("setDescription") << 0;
+        QTest::newRow("setName") << 1;
+        QTest::newRow("setEditable") << 2;
+        QTest::newRow("addColor") << 3;
+        QTest::newRow("changeColor by index") << 4;
+        QTest::newRow("changeColor by colour") << 5;
+        QTest::newRow("assigned copy") << 6;
+    }
+
+    void copyOnWrite()
+    {
+        QFETCH(int, change);
+        VelColorCollection original = threeColors();
+        original.setName(QStringLiteral("orig"));
+        original.setDescription(QStringLiteral("desc\n"));
+        original.setEditable(VelColorCollection::Ask);
+
+        VelColorCollection copy(original);
+        VelColorCollection assigned;
+        switch (change) {
+        case 0:
+            copy.setDescription(QStringLiteral("other"));
+            QCOMPARE(copy.description(), QStringLiteral("other"));
+            break;
+        case 1:
+            copy.setName(QStringLiteral("other"));
+            QCOMPARE(copy.name(), QStringLiteral("other"));
+            break;
+        case 2:
+            copy.setEditable(VelColorCollection::No);
+            QCOMPARE(copy.editable(), VelColorCollection::No);
+            break;
+        case 3:
+            copy.addColor(Qt::red, QStringLiteral("red"));
+            QCOMPARE(copy.count(), 4);
+            break;
+        case 4:
+            QCOMPARE(copy.changeColor(0, Qt::red, QStringLiteral("red")), 0);
+            QCOMPARE(copy.color(0), QColor(Qt::red));
+            break;
+        case 5:
+            QCOMPARE(copy.changeColor(QColor(4, 5, 6), Qt::red, QStringLiteral("red")), 1);
+            QCOMPARE(copy.name(1), QStringLiteral("red"));
+            break;
+        case 6:
+            assigned = original;
+            QCOMPARE(assigned.count(), 3);
+            assigned.changeColor(2, Qt::red, QStringLiteral("red"));
+            assigned.setDescription(QString());
+            QCOMPARE(assigned.color(2), QColor(Qt::red));
+            break;
+        }
+
+        QCOMPARE(original.name(), QStringLiteral("orig"));
+        QCOMPARE(original.description(), QStringLiteral("desc\n"));
+        QCOMPARE(original.editable(), VelColorCollection::Ask);
+        compareCollection(original, {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9)},
+                          {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    }
+
+    void editableInMemoryOnly()
+    {
+        QVERIFY(writeFile(m_userColors + QStringLiteral("/flag"), sampleFile));
+        VelColorCollection collection(QStringLiteral("flag"));
+        QCOMPARE(collection.editable(), VelColorCollection::Yes);
+        collection.setEditable(VelColorCollection::No);
+        QVERIFY(collection.save());
+        QCOMPARE(readFile(m_userColors + QStringLiteral("/flag")), sampleSaved);
+        QCOMPARE(VelColorCollection(QStringLiteral("flag")).editable(), VelColorCollection::Yes);
+    }
+
+    void installedCollections()
+    {
+        QCOMPARE(VelColorCollection::installedCollections(), QStringList {});
+
+        QVERIFY(writeFile(m_userColors + QStringLiteral("/Both"), QByteArrayLiteral("TAVO RGB Palette\n#user\n")));
+        QVERIFY(writeFile(m_userColors + QStringLiteral("/UserOnly"), sampleFile));
+        QVERIFY(writeFile(m_userColors + QStringLiteral("/.hidden"), sampleFile));
+        QVERIFY(QDir().mkpath(m_userColors + QStringLiteral("/subdir")));
+        QVERIFY(writeFile(m_systemColors + QStringLiteral("/Both"), QByteArrayLiteral("TAVO RGB Palette\n#system\n")));
+        QVERIFY(writeFile(m_systemColors + QStringLiteral("/SystemOnly"), sampleFile));
+
+        QStringList installed = VelColorCollection::installedCollections();
+        QCOMPARE(installed.count(QStringLiteral("Both")), 1);
+        // The user's directory comes first in the search order.
+        QCOMPARE(installed.mid(0, 2), (QStringList {QStringLiteral("Both"), QStringLiteral("UserOnly")}));
+        installed.sort();
+        QCOMPARE(installed,
+                 (QStringList {QStringLiteral("Both"), QStringLiteral("SystemOnly"), QStringLiteral("UserOnly")}));
+
+        // The user's copy wins when both exist.
+        QCOMPARE(VelColorCollection(QStringLiteral("Both")).description(), QStringLiteral("user\n"));
+        QCOMPARE(VelColorCollection(QStringLiteral("SystemOnly")).count(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(VelColorCollectionTest)
+
+#include "velcolorcollectiontest.moc"
