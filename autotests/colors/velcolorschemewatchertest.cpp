@@ -1,0 +1,294 @@
+#include <VelColorSchemeWatcher>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using Preferences = QList<VelColorSchemeWatcher::ColorPreference>;
+Q_DECLARE_METATYPE(Preferences)
+
+namespace {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+const QString colorScheme = QStringLiteral("color-scheme");
+const QString warning = QStringLiteral("Unhandled org.freedesktop.appearance color-scheme value %1");
+
+// One SettingChanged the test portal is asked to emit.
+struct Setting
+{
+    QString nameSpace;
+    QString key;
+    QVariant value;
+};
+} // namespace
+Q_DECLARE_METATYPE(QList<Setting>)
+
+// The test portal process (testsettingsportal.cpp) on the private session bus.
+class TestPortal
+{
+public:
+    ~TestPortal() { stop(); }
+
+    bool start(const QString &readMode)
+    {
+        m_process.setProgram(QStringLiteral(TEST_SETTINGS_PORTAL));
+        m_process.setArguments({QStringLiteral("--read"), readMode});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted()) {
+            return false;
+        }
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000)) {
+                return false;
+            }
+        }
+        return m_process.readLine() == "ready\n";
+    }
+
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished();
+        }
+    }
+
+    bool emitSetting(const Setting &setting)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            portalService, portalPath, QStringLiteral("org.solvane.test.PortalControl"), QStringLiteral("Emit"));
+        call << setting.nameSpace << setting.key << QVariant::fromValue(QDBusVariant(setting.value));
+        return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+    }
+
+    uint readCount()
+    {
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            portalService, portalPath, QStringLiteral("org.solvane.test.PortalControl"), QStringLiteral("ReadCount"));
+        const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(call);
+        return reply.isValid() ? reply.value() : 0;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Records the preference at every change signal of a watcher.
+class Recorder
+{
+public:
+    explicit Recorder(VelColorSchemeWatcher *watcher)
+    {
+        QObject::connect(watcher, &VelColorSchemeWatcher::systemPreferenceChanged, watcher, [this, watcher] {
+            seen.append(watcher->systemPreference());
+        });
+    }
+    Preferences seen;
+};
+
+static Setting scheme(uint value)
+{
+    return {appearance, colorScheme, QVariant::fromValue(value)};
+}
+
+class VelColorSchemeWatcherTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool portalOnBus() { return QDBusConnection::sessionBus().interface()->isServiceRegistered(portalService); }
+
+    int m_fences = 0;
+    int m_anySignals = 0;
+
+    // Makes the portal emit a setting the watcher ignores and waits until the
+    // test itself has received it. Signals of one sender arrive in order and
+    // are handed to the receivers of one connection in order, so by then the
+    // watcher has handled everything the portal sent before.
+    void fence(TestPortal &portal)
+    {
+        const int fences = m_fences;
+        QVERIFY(portal.emitSetting({QStringLiteral("org.solvane.test.fence"), QStringLiteral("fence"), 0u}));
+        QTRY_COMPARE(m_fences, fences + 1);
+    }
+
+private Q_SLOTS:
+    void onSettingChanged(const QString &nameSpace, const QString &, const QDBusVariant &)
+    {
+        if (nameSpace == QLatin1String("org.solvane.test.fence")) {
+            ++m_fences;
+        }
+    }
+
+    void onAnySettingChanged() { ++m_anySignals; }
+
+    void initTestCase()
+    {
+        QVERIFY(QDBusConnection::sessionBus().connect(
+            QString(), portalPath, QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"),
+            this, SLOT(onAnySettingChanged())));
+        QVERIFY(QDBusConnection::sessionBus().connect(
+            portalService, portalPath, QStringLiteral("org.freedesktop.portal.Settings"),
+            QStringLiteral("SettingChanged"), this, SLOT(onSettingChanged(QString, QString, QDBusVariant))));
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test needs a private session bus");
+        QVERIFY(!portalOnBus());
+        qRegisterMetaType<VelColorSchemeWatcher::ColorPreference>();
+    }
+
+    void cleanup() { QTRY_VERIFY(!portalOnBus()); }
+
+    void preferenceNames()
+    {
+        const QMetaEnum e = QMetaEnum::fromType<VelColorSchemeWatcher::ColorPreference>();
+        QCOMPARE(e.valueToKey(VelColorSchemeWatcher::NoPreference), "NoPreference");
+        QCOMPARE(e.valueToKey(VelColorSchemeWatcher::PreferDark), "PreferDark");
+        QCOMPARE(e.valueToKey(VelColorSchemeWatcher::PreferLight), "PreferLight");
+    }
+
+    void changes_data()
+    {
+        QTest::addColumn<QString>("readMode");
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<QList<Setting>>("settings");
+        QTest::addColumn<Preferences>("expected");
+        QTest::addColumn<int>("warnings");
+
+        using W = VelColorSchemeWatcher;
+        const QString gnome = QStringLiteral("org.gnome.desktop.interface");
+
+        QTest::newRow("read dark") << "uint:1" << int(W::PreferDark) << QList<Setting> {} << Preferences {} << 0;
+        QTest::newRow("read light") << "uint:2" << int(W::PreferLight) << QList<Setting> {} << Preferences {} << 0;
+        QTest::newRow("read no preference")
+            << "uint:0" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
+        QTest::newRow("read 7") << "uint:7" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 1;
+        QTest::newRow("dark to light") << "uint:1" << int(W::PreferDark) << QList<Setting> {scheme(2)}
+                                       << Preferences {W::PreferLight} << 0;
+        QTest::newRow("repeated value") << "uint:1" << int(W::PreferDark) << QList<Setting> {scheme(2), scheme(2)}
+                                        << Preferences {W::PreferLight} << 0;
+        QTest::newRow("value equal to the read one")
+            << "uint:1" << int(W::PreferDark) << QList<Setting> {scheme(1)} << Preferences {} << 0;
+        QTest::newRow("other key") << "uint:1" << int(W::PreferDark)
+                                   << QList<Setting> {{appearance, QStringLiteral("accent-color"), 2u}}
+                                   << Preferences {} << 0;
+        QTest::newRow("other namespace") << "uint:1" << int(W::PreferDark) << QList<Setting> {{gnome, colorScheme, 2u}}
+                                         << Preferences {} << 0;
+        QTest::newRow("namespace differing in case")
+            << "uint:1" << int(W::PreferDark)
+            << QList<Setting> {{QStringLiteral("org.freedesktop.Appearance"), colorScheme, 2u}} << Preferences {} << 0;
+        QTest::newRow("7 while dark") << "uint:1" << int(W::PreferDark) << QList<Setting> {scheme(7)}
+                                      << Preferences {W::NoPreference} << 1;
+        QTest::newRow("7 without preference")
+            << "uint:0" << int(W::NoPreference) << QList<Setting> {scheme(7)} << Preferences {} << 1;
+        QTest::newRow("sequence") << "uint:0" << int(W::NoPreference)
+                                  << QList<Setting> {scheme(1), scheme(1), scheme(2), {gnome, colorScheme, 1u},
+                                                     scheme(0), scheme(0)}
+                                  << Preferences {W::PreferDark, W::PreferLight, W::NoPreference} << 0;
+        QTest::newRow("error reply, then a change")
+            << "error" << int(W::NoPreference) << QList<Setting> {scheme(2)} << Preferences {W::PreferLight} << 0;
+        QTest::newRow("empty reply") << "empty" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
+        QTest::newRow("string reply") << "string" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
+    }
+
+    void changes()
+    {
+        QFETCH(QString, readMode);
+        QFETCH(int, initial);
+        QFETCH(QList<Setting>, settings);
+        QFETCH(Preferences, expected);
+        QFETCH(int, warnings);
+
+        TestPortal portal;
+        QVERIFY(portal.start(readMode));
+        for (int i = 0; i < warnings; ++i) {
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(warning.arg(7)));
+        }
+
+        VelColorSchemeWatcher watcher;
+        Recorder recorder(&watcher);
+        QCOMPARE(int(watcher.systemPreference()), initial);
+        QCOMPARE(portal.readCount(), 1u);
+
+        for (const Setting &setting : qAsConst(settings)) {
+            QVERIFY(portal.emitSetting(setting));
+        }
+        fence(portal);
+        QCOMPARE(recorder.seen, expected);
+    }
+
+    void independentWatchers()
+    {
+        TestPortal portal;
+        QVERIFY(portal.start(QStringLiteral("uint:2")));
+        VelColorSchemeWatcher first;
+        auto second = std::make_unique<VelColorSchemeWatcher>(&first);
+        QCOMPARE(second->parent(), &first);
+        QCOMPARE(portal.readCount(), 2u);
+        QSignalSpy firstSpy(&first, &VelColorSchemeWatcher::systemPreferenceChanged);
+        QSignalSpy secondSpy(second.get(), &VelColorSchemeWatcher::systemPreferenceChanged);
+
+        QVERIFY(portal.emitSetting(scheme(1)));
+        QVERIFY(firstSpy.wait());
+        QTRY_COMPARE(secondSpy.count(), 1);
+        QCOMPARE(firstSpy.count(), 1);
+        QCOMPARE(first.systemPreference(), VelColorSchemeWatcher::PreferDark);
+        QCOMPARE(second->systemPreference(), VelColorSchemeWatcher::PreferDark);
+
+        // A destroyed watcher stops listening; the other one goes on.
+        second.reset();
+        QVERIFY(portal.emitSetting(scheme(0)));
+        QVERIFY(firstSpy.wait());
+        QCOMPARE(first.systemPreference(), VelColorSchemeWatcher::NoPreference);
+    }
+
+    void noPortal()
+    {
+        QVERIFY(!portalOnBus());
+        VelColorSchemeWatcher watcher;
+        Recorder recorder(&watcher);
+        QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::NoPreference);
+
+        // A portal that appears later is followed from then on.
+        TestPortal portal;
+        QVERIFY(portal.start(QStringLiteral("uint:1")));
+        QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::NoPreference);
+        QVERIFY(portal.emitSetting(scheme(2)));
+        fence(portal);
+        QCOMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferLight});
+    }
+
+    void signalFromAnotherSender()
+    {
+        TestPortal portal;
+        QVERIFY(portal.start(QStringLiteral("uint:1")));
+        VelColorSchemeWatcher watcher;
+        Recorder recorder(&watcher);
+
+        // The same signal sent by a client that is not the portal is not a
+        // setting of the desktop.
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+        QVERIFY(other.isConnected());
+        QDBusMessage signal = QDBusMessage::createSignal(portalPath, QStringLiteral("org.freedesktop.portal.Settings"),
+                                                         QStringLiteral("SettingChanged"));
+        signal << appearance << colorScheme << QVariant::fromValue(QDBusVariant(2u));
+        const int before = m_anySignals;
+        QVERIFY(other.send(signal));
+        QTRY_COMPARE(m_anySignals, before + 1);
+        QDBusConnection::disconnectFromBus(QStringLiteral("other"));
+
+        fence(portal);
+        QCOMPARE(recorder.seen, Preferences {});
+    }
+};
+
+QTEST_GUILESS_MAIN(VelColorSchemeWatcherTest)
+
+#include "velcolorschemewatchertest.moc"

@@ -1,0 +1,23 @@
+#include "velcolorschemewatcher.h"
+
+#include "velcolorschemewatcher_xdg.h"
+
+class VelColorSchemeWatcherPrivate
+{
+public:
+    std::unique_ptr<VelColorSchemeWatcherBackend> backend;
+};
+
+VelColorSchemeWatcher::VelColorSchemeWatcher(QObject *parent) : QObject(parent), d(new VelColorSchemeWatcherPrivate)
+{
+    d->backend = std::make_unique<VelColorSchemeWatcherXDG>();
+    connect(d->backend.get(), &VelColorSchemeWatcherBackend::systemPreferenceChanged, this,
+            &VelColorSchemeWatcher::systemPreferenceChanged);
+}
+
+VelColorSchemeWatcher::~VelColorSchemeWatcher() = default;
+
+VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcher::systemPreference() const
+{
+    return d->backend ? d->backend->systemPreference() : NoPreference;
+}

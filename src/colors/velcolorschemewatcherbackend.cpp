@@ -1,0 +1,3 @@
+#include "velcolorschemewatcherbackend.h"
+
+VelColorSchemeWatcherBackend::~VelColorSchemeWatcherBackend() = default;

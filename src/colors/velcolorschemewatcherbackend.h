@@ -1,0 +1,21 @@
+#ifndef VELCOLORSCHEMEWATCHERBACKEND_H
+#define VELCOLORSCHEMEWATCHERBACKEND_H
+
+#include "velcolorschemewatcher.h"
+
+#include <QObject>
+
+// Where a VelColorSchemeWatcher gets the desktop's preference from.
+class VelColorSchemeWatcherBackend : public QObject
+{
+    Q_OBJECT
+public:
+    ~VelColorSchemeWatcherBackend() override;
+
+    virtual VelColorSchemeWatcher::ColorPreference systemPreference() const = 0;
+
+Q_SIGNALS:
+    void systemPreferenceChanged();
+};
+
+#endif
