@@ -1,7 +1,7 @@
 #include "velcolorschemewatcher_xdg.h"
 
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDebug>
 
