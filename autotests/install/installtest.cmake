@@ -1,15 +1,16 @@
-# cmake -DMODE=<cmake|pkgconfig|symbols> -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch>
+# cmake -DMODE=install -DBUILD_DIR=<build tree> -DPREFIX=<dir> -P installtest.cmake
+# cmake -DMODE=<cmake|pkgconfig|symbols> -DPREFIX=<dir> -DWORK_DIR=<scratch>
 #       -DCONSUMER_SOURCE=<dir> -DGENERATOR=<generator> -DCXX_COMPILER=<path>
 #       [-DSANITIZE_FLAGS=<flags>] -P installtest.cmake
 #
-# Installs the build tree into a fresh prefix below WORK_DIR, then either
-# builds and runs the consumer application against it (through the CMake
-# package or through pkg-config), or checks the dynamic symbol table of the
-# installed library: the public colour functions are exported, the internal
-# colour-space class is not.
+# MODE install installs the build tree into a fresh PREFIX. The other modes
+# use that prefix: they build and run the consumer application against it
+# (through the CMake package or through pkg-config), or check the dynamic
+# symbol table of the installed library: the public colour functions are
+# exported, the internal colour-space class is not.
 cmake_minimum_required(VERSION 3.16)
 
-foreach(var MODE BUILD_DIR WORK_DIR)
+foreach(var MODE PREFIX)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "installtest: ${var} is not set")
     endif()
@@ -24,9 +25,13 @@ function(run)
     set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
-file(REMOVE_RECURSE "${WORK_DIR}")
-set(prefix "${WORK_DIR}/prefix")
-run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+set(prefix "${PREFIX}")
+if(MODE STREQUAL "install")
+    file(REMOVE_RECURSE "${prefix}")
+    run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+    message(STATUS "installtest: installed into ${prefix}")
+    return()
+endif()
 
 file(GLOB_RECURSE libraries LIST_DIRECTORIES false "${prefix}/libSolvane.so")
 list(LENGTH libraries count)
@@ -66,6 +71,7 @@ else()
     message(FATAL_ERROR "installtest: unknown MODE '${MODE}'")
 endif()
 
+file(REMOVE_RECURSE "${WORK_DIR}")
 # The consumer is copied out of the source tree so that nothing can reach
 # the library's sources or build tree by relative paths.
 file(COPY "${CONSUMER_SOURCE}/" DESTINATION "${WORK_DIR}/consumer")
