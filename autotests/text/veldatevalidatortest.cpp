@@ -1,0 +1,93 @@
+#include <veldatevalidator.h>
+
+#include <QDate>
+#include <QLocale>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QValidator::State)
+
+class VelDateValidatorTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void validate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QValidator::State>("state");
+        QTest::addColumn<QDate>("date");
+
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        // The short and narrow forms have two-digit years, read as 19xx.
+        const QDate day(1996, 3, 9);
+        QTest::newRow("short format") << us.toString(day, QLocale::ShortFormat) << QValidator::Acceptable << day;
+        QTest::newRow("long format") << us.toString(day, QLocale::LongFormat) << QValidator::Acceptable << day;
+        QTest::newRow("narrow format") << us.toString(day, QLocale::NarrowFormat) << QValidator::Acceptable << day;
+        QTest::newRow("31st of a 30-day month")
+            << us.toString(QDate(1996, 4, 30), QLocale::ShortFormat).replace(QStringLiteral("30"), QStringLiteral("31"))
+            << QValidator::Intermediate << QDate();
+        QTest::newRow("29th of February, leap year")
+            << us.toString(QDate(2024, 2, 29), QLocale::LongFormat) << QValidator::Acceptable << QDate(2024, 2, 29);
+        QTest::newRow("empty") << QString() << QValidator::Intermediate << QDate();
+        QTest::newRow("letters") << QStringLiteral("tomorrow") << QValidator::Intermediate << QDate();
+        QTest::newRow("half typed") << QStringLiteral("3/9/") << QValidator::Intermediate << QDate();
+        QTest::newRow("ISO form is not the locale's")
+            << QStringLiteral("2024-03-09") << QValidator::Intermediate << QDate();
+    }
+
+    void validate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QValidator::State, state);
+        QFETCH(QDate, date);
+
+        VelDateValidator validator;
+        QString typed = text;
+        int pos = 2;
+        QCOMPARE(validator.validate(typed, pos), state);
+        QCOMPARE(typed, text);
+        QCOMPARE(pos, 2);
+
+        const QDate untouched(1999, 12, 31);
+        QDate parsed = untouched;
+        QCOMPARE(validator.date(text, parsed), state);
+        QCOMPARE(parsed, state == QValidator::Acceptable ? date : untouched);
+    }
+
+    // The default locale is read at each call, not when the validator is made.
+    void followsTheDefaultLocale()
+    {
+        VelDateValidator validator;
+        const QDate day(2024, 3, 9);
+        const QString german = QLocale(QLocale::German, QLocale::Germany).toString(day, QLocale::LongFormat);
+        QDate parsed;
+        QCOMPARE(validator.date(german, parsed), QValidator::Intermediate);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(validator.date(german, parsed), QValidator::Acceptable);
+        QCOMPARE(parsed, day);
+    }
+
+    void fixupChangesNothing()
+    {
+        VelDateValidator validator;
+        QString text = QStringLiteral("3/31/2x");
+        validator.fixup(text);
+        QCOMPARE(text, QStringLiteral("3/31/2x"));
+    }
+
+    void isAValidator()
+    {
+        QObject parent;
+        auto *validator = new VelDateValidator(&parent);
+        QCOMPARE(validator->parent(), &parent);
+        QCOMPARE(validator->metaObject()->className(), "VelDateValidator");
+        QCOMPARE(validator->metaObject()->superClass(), &QValidator::staticMetaObject);
+    }
+};
+
+QTEST_GUILESS_MAIN(VelDateValidatorTest)
+
+#include "veldatevalidatortest.moc"

@@ -1,0 +1,524 @@
+#include "fixturefont.h"
+#include "recordingpaintdevice.h"
+
+#include <velwordwrap.h>
+#include <velwordwrap_p.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+// A drawn text item as "x,baseline 'text' pen", so that a failed comparison
+// shows the whole drawing.
+static QString describe(const DrawnText &item)
+{
+    const QColor &c = item.pen;
+    const QString pen = c.red() == c.green() && c.green() == c.blue() && c.alpha() == 255
+        ? QStringLiteral("grey %1").arg(c.red())
+        : c.name(QColor::HexArgb);
+    return QStringLiteral("%1,%2 '%3' %4").arg(item.position.x()).arg(item.position.y()).arg(item.text, pen);
+}
+
+static QStringList describe(const QVector<DrawnText> &items)
+{
+    QStringList lines;
+    for (const DrawnText &item : items) {
+        lines << describe(item);
+    }
+    return lines;
+}
+
+// "x,baseline 'text' grey N" for the expectations.
+static QString item(int x, int y, const QString &text, int grey = 0)
+{
+    return describe({QPointF(x, y), text, QColor(grey, grey, grey)});
+}
+
+static const QString s_fiveWords = QStringLiteral("one two three four five");
+
+// Ten right-to-left letters, the counterpart of "abcdefghij".
+static const QString s_hebrew = QStringLiteral(u"\u05d0\u05d1\u05d2\u05d3\u05d4\u05d5\u05d6\u05d7\u05d8\u05d9");
+
+class VelWordWrapTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static VelWordWrap layout(const QString &text, int width, int height, int len = -1)
+    {
+        QFontMetrics fm(FixtureFont::font());
+        return VelWordWrap::formatText(fm, QRect(0, 0, width, height), 0, text, len);
+    }
+
+    // Paints with the fixture font, a black pen and a white background on a
+    // recording device and returns what reached the device.
+    template<typename Paint>
+    static QStringList record(Paint paint, const QColor &pen = Qt::black, const QColor &background = Qt::white)
+    {
+        RecordingPaintDevice device;
+        QPainter painter(&device);
+        painter.setFont(FixtureFont::font());
+        painter.setPen(pen);
+        painter.setBackground(background);
+        paint(painter);
+        painter.end();
+        return describe(device.drawn());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(FixtureFont::isExact(), "the fixture font did not load with its exact metrics"); }
+
+    void formatText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QVector<int>>("breakPositions");
+        QTest::addColumn<QVector<int>>("lineWidths");
+        QTest::addColumn<QRect>("boundingRect");
+        QTest::addColumn<QString>("laidOutText");
+        QTest::addColumn<QString>("wrapped");
+
+        const QString titled = QStringLiteral("The title here\nFoo (bar)\nFoo2 (bar2)");
+
+        QTest::newRow("empty") << QString() << 100 << -1 << QVector<int> {} << QVector<int> {0} << QRect(0, 0, 0, 10)
+                               << QString() << QString();
+        QTest::newRow("empty, height 5") << QString() << 100 << 5 << QVector<int> {} << QVector<int> {0}
+                                         << QRect(0, 0, 100, 0) << QString() << QString();
+        QTest::newRow("one short line") << QStringLiteral("abc") << 100 << -1 << QVector<int> {} << QVector<int> {21}
+                                        << QRect(0, 0, 21, 10) << QStringLiteral("abc") << QStringLiteral("abc");
+        QTest::newRow("line feeds after break opportunities")
+            << titled << 1000 << -1 << QVector<int> {13, 22} << QVector<int> {105, 70, 77} << QRect(0, 0, 105, 30)
+            << QStringLiteral("The title hereFoo (bar)Foo2 (bar2)") << titled;
+        QTest::newRow("break at a space")
+            << QStringLiteral("hello world") << 60 << -1 << QVector<int> {5} << QVector<int> {42, 35}
+            << QRect(0, 0, 42, 20) << QStringLiteral("hello world") << QStringLiteral("hello \nworld");
+        QTest::newRow("five words") << s_fiveWords << 50 << -1 << QVector<int> {3, 7, 13, 18}
+                                    << QVector<int> {28, 28, 42, 35, 28} << QRect(0, 0, 42, 50) << s_fiveWords
+                                    << QStringLiteral("one \ntwo \nthree \nfour \nfive");
+        QTest::newRow("five words, height 25")
+            << s_fiveWords << 50 << 25 << QVector<int> {3, 7, 13, 18} << QVector<int> {28, 28, 42, 35, 28}
+            << QRect(0, 0, 50, 20) << s_fiveWords << QStringLiteral("one \ntwo \nthree \nfour \nfive");
+        QTest::newRow("five words, height 5")
+            << s_fiveWords << 50 << 5 << QVector<int> {3, 7, 13, 18} << QVector<int> {28, 28, 42, 35, 28}
+            << QRect(0, 0, 50, 0) << s_fiveWords << QStringLiteral("one \ntwo \nthree \nfour \nfive");
+        QTest::newRow("five words, height exactly 50")
+            << s_fiveWords << 50 << 50 << QVector<int> {3, 7, 13, 18} << QVector<int> {28, 28, 42, 35, 28}
+            << QRect(0, 0, 42, 50) << s_fiveWords << QStringLiteral("one \ntwo \nthree \nfour \nfive");
+        QTest::newRow("before a bracket, last character kept company")
+            << QStringLiteral("foo(bar)") << 30 << -1 << QVector<int> {2, 5} << QVector<int> {21, 28, 14}
+            << QRect(0, 0, 28, 30) << QStringLiteral("foo(bar)") << QStringLiteral("foo\n(ba\nr)");
+        QTest::newRow("before a square bracket")
+            << QStringLiteral("ab[cd]") << 30 << -1 << QVector<int> {1, 5} << QVector<int> {14, 28, 7}
+            << QRect(0, 0, 28, 30) << QStringLiteral("ab[cd]") << QStringLiteral("ab\n[cd]\n");
+        QTest::newRow("before a brace") << QStringLiteral("ab{cd}") << 30 << -1 << QVector<int> {1, 5}
+                                        << QVector<int> {14, 28, 7} << QRect(0, 0, 28, 30) << QStringLiteral("ab{cd}")
+                                        << QStringLiteral("ab\n{cd}\n");
+        QTest::newRow("path") << QStringLiteral("path/to/file") << 40 << -1 << QVector<int> {4, 7}
+                              << QVector<int> {35, 21, 28} << QRect(0, 0, 35, 30) << QStringLiteral("path/to/file")
+                              << QStringLiteral("path/\nto/\nfile");
+        QTest::newRow("slash after a space")
+            << QStringLiteral("at /foo/bar") << 40 << -1 << QVector<int> {2, 7} << QVector<int> {21, 35, 21}
+            << QRect(0, 0, 35, 30) << QStringLiteral("at /foo/bar") << QStringLiteral("at \n/foo/\nbar");
+        QTest::newRow("slash after an opening bracket")
+            << QStringLiteral("(/usr/lib)") << 30 << -1 << QVector<int> {3, 5, 9} << QVector<int> {28, 21, 28, 7}
+            << QRect(0, 0, 28, 40) << QStringLiteral("(/usr/lib)") << QStringLiteral("(/us\nr/\nlib)\n");
+        QTest::newRow("no break opportunity")
+            << QStringLiteral("abcdefghij") << 30 << -1 << QVector<int> {3, 6, 9} << QVector<int> {28, 28, 28, 7}
+            << QRect(0, 0, 28, 40) << QStringLiteral("abcdefghij") << QStringLiteral("abcd\nefg\nhij\n");
+        QTest::newRow("tab is a space") << QStringLiteral("ab\tcd") << 30 << -1 << QVector<int> {2}
+                                        << QVector<int> {21, 14} << QRect(0, 0, 21, 20) << QStringLiteral("ab\tcd")
+                                        << QStringLiteral("ab\t\ncd");
+        QTest::newRow("no-break space is a space")
+            << QStringLiteral(u"ab\u00a0cd") << 30 << -1 << QVector<int> {2} << QVector<int> {21, 14}
+            << QRect(0, 0, 21, 20) << QStringLiteral(u"ab\u00a0cd") << QStringLiteral(u"ab\u00a0\ncd");
+        QTest::newRow("line feed before any break opportunity")
+            << QStringLiteral("Title\nText") << 1000 << -1 << QVector<int> {} << QVector<int> {63}
+            << QRect(0, 0, 63, 10) << QStringLiteral("TitleText") << QStringLiteral("TitleText");
+        QTest::newRow("line feed after a break opportunity")
+            << QStringLiteral("ab cd\nef") << 1000 << -1 << QVector<int> {4} << QVector<int> {42, 14}
+            << QRect(0, 0, 42, 20) << QStringLiteral("ab cdef") << QStringLiteral("ab cd\nef");
+        // The second line feed follows the first and is skipped unmeasured.
+        QTest::newRow("two line feeds") << QStringLiteral("a\n\nb") << 100 << -1 << QVector<int> {} << QVector<int> {21}
+                                        << QRect(0, 0, 21, 10) << QStringLiteral("a\nb") << QStringLiteral("a\nb");
+        // The forced cut of the first of two characters would fall before
+        // the text: the pair stays together and overflows.
+        QTest::newRow("two characters, too narrow")
+            << QStringLiteral("ab") << 10 << -1 << QVector<int> {1} << QVector<int> {14, 7} << QRect(0, 0, 14, 20)
+            << QStringLiteral("ab") << QStringLiteral("ab\n");
+        QTest::newRow("narrower than a character")
+            << QStringLiteral("abc") << 5 << -1 << QVector<int> {0, 0, 2} << QVector<int> {7, 14, 14, 7}
+            << QRect(0, 0, 14, 40) << QStringLiteral("abc") << QStringLiteral("a\n\nbc\n");
+    }
+
+    void formatText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QVector<int>, breakPositions);
+        QFETCH(QVector<int>, lineWidths);
+        QFETCH(QRect, boundingRect);
+        QFETCH(QString, laidOutText);
+        QFETCH(QString, wrapped);
+
+        const VelWordWrap ww = layout(text, width, height);
+        const VelWordWrapPrivate *d = VelWordWrapPrivate::get(ww);
+        QCOMPARE(d->m_constrainingRect, QRect(0, 0, width, height));
+        QCOMPARE(d->m_breakPositions, breakPositions);
+        QCOMPARE(d->m_lineWidths, lineWidths);
+        QCOMPARE(d->m_text, laidOutText);
+        QCOMPARE(ww.boundingRect(), boundingRect);
+        QCOMPARE(ww.wrappedString(), wrapped);
+        QCOMPARE(ww.wrappedString().count(QLatin1Char('\n')) - laidOutText.count(QLatin1Char('\n')),
+                 breakPositions.size());
+
+        // A text on more than one line truncates to its first line and dots.
+        const QString firstLine = wrapped.section(QLatin1Char('\n'), 0, 0);
+        if (breakPositions.isEmpty()) {
+            QCOMPARE(ww.truncatedString(), laidOutText);
+            QCOMPARE(ww.truncatedString(false), laidOutText);
+        } else {
+            QCOMPARE(ww.truncatedString(), firstLine + QLatin1String("..."));
+            QCOMPARE(ww.truncatedString(false), firstLine);
+        }
+    }
+
+    void truncatedString_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dots");
+        QTest::addColumn<QString>("truncated");
+
+        QTest::newRow("fits, dots") << QStringLiteral("abc") << 100 << true << QStringLiteral("abc");
+        QTest::newRow("fits, no dots") << QStringLiteral("abc") << 100 << false << QStringLiteral("abc");
+        QTest::newRow("space kept before the dots")
+            << QStringLiteral("hello world") << 60 << true << QStringLiteral("hello ...");
+        QTest::newRow("no dots") << QStringLiteral("hello world") << 60 << false << QStringLiteral("hello ");
+        QTest::newRow("cut word") << QStringLiteral("abcdefghij") << 30 << true << QStringLiteral("abcd...");
+        QTest::newRow("line feed consumed")
+            << QStringLiteral("ab cd\nef") << 1000 << true << QStringLiteral("ab cd...");
+    }
+
+    void truncatedString()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, dots);
+        QFETCH(QString, truncated);
+        QCOMPARE(layout(text, width, -1).truncatedString(dots), truncated);
+    }
+
+    void formatTextLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("len");
+        QTest::addColumn<QString>("laidOutText");
+        QTest::addColumn<QRect>("boundingRect");
+
+        QTest::newRow("whole") << QStringLiteral("abc def") << -1 << QStringLiteral("abc def") << QRect(0, 0, 49, 10);
+        QTest::newRow("leading part") << QStringLiteral("abc def") << 3 << QStringLiteral("abc") << QRect(0, 0, 21, 10);
+        QTest::newRow("exact length") << QStringLiteral("abc def") << 7 << QStringLiteral("abc def")
+                                      << QRect(0, 0, 49, 10);
+        QTest::newRow("none") << QStringLiteral("abc def") << 0 << QString() << QRect(0, 0, 0, 10);
+        // Beyond the end: the whole string, never a read past it.
+        QTest::newRow("one beyond") << QStringLiteral("abc") << 4 << QStringLiteral("abc") << QRect(0, 0, 21, 10);
+        QTest::newRow("far beyond") << QStringLiteral("abc") << 1000 << QStringLiteral("abc") << QRect(0, 0, 21, 10);
+        QTest::newRow("beyond, with a line feed")
+            << QStringLiteral("ab\ncd") << 50 << QStringLiteral("abcd") << QRect(0, 0, 28, 10);
+        QTest::newRow("up to a line feed")
+            << QStringLiteral("ab\ncd") << 2 << QStringLiteral("ab") << QRect(0, 0, 14, 10);
+        // The character after the removed line feed is not measured; the line
+        // feed's own advance stands in for it.
+        QTest::newRow("through a line feed")
+            << QStringLiteral("ab\ncd") << 4 << QStringLiteral("abc") << QRect(0, 0, 21, 10);
+    }
+
+    void formatTextLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, len);
+        QFETCH(QString, laidOutText);
+        QFETCH(QRect, boundingRect);
+
+        const VelWordWrap ww = layout(text, 1000, -1, len);
+        QCOMPARE(VelWordWrapPrivate::get(ww)->m_text, laidOutText);
+        QCOMPARE(ww.wrappedString(), laidOutText);
+        QCOMPARE(ww.boundingRect(), boundingRect);
+    }
+
+    void copiesShareTheLayout()
+    {
+        VelWordWrap copy = layout(QStringLiteral("abc"), 100, -1);
+        {
+            const VelWordWrap original = layout(s_fiveWords, 50, -1);
+            const VelWordWrap second(original);
+            QCOMPARE(VelWordWrapPrivate::get(second), VelWordWrapPrivate::get(original));
+            QCOMPARE(VelWordWrapPrivate::get(original)->ref.loadRelaxed(), 2);
+            copy = original;
+            QCOMPARE(VelWordWrapPrivate::get(original)->ref.loadRelaxed(), 3);
+        }
+        // The last copy keeps the layout alive.
+        QCOMPARE(VelWordWrapPrivate::get(copy)->ref.loadRelaxed(), 1);
+        QCOMPARE(copy.wrappedString(), QStringLiteral("one \ntwo \nthree \nfour \nfive"));
+        QCOMPARE(copy.boundingRect(), QRect(0, 0, 42, 50));
+    }
+
+    void drawText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QStringList>("drawn");
+
+        const QString rest = QStringLiteral("two three four five");
+        QFontMetrics fm(FixtureFont::font());
+        const QString elided = fm.elidedText(rest, Qt::ElideRight, 50);
+
+        QTest::newRow("left") << s_fiveWords << 50 << -1 << 0
+                              << QStringList {
+                                     item(100, 208, QStringLiteral("one ")), item(100, 218, QStringLiteral("two ")),
+                                     item(100, 228, QStringLiteral("three ")), item(100, 238, QStringLiteral("four ")),
+                                     item(100, 248, QStringLiteral("five"))};
+        QTest::newRow("centred") << s_fiveWords << 50 << -1 << int(Qt::AlignHCenter)
+                                 << QStringList {item(107, 208, QStringLiteral("one ")),
+                                                 item(107, 218, QStringLiteral("two ")),
+                                                 item(100, 228, QStringLiteral("three ")),
+                                                 item(103, 238, QStringLiteral("four ")),
+                                                 item(107, 248, QStringLiteral("five"))};
+        QTest::newRow("right") << s_fiveWords << 50 << -1 << int(Qt::AlignRight)
+                               << QStringList {
+                                      item(114, 208, QStringLiteral("one ")), item(114, 218, QStringLiteral("two ")),
+                                      item(100, 228, QStringLiteral("three ")), item(107, 238, QStringLiteral("four ")),
+                                      item(114, 248, QStringLiteral("five"))};
+        QTest::newRow("centring wins over right")
+            << QStringLiteral("hello world") << 60 << -1 << int(Qt::AlignHCenter | Qt::AlignRight)
+            << QStringList {item(100, 208, QStringLiteral("hello ")), item(103, 218, QStringLiteral("world"))};
+        QTest::newRow("height 25: the rest on the last line")
+            << s_fiveWords << 50 << 25 << 0
+            << QStringList {item(100, 208, QStringLiteral("one ")), item(100, 218, rest)};
+        QTest::newRow("height 25, centred")
+            << s_fiveWords << 50 << 25 << int(Qt::AlignHCenter)
+            << QStringList {item(111, 208, QStringLiteral("one ")), item(111, 218, rest)};
+        QTest::newRow("height 25, right") << s_fiveWords << 50 << 25 << int(Qt::AlignRight)
+                                          << QStringList {item(122, 208, QStringLiteral("one ")), item(122, 218, rest)};
+        QTest::newRow("height 25, fade out")
+            << s_fiveWords << 50 << 25 << int(VelWordWrap::FadeOut)
+            << QStringList {item(100, 208, QStringLiteral("one ")), item(100, 218, QStringLiteral("two ")),
+                            item(128, 218, QStringLiteral("t"), 76), item(135, 218, QStringLiteral("h"), 140),
+                            item(142, 218, QStringLiteral("r"), 204)};
+        QTest::newRow("height 25, fade out, centred")
+            << s_fiveWords << 50 << 25 << int(VelWordWrap::FadeOut | Qt::AlignHCenter)
+            << QStringList {item(111, 208, QStringLiteral("one ")), item(100, 218, QStringLiteral("two ")),
+                            item(128, 218, QStringLiteral("t"), 76), item(135, 218, QStringLiteral("h"), 140),
+                            item(142, 218, QStringLiteral("r"), 204)};
+        QTest::newRow("height 25, fade out wins over truncation")
+            << s_fiveWords << 50 << 25 << int(VelWordWrap::FadeOut | VelWordWrap::Truncate)
+            << QStringList {item(100, 208, QStringLiteral("one ")), item(100, 218, QStringLiteral("two ")),
+                            item(128, 218, QStringLiteral("t"), 76), item(135, 218, QStringLiteral("h"), 140),
+                            item(142, 218, QStringLiteral("r"), 204)};
+        QTest::newRow("height 25, truncated")
+            << s_fiveWords << 50 << 25 << int(VelWordWrap::Truncate)
+            << QStringList {item(100, 208, QStringLiteral("one ")), item(100, 218, elided)};
+        QTest::newRow("height 25, truncated, right: not aligned")
+            << s_fiveWords << 50 << 25 << int(VelWordWrap::Truncate | Qt::AlignRight)
+            << QStringList {item(122, 208, QStringLiteral("one ")), item(100, 218, elided)};
+        QTest::newRow("height 49, fade out")
+            << s_fiveWords << 50 << 49 << int(VelWordWrap::FadeOut)
+            << QStringList {item(100, 208, QStringLiteral("one ")),   item(100, 218, QStringLiteral("two ")),
+                            item(100, 228, QStringLiteral("three ")), item(100, 238, QStringLiteral("four")),
+                            item(128, 238, QStringLiteral(" "), 76),  item(135, 238, QStringLiteral("f"), 140),
+                            item(142, 238, QStringLiteral("i"), 204)};
+        QTest::newRow("height exactly 50: everything fits")
+            << s_fiveWords << 50 << 50 << int(VelWordWrap::FadeOut)
+            << QStringList {item(100, 208, QStringLiteral("one ")), item(100, 218, QStringLiteral("two ")),
+                            item(100, 228, QStringLiteral("three ")), item(100, 238, QStringLiteral("four ")),
+                            item(100, 248, QStringLiteral("five"))};
+        QTest::newRow("all lines fit: fade not used")
+            << QStringLiteral("hello world") << 60 << 20 << int(VelWordWrap::FadeOut)
+            << QStringList {item(100, 208, QStringLiteral("hello ")), item(100, 218, QStringLiteral("world"))};
+        QTest::newRow("height 15: the first line gets everything")
+            << QStringLiteral("hello world") << 60 << 15 << 0
+            << QStringList {item(100, 208, QStringLiteral("hello world"))};
+        QTest::newRow("first line does not fit")
+            << s_fiveWords << 50 << 5 << int(VelWordWrap::FadeOut) << QStringList {};
+        QTest::newRow("line feeds") << QStringLiteral("The title here\nFoo (bar)\nFoo2 (bar2)") << 1000 << -1
+                                    << int(Qt::AlignRight)
+                                    << QStringList {item(100, 208, QStringLiteral("The title here")),
+                                                    item(135, 218, QStringLiteral("Foo (bar)")),
+                                                    item(128, 228, QStringLiteral("Foo2 (bar2)"))};
+    }
+
+    void drawText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, flags);
+        QFETCH(QStringList, drawn);
+
+        const VelWordWrap ww = layout(text, width, height);
+        QCOMPARE(record([&](QPainter &p) {
+                     ww.drawText(&p, 100, 200, flags);
+                 }),
+                 drawn);
+    }
+
+    void drawFadeoutText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxW");
+        QTest::addColumn<QStringList>("drawn");
+
+        const auto ch = [](int i) {
+            return QString(s_hebrew.at(i));
+        };
+        QTest::newRow("cut, three fade") << QStringLiteral("abcdefghij") << 30
+                                         << QStringList {item(10, 50, QStringLiteral("a")),
+                                                         item(17, 50, QStringLiteral("b"), 76),
+                                                         item(24, 50, QStringLiteral("c"), 140),
+                                                         item(31, 50, QStringLiteral("d"), 204)};
+        QTest::newRow("right to left") << s_hebrew << 30
+                                       << QStringList {item(33, 50, ch(0)), item(26, 50, ch(1), 76),
+                                                       item(19, 50, ch(2), 140), item(12, 50, ch(3), 204)};
+        QTest::newRow("right to left, two fade")
+            << s_hebrew << 15 << QStringList {item(18, 50, ch(0), 76), item(11, 50, ch(1), 140)};
+        QTest::newRow("two fade") << QStringLiteral("abcdefghij") << 15
+                                  << QStringList {item(10, 50, QStringLiteral("a"), 76),
+                                                  item(17, 50, QStringLiteral("b"), 140)};
+        QTest::newRow("one fades") << QStringLiteral("abcdefghij") << 8
+                                   << QStringList {item(10, 50, QStringLiteral("a"), 76)};
+        QTest::newRow("first character reaches maxW") << QStringLiteral("abcdefghij") << 7 << QStringList {};
+        QTest::newRow("narrower than a character") << QStringLiteral("abcdefghij") << 3 << QStringList {};
+        QTest::newRow("right to left, nothing") << s_hebrew << 7 << QStringList {};
+        QTest::newRow("fits") << QStringLiteral("abcdefghij") << 100
+                              << QStringList {item(10, 50, QStringLiteral("abcdefghij"))};
+        QTest::newRow("fits exactly") << QStringLiteral("abcdefghij") << 70
+                                      << QStringList {item(10, 50, QStringLiteral("abcdefghij"))};
+        QTest::newRow("one pixel short") << QStringLiteral("abcdefghij") << 69
+                                         << QStringList {item(10, 50, QStringLiteral("abcdef")),
+                                                         item(52, 50, QStringLiteral("g"), 76),
+                                                         item(59, 50, QStringLiteral("h"), 140),
+                                                         item(66, 50, QStringLiteral("i"), 204)};
+        // The last blank has no ink, so it does not count as too wide.
+        QTest::newRow("trailing blank") << QStringLiteral("abcdef ") << 45
+                                        << QStringList {item(10, 50, QStringLiteral("abcdef "))};
+        QTest::newRow("one character, narrow")
+            << QStringLiteral("a") << 1 << QStringList {item(10, 50, QStringLiteral("a"))};
+        QTest::newRow("one character, zero width")
+            << QStringLiteral("a") << 0 << QStringList {item(10, 50, QStringLiteral("a"))};
+        QTest::newRow("empty") << QString() << 0 << QStringList {};
+    }
+
+    void drawFadeoutText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxW);
+        QFETCH(QStringList, drawn);
+
+        QCOMPARE(record([&](QPainter &p) {
+                     VelWordWrap::drawFadeoutText(&p, 10, 50, maxW, text);
+                 }),
+                 drawn);
+    }
+
+    void drawFadeoutTextColours()
+    {
+        // Weighted per channel against the background, truncated, opaque
+        // whatever the alphas were.
+        QColor pen(200, 0, 0, 128);
+        QColor background(0, 0, 100, 50);
+        QColor penAfter;
+        const QStringList drawn = record(
+            [&](QPainter &p) {
+                VelWordWrap::drawFadeoutText(&p, 10, 50, 30, QStringLiteral("abcdefghij"));
+                penAfter = p.pen().color();
+            },
+            pen, background);
+        QCOMPARE(drawn,
+                 (QStringList {describe({QPointF(10, 50), QStringLiteral("a"), pen}),
+                               describe({QPointF(17, 50), QStringLiteral("b"), QColor(140, 0, 30)}),
+                               // 0.7 - 0.25 and 0.7 - 0.5 fall a little below 0.45 and 0.2.
+                               describe({QPointF(24, 50), QStringLiteral("c"), QColor(89, 0, 55)}),
+                               describe({QPointF(31, 50), QStringLiteral("d"), QColor(39, 0, 80)})}));
+        // The pen stays at the last fading colour.
+        QCOMPARE(penAfter, QColor(39, 0, 80));
+    }
+
+    void drawTruncateText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxW");
+        QTest::addColumn<bool>("elided");
+
+        QTest::newRow("too wide") << QStringLiteral("abcdefghij") << 30 << true;
+        QTest::newRow("words") << QStringLiteral("two three four five") << 50 << true;
+        QTest::newRow("fits") << QStringLiteral("abcdefghij") << 100 << false;
+    }
+
+    void drawTruncateText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxW);
+        QFETCH(bool, elided);
+
+        QFontMetrics fm(FixtureFont::font());
+        const QString expected = fm.elidedText(text, Qt::ElideRight, maxW);
+        QCOMPARE(expected != text, elided);
+        QVERIFY(fm.horizontalAdvance(expected) <= maxW);
+        QCOMPARE(record([&](QPainter &p) {
+                     VelWordWrap::drawTruncateText(&p, 10, 50, maxW, text);
+                 }),
+                 QStringList {item(10, 50, expected)});
+    }
+
+    // What lands in pixels: every inked character is a solid 7 x 10 box from
+    // its x, 8 rows above the baseline to 2 below it.
+    void drawTextPixels()
+    {
+        QImage image(200, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(FixtureFont::font());
+        painter.setPen(Qt::black);
+        painter.setBackground(Qt::white);
+        layout(s_fiveWords, 50, 25).drawText(&painter, 10, 5, VelWordWrap::FadeOut);
+        painter.end();
+
+        // Row through the middle of each line's cells; "one " then "two " + t, h, r.
+        const auto greys = [&](int y) {
+            QVector<int> values;
+            for (int x = 10; x < 10 + 7 * 8; x += 7) {
+                // Every pixel of a cell has the same colour.
+                const QRgb first = image.pixel(x, y);
+                for (int dx = 0; dx < 7; ++dx) {
+                    if (image.pixel(x + dx, y) != first) {
+                        return QVector<int> {-1};
+                    }
+                }
+                values << qGray(first);
+            }
+            return values;
+        };
+        QCOMPARE(greys(5 + 4), (QVector<int> {0, 0, 0, 255, 255, 255, 255, 255}));
+        QCOMPARE(greys(15 + 4), (QVector<int> {0, 0, 0, 255, 76, 140, 204, 255}));
+
+        // First line: ink from 8 rows above the baseline (13) to 2 rows below it.
+        QCOMPARE(qGray(image.pixel(10, 4)), 255);
+        QCOMPARE(qGray(image.pixel(10, 5)), 0);
+        QCOMPARE(qGray(image.pixel(10, 14)), 0);
+        QCOMPARE(qGray(image.pixel(10, 15)), 0); // the second line starts right below
+        QCOMPARE(qGray(image.pixel(10, 24)), 0);
+        QCOMPARE(qGray(image.pixel(10, 25)), 255);
+        QCOMPARE(qGray(image.pixel(9, 10)), 255);
+        QCOMPARE(qGray(image.pixel(38, 19)), 76);
+        QCOMPARE(qGray(image.pixel(59, 19)), 255); // nothing after the faded 'r'
+    }
+};
+
+QTEST_MAIN(VelWordWrapTest)
+
+#include "velwordwraptest.moc"

@@ -1,0 +1,56 @@
+#ifndef VELFONTUTILS_H
+#define VELFONTUTILS_H
+
+#include <solvane_export.h>
+
+#include <QFlags>
+#include <QSizeF>
+
+class QPainter;
+class QString;
+
+/**
+ * Fitting a text into an area by choosing the font size.
+ *
+ * @code
+ * QPainter painter(this);
+ * if (VelFontUtils::adaptFontSize(painter, text, rect().size(), 48, 6) != -1) {
+ *     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text);
+ * }
+ * @endcode
+ */
+namespace VelFontUtils {
+
+enum AdaptFontSizeOption {
+    NoFlags = 0x01, ///< no option
+    DoNotAllowWordWrap = 0x02, ///< one line per explicit line break; no wrapping at word boundaries
+};
+Q_DECLARE_FLAGS(AdaptFontSizeOptions, AdaptFontSizeOption)
+
+/**
+ * Finds the largest point size between @p maxFontSize and @p minFontSize at
+ * which the painter's current font lays @p string out, centred and (unless
+ * @p flags has DoNotAllowWordWrap) wrapped at word boundaries, inside
+ * @p width x @p height. The search halves the range to whole-point precision,
+ * so the size found may carry a fraction.
+ *
+ * If not even @p minFontSize fits, a smaller size down to 1 point is searched.
+ * On success the painter's font is left at the returned size; only its point
+ * size changes. Returns -1 if @p maxFontSize is below @p minFontSize (the
+ * painter is not touched) or if not even a 1-point font fits, which includes
+ * an empty string.
+ */
+SOLVANE_EXPORT qreal adaptFontSize(QPainter &painter, const QString &string, qreal width, qreal height,
+                                   qreal maxFontSize = 28.0, qreal minFontSize = 1.0,
+                                   AdaptFontSizeOptions flags = NoFlags);
+
+/// The same, with the available area given as a size.
+SOLVANE_EXPORT qreal adaptFontSize(QPainter &painter, const QString &text, const QSizeF &availableSize,
+                                   qreal maxFontSize = 28.0, qreal minFontSize = 1.0,
+                                   AdaptFontSizeOptions flags = NoFlags);
+
+} // namespace VelFontUtils
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(VelFontUtils::AdaptFontSizeOptions)
+
+#endif

@@ -1,0 +1,35 @@
+#include "veldatevalidator.h"
+
+#include <QDate>
+#include <QLocale>
+
+VelDateValidator::VelDateValidator(QObject *parent) : QValidator(parent) { }
+
+VelDateValidator::~VelDateValidator() = default;
+
+QValidator::State VelDateValidator::validate(QString &text, int &pos) const
+{
+    Q_UNUSED(pos)
+    QDate scratch;
+    return date(text, scratch);
+}
+
+void VelDateValidator::fixup(QString &input) const
+{
+    Q_UNUSED(input)
+}
+
+QValidator::State VelDateValidator::date(const QString &text, QDate &date) const
+{
+    const QLocale locale;
+    // The most explicit form first: a text the long format reads is taken as
+    // the long format meant it.
+    for (const QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
+        const QDate parsed = locale.toDate(text, format);
+        if (parsed.isValid()) {
+            date = parsed;
+            return Acceptable;
+        }
+    }
+    return Intermediate;
+}

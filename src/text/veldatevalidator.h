@@ -1,0 +1,52 @@
+#ifndef VELDATEVALIDATOR_H
+#define VELDATEVALIDATOR_H
+
+#include <solvane_export.h>
+
+#include <QValidator>
+
+class QDate;
+class VelDateValidatorPrivate;
+
+/**
+ * @class VelDateValidator veldatevalidator.h VelDateValidator
+ *
+ * A validator for dates typed in the user's locale.
+ *
+ * A text is Acceptable as soon as the default QLocale reads it as a valid
+ * date in its long, short or narrow date format, tried in that order. Any
+ * other text is Intermediate, never Invalid, so the user can always keep
+ * typing.
+ *
+ * @code
+ * lineEdit->setValidator(new VelDateValidator(lineEdit));
+ * QDate when;
+ * if (validator->date(lineEdit->text(), when) == QValidator::Acceptable) { ... }
+ * @endcode
+ */
+class SOLVANE_EXPORT VelDateValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit VelDateValidator(QObject *parent = nullptr);
+    ~VelDateValidator() override;
+
+    /// The state of date() for @p text; neither argument is changed.
+    State validate(QString &text, int &pos) const override;
+
+    /// Does nothing: an unreadable date cannot be repaired by guessing.
+    void fixup(QString &input) const override;
+
+    /**
+     * Reads @p text as a date of the default locale and stores it in @p date.
+     * Returns Acceptable on success; otherwise Intermediate, leaving @p date
+     * as it was.
+     */
+    State date(const QString &text, QDate &date) const;
+
+private:
+    // Reserved for later additions; no private state is needed yet.
+    VelDateValidatorPrivate *const d = nullptr;
+};
+
+#endif

@@ -1,0 +1,94 @@
+#ifndef VELWORDWRAP_H
+#define VELWORDWRAP_H
+
+#include <solvane_export.h>
+
+#include <QExplicitlySharedDataPointer>
+#include <QRect>
+#include <QString>
+
+class QFontMetrics;
+class QPainter;
+class VelWordWrapPrivate;
+
+/**
+ * @class VelWordWrap velwordwrap.h VelWordWrap
+ *
+ * Word-wrap layout of a text in a fixed box.
+ *
+ * The text is broken into lines that fit the width of a rectangle, measured
+ * character by character with a given QFontMetrics. Lines break after spaces,
+ * punctuation and symbols, before opening brackets and after the slashes of a
+ * path; the last character is never left alone on a line and a line without
+ * any break opportunity is cut near the right edge.
+ *
+ * Obtain a layout with formatText(), then read the wrapped text, a one-line
+ * truncation or the bounding rectangle, or paint it with drawText(). Copies
+ * share the same immutable layout.
+ *
+ * @code
+ * QFontMetrics fm(font);
+ * const VelWordWrap ww = VelWordWrap::formatText(fm, QRect(0, 0, 200, 60), 0, text);
+ * ww.drawText(&painter, 10, 10, VelWordWrap::FadeOut | Qt::AlignHCenter);
+ * @endcode
+ */
+class VelWordWrap
+{
+public:
+    /// Painting flags for drawText(), above the toolkit's alignment flags.
+    enum {
+        FadeOut = 0x10000000, ///< fade out the last visible line when text remains
+        Truncate = 0x20000000, ///< elide the last visible line when text remains
+    };
+
+    /**
+     * Lays out @p str (or its first @p len characters) in the width of @p r.
+     * A height of 0 or more limits the lines that count for the bounding
+     * rectangle and for painting; a negative height means no limit.
+     * @p flags is not used. A @p len of -1 or beyond the length of @p str
+     * lays out the whole string.
+     */
+    SOLVANE_EXPORT static VelWordWrap formatText(QFontMetrics &fm, const QRect &r, int flags, const QString &str,
+                                                 int len = -1);
+
+    /// The rectangle at (0, 0) the lines fit in: the widest line by the height of the lines that fit.
+    SOLVANE_EXPORT QRect boundingRect() const;
+
+    /// The first line, followed by "..." if @p dots is true and there are more lines.
+    SOLVANE_EXPORT QString truncatedString(bool dots = true) const;
+
+    /// The laid-out text with a line feed after every line but the last.
+    SOLVANE_EXPORT QString wrappedString() const;
+
+    /**
+     * Paints the lines with their top-left corner at (@p textX, @p textY) in
+     * the painter's font, which should be the font the layout was made with.
+     * @p flags may combine Qt::AlignHCenter or Qt::AlignRight with FadeOut or
+     * Truncate; when the lines exceed the height, the last line that fits
+     * receives all the remaining text.
+     */
+    SOLVANE_EXPORT void drawText(QPainter *painter, int textX, int textY, int flags = Qt::AlignLeft) const;
+
+    /**
+     * Paints the line @p t with its baseline starting at (@p x, @p y). If it
+     * is wider than @p maxW, it is cut where it reaches @p maxW and its last
+     * (at most three) characters fade towards the painter's background colour.
+     * Leaves the painter's pen at the last fading colour.
+     */
+    SOLVANE_EXPORT static void drawFadeoutText(QPainter *p, int x, int y, int maxW, const QString &t);
+
+    /// Paints the line @p t at baseline (@p x, @p y), elided on the right to @p maxW.
+    SOLVANE_EXPORT static void drawTruncateText(QPainter *p, int x, int y, int maxW, const QString &t);
+
+    SOLVANE_EXPORT VelWordWrap(const VelWordWrap &other);
+    SOLVANE_EXPORT VelWordWrap &operator=(const VelWordWrap &other);
+    SOLVANE_EXPORT ~VelWordWrap();
+
+private:
+    explicit VelWordWrap(const QRect &r);
+    friend class VelWordWrapPrivate;
+
+    QExplicitlySharedDataPointer<VelWordWrapPrivate> d;
+};
+
+#endif
