@@ -3,8 +3,28 @@
 #include <QDate>
 #include <QLocale>
 #include <QTest>
+#include <private/qlocale_p.h>
 
 Q_DECLARE_METATYPE(QValidator::State)
+
+// A system locale whose long date format reads month first and whose short
+// (and so narrow) format reads day first, so that one text is a valid date in
+// both with different days. Built-in locales never disagree like that.
+class DisagreeingLocale : public QSystemLocale
+{
+public:
+    QVariant query(QueryType type, QVariant in) const override
+    {
+        switch (type) {
+        case DateFormatLong:
+            return QStringLiteral("MM/dd/yyyy");
+        case DateFormatShort:
+            return QStringLiteral("dd/MM/yyyy");
+        default:
+            return QSystemLocale::query(type, in);
+        }
+    }
+};
 
 class VelDateValidatorTest : public QObject
 {
@@ -68,6 +88,26 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QCOMPARE(validator.date(german, parsed), QValidator::Acceptable);
         QCOMPARE(parsed, day);
+    }
+
+    void longFormatWins()
+    {
+        DisagreeingLocale system;
+        QLocale::setDefault(QLocale::system());
+        QCOMPARE(QLocale().toDate(QStringLiteral("01/02/2003"), QLocale::LongFormat), QDate(2003, 1, 2));
+        QCOMPARE(QLocale().toDate(QStringLiteral("01/02/2003"), QLocale::ShortFormat), QDate(2003, 2, 1));
+
+        VelDateValidator validator;
+        QDate parsed;
+        QCOMPARE(validator.date(QStringLiteral("01/02/2003"), parsed), QValidator::Acceptable);
+        QCOMPARE(parsed, QDate(2003, 1, 2));
+        // Only the short (day-first) reading is a date: it is taken.
+        QCOMPARE(validator.date(QStringLiteral("25/12/2003"), parsed), QValidator::Acceptable);
+        QCOMPARE(parsed, QDate(2003, 12, 25));
+        QCOMPARE(validator.date(QStringLiteral("12/25/2003"), parsed), QValidator::Acceptable);
+        QCOMPARE(parsed, QDate(2003, 12, 25));
+        QCOMPARE(validator.date(QStringLiteral("25/25/2003"), parsed), QValidator::Intermediate);
+        QCOMPARE(parsed, QDate(2003, 12, 25));
     }
 
     void fixupChangesNothing()
