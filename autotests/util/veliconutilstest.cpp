@@ -77,6 +77,8 @@ private Q_SLOTS:
     void emblemCounts_data();
     void emblemCounts();
     void paintThroughIconMatchesPixmap();
+    void paintOffsetRect_data();
+    void paintOffsetRect();
     void emblemSize_data();
     void emblemSize();
     void disabledModeDisablesEmblems();
@@ -176,6 +178,38 @@ void VelIconUtilsTest::paintThroughIconMatchesPixmap()
     QCOMPARE(countColor(painted, Red), 8192);
     QCOMPARE(painted.convertToFormat(QImage::Format_ARGB32),
              render(icon, QSize(96, 96)).convertToFormat(QImage::Format_ARGB32));
+}
+
+void VelIconUtilsTest::paintOffsetRect_data()
+{
+    QTest::addColumn<QRect>("target");
+    QTest::addColumn<QRect>("baseRect");
+    QTest::addColumn<QRect>("emblemRect");
+
+    QTest::newRow("square away from the origin")
+        << QRect(50, 30, 96, 96) << QRect(50, 30, 96, 96) << QRect(112, 92, 32, 32);
+    // The base is centred in a wider rectangle; the emblems follow the base.
+    QTest::newRow("wide, centred") << QRect(10, 20, 160, 96) << QRect(42, 20, 96, 96) << QRect(104, 82, 32, 32);
+}
+
+void VelIconUtilsTest::paintOffsetRect()
+{
+    QFETCH(QRect, target);
+    QFETCH(QRect, baseRect);
+    QFETCH(QRect, emblemRect);
+
+    const QIcon icon = VelIconUtils::addOverlay(solidIcon(96, Red), solidIcon(96, Blue), Qt::BottomRightCorner);
+    QPixmap canvas(200, 160);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        icon.paint(&painter, target, Qt::AlignCenter);
+    }
+    const QImage image = canvas.toImage();
+    QCOMPARE(boundsOf(image, Blue), emblemRect);
+    QCOMPARE(countColor(image, Blue), 1024);
+    QCOMPARE(boundsOf(image, Red), baseRect);
+    QCOMPARE(countColor(image, Red), 96 * 96 - 1024);
 }
 
 void VelIconUtilsTest::emblemSize_data()

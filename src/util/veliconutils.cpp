@@ -94,7 +94,9 @@ void VelOverlayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mo
             startPoint = QPoint(width - overlaySize - margin, height - overlaySize - margin);
             break;
         }
-        painter->drawPixmap(startPoint, overlayPixmap);
+        // The corners are those of rect, wherever it lies: QIcon::paint hands
+        // the engine a rectangle aligned inside the caller's, rarely at the origin.
+        painter->drawPixmap(rect.topLeft() + startPoint, overlayPixmap);
     }
 }
 
