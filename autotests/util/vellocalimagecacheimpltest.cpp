@@ -138,8 +138,9 @@ void VelLocalImageCacheImplementationTest::oversizedPixmapRefused()
 // division by 8.
 void VelLocalImageCacheImplementationTest::hugePixmapCost()
 {
-    QImage image(8192, 8192, QImage::Format_ARGB32_Premultiplied);
+    QImage image(8192, 8192, QImage::Format_RGB32);
     QVERIFY(!image.isNull());
+    image.fill(Qt::black);
     const QPixmap huge = QPixmap::fromImage(std::move(image));
     QCOMPARE(huge.depth(), 32);
     const int hugeCost = 8192 * 8192 * 4;
