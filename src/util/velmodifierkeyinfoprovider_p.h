@@ -1,0 +1,61 @@
+#ifndef VELMODIFIERKEYINFOPROVIDER_P_H
+#define VELMODIFIERKEYINFOPROVIDER_P_H
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSharedData>
+
+// The base of the modifier-key providers. It keeps one state per known key
+// and one per mouse button, answers the queries from them, and turns a new
+// key state into change signals. On its own it is the provider for
+// platforms without one: it knows nothing and refuses every request.
+class VelModifierKeyInfoProvider : public QObject, public QSharedData
+{
+    Q_OBJECT
+public:
+    enum ModifierState {
+        Nothing = 0x0,
+        Pressed = 0x1,
+        Latched = 0x2,
+        Locked = 0x4,
+    };
+    Q_ENUM(ModifierState)
+    Q_DECLARE_FLAGS(ModifierStates, ModifierState)
+
+    VelModifierKeyInfoProvider();
+    ~VelModifierKeyInfoProvider() override;
+
+    bool isKeyPressed(Qt::Key key) const;
+    bool isKeyLatched(Qt::Key key) const;
+    bool isKeyLocked(Qt::Key key) const;
+    bool isButtonPressed(Qt::MouseButton button) const;
+    bool knowsKey(Qt::Key key) const;
+    const QList<Qt::Key> knownKeys() const;
+
+    // Ask the window system to latch or lock a modifier; true when the
+    // request went out. The new state arrives later through the signals.
+    virtual bool setKeyLatched(Qt::Key key, bool latched);
+    virtual bool setKeyLocked(Qt::Key key, bool locked);
+
+Q_SIGNALS:
+    void keyLatched(Qt::Key key, bool state);
+    void keyLocked(Qt::Key key, bool state);
+    void keyPressed(Qt::Key key, bool state);
+    void buttonPressed(Qt::MouseButton button, bool state);
+    void keyAdded(Qt::Key key);
+    void keyRemoved(Qt::Key key);
+
+protected Q_SLOTS:
+    // Stores the new state of key (making it known) and emits one signal per
+    // changed bit, in the order pressed, latched, locked.
+    void stateUpdated(Qt::Key key, VelModifierKeyInfoProvider::ModifierStates newState);
+
+protected:
+    QHash<Qt::Key, ModifierStates> m_modifierStates;
+    QHash<Qt::MouseButton, bool> m_buttonStates;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(VelModifierKeyInfoProvider::ModifierStates)
+
+#endif
