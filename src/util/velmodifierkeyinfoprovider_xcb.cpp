@@ -197,7 +197,10 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
     if (m_xkbAvailable) {
         XkbStateRec state;
         XkbGetState(QX11Info::display(), XkbUseCoreKbd, &state);
-        xkbModifierStateChanged(state.mods, state.latched_mods, state.locked_mods);
+        // The base modifiers are those of the keys held down; the effective
+        // ones (mods) also contain latched and locked modifiers, which would
+        // make a locked Caps Lock look pressed.
+        xkbModifierStateChanged(state.base_mods, state.latched_mods, state.locked_mods);
         xkbButtonStateChanged(state.ptr_buttons);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -257,7 +260,7 @@ bool VelModifierKeyInfoProviderXcb::nativeEventFilter(const QByteArray &eventTyp
         // One notification may report modifier and button changes at once;
         // both tables follow it.
         if (state.changed & modifierStateChanges) {
-            xkbModifierStateChanged(state.mods, state.latchedMods, state.lockedMods);
+            xkbModifierStateChanged(state.baseMods, state.latchedMods, state.lockedMods);
         }
         if (state.changed & XkbPointerButtonMask) {
             xkbButtonStateChanged(state.ptrBtnState);

@@ -22,6 +22,7 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 
     void xkbUpdateModifierMapping();
+    // mods: the modifiers of the keys held down (the base state).
     void xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods, unsigned char locked_mods);
     void xkbButtonStateChanged(unsigned short ptr_buttons);
 

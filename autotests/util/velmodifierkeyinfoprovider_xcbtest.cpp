@@ -1,0 +1,442 @@
+// VelModifierKeyInfo on a real X server (Xvfb with XKB), with keys, buttons
+// and keymap changes driven from outside by xdotool, xmodmap and xkbcomp,
+// so that the server's own state and map notifications arrive.
+#include "modifiersignallog.h"
+
+#include <VelModifierKeyInfo>
+
+#include <QAbstractNativeEventFilter>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <QX11Info>
+
+#include <X11/XKBlib.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, args);
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString output(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(20000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QStringList sorted(QStringList list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// Counts the XKB notifications the test sends itself, to know when one has
+// been through the toolkit's dispatch.
+class SyntheticXkbCounter : public QAbstractNativeEventFilter
+{
+public:
+    int xkbEventBase = 0;
+    int count = 0;
+    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    {
+        const auto *bytes = static_cast<const uint8_t *>(message);
+        if (type == "xcb_generic_event_t" && bytes[0] == (0x80 | xkbEventBase)) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// A StateNotify as the server would send it, with the fields the providers read.
+struct StateNotify
+{
+    uint8_t mods;
+    uint8_t baseMods;
+    uint8_t latchedMods;
+    uint8_t lockedMods;
+    uint16_t ptrBtnState;
+    uint16_t changed;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(StateNotify)
+
+class VelModifierKeyInfoXcbTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void knownKeys_data();
+    void knownKeys();
+    void keyPressed_data();
+    void keyPressed();
+    void lockThroughObject_data();
+    void lockThroughObject();
+    void lockFromKeyboard();
+    void latchThroughObject();
+    void unmappedKeyRefused();
+    void middleButton();
+    void keymapChangeRemovesHyper_data();
+    void keymapChangeRemovesHyper();
+    void notifications_data();
+    void notifications();
+
+private:
+    void sendStateNotify(const StateNotify &state);
+    QString xkbcompKeymap(bool withHyper);
+
+    VelModifierKeyInfo *m_info = nullptr;
+    ModifierSignalLog *m_log = nullptr;
+    QString m_originalKeymap;
+};
+
+void VelModifierKeyInfoXcbTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    m_info = new VelModifierKeyInfo(this);
+    m_log = new ModifierSignalLog(m_info);
+}
+
+void VelModifierKeyInfoXcbTest::knownKeys_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<bool>("known");
+    // The server's default keymap binds every modifier but Scroll Lock.
+    QTest::newRow("Shift") << Qt::Key_Shift << true;
+    QTest::newRow("Control") << Qt::Key_Control << true;
+    QTest::newRow("Alt") << Qt::Key_Alt << true;
+    QTest::newRow("Meta") << Qt::Key_Meta << true;
+    QTest::newRow("Super") << Qt::Key_Super_L << true;
+    QTest::newRow("Hyper") << Qt::Key_Hyper_L << true;
+    QTest::newRow("AltGr") << Qt::Key_AltGr << true;
+    QTest::newRow("Num Lock") << Qt::Key_NumLock << true;
+    QTest::newRow("Caps Lock") << Qt::Key_CapsLock << true;
+    QTest::newRow("Scroll Lock") << Qt::Key_ScrollLock << false;
+    QTest::newRow("a letter") << Qt::Key_A << false;
+}
+
+void VelModifierKeyInfoXcbTest::knownKeys()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, known);
+    QCOMPARE(m_info->knowsKey(key), known);
+    QCOMPARE(m_info->knownKeys().contains(key), known);
+    QVERIFY(!m_info->isKeyPressed(key));
+    QVERIFY(!m_info->isKeyLocked(key));
+}
+
+void VelModifierKeyInfoXcbTest::keyPressed_data()
+{
+    QTest::addColumn<QString>("keysym");
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::newRow("Shift") << QStringLiteral("Shift_L") << QList<Qt::Key> {Qt::Key_Shift};
+    QTest::newRow("Control") << QStringLiteral("Control_R") << QList<Qt::Key> {Qt::Key_Control};
+    // Keys sharing a real modifier change together, one signal each.
+    QTest::newRow("Alt shares Mod1 with Meta") << QStringLiteral("Alt_L") << QList<Qt::Key> {Qt::Key_Alt, Qt::Key_Meta};
+    QTest::newRow("Super shares Mod4 with Hyper")
+        << QStringLiteral("Super_L") << QList<Qt::Key> {Qt::Key_Super_L, Qt::Key_Hyper_L};
+    QTest::newRow("AltGr") << QStringLiteral("ISO_Level3_Shift") << QList<Qt::Key> {Qt::Key_AltGr};
+}
+
+void VelModifierKeyInfoXcbTest::keyPressed()
+{
+    QFETCH(QString, keysym);
+    QFETCH(QList<Qt::Key>, keys);
+    QStringList down;
+    QStringList up;
+    for (Qt::Key key : qAsConst(keys)) {
+        down << ModifierSignalLog::entry("pressed", key, true);
+        up << ModifierSignalLog::entry("pressed", key, false);
+    }
+    m_log->entries.clear();
+
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), keysym}));
+    QTRY_COMPARE(sorted(m_log->entries), sorted(down));
+    for (Qt::Key key : qAsConst(keys)) {
+        QVERIFY(m_info->isKeyPressed(key));
+    }
+
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), keysym}));
+    QTRY_COMPARE(m_log->entries.size(), down.size() + up.size());
+    // Nothing repeated in between: the press came as exactly one signal per key.
+    QCOMPARE(sorted(m_log->entries.mid(0, down.size())), sorted(down));
+    QCOMPARE(sorted(m_log->entries.mid(down.size())), sorted(up));
+    for (Qt::Key key : qAsConst(keys)) {
+        QVERIFY(!m_info->isKeyPressed(key));
+    }
+}
+
+void VelModifierKeyInfoXcbTest::lockThroughObject_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("indicator");
+    QTest::newRow("Caps Lock") << Qt::Key_CapsLock << QStringLiteral("Caps Lock:");
+    QTest::newRow("Num Lock") << Qt::Key_NumLock << QStringLiteral("Num Lock:");
+}
+
+void VelModifierKeyInfoXcbTest::lockThroughObject()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, indicator);
+    const auto indicatorOn = [&] {
+        const QString state = output(QStringLiteral("xset"), {QStringLiteral("q")});
+        const int at = state.indexOf(indicator);
+        return at >= 0 && state.mid(at + indicator.size()).trimmed().startsWith(QLatin1String("on"));
+    };
+    m_log->entries.clear();
+
+    QVERIFY(m_info->setKeyLocked(key, true));
+    // Only the server's answer changes the state.
+    QVERIFY(!m_info->isKeyLocked(key));
+    QTRY_COMPARE(m_log->entries, QStringList {ModifierSignalLog::entry("locked", key, true)});
+    QVERIFY(m_info->isKeyLocked(key));
+    // A locked modifier is not a held key.
+    QVERIFY(!m_info->isKeyPressed(key));
+    // The lock really reached the server: another client sees its indicator.
+    QVERIFY(indicatorOn());
+
+    QVERIFY(m_info->setKeyLocked(key, false));
+    QTRY_COMPARE(
+        m_log->entries,
+        (QStringList {ModifierSignalLog::entry("locked", key, true), ModifierSignalLog::entry("locked", key, false)}));
+    QVERIFY(!m_info->isKeyLocked(key));
+    QVERIFY(!indicatorOn());
+}
+
+void VelModifierKeyInfoXcbTest::lockFromKeyboard()
+{
+    const QString pressed = ModifierSignalLog::entry("pressed", Qt::Key_CapsLock, true);
+    const QString released = ModifierSignalLog::entry("pressed", Qt::Key_CapsLock, false);
+    const QString locked = ModifierSignalLog::entry("locked", Qt::Key_CapsLock, true);
+    const QString unlocked = ModifierSignalLog::entry("locked", Qt::Key_CapsLock, false);
+    m_log->entries.clear();
+
+    // The first stroke locks on press, the second unlocks on release; the
+    // key itself is held in between each time.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
+    QTRY_COMPARE(m_log->entries, (QStringList {pressed, locked, released}));
+    QVERIFY(m_info->isKeyLocked(Qt::Key_CapsLock));
+    QVERIFY(!m_info->isKeyPressed(Qt::Key_CapsLock));
+
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
+    QTRY_COMPARE(m_log->entries, (QStringList {pressed, locked, released, pressed, released, unlocked}));
+    QVERIFY(!m_info->isKeyLocked(Qt::Key_CapsLock));
+}
+
+void VelModifierKeyInfoXcbTest::latchThroughObject()
+{
+    m_log->entries.clear();
+    QVERIFY(m_info->setKeyLatched(Qt::Key_Shift, true));
+    QVERIFY(!m_info->isKeyLatched(Qt::Key_Shift));
+    QTRY_COMPARE(m_log->entries, QStringList {ModifierSignalLog::entry("latched", Qt::Key_Shift, true)});
+    QVERIFY(m_info->isKeyLatched(Qt::Key_Shift));
+    QVERIFY(!m_info->isKeyPressed(Qt::Key_Shift));
+
+    // The next key uses the latch up.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("a")}));
+    QTRY_COMPARE(m_log->entries,
+                 (QStringList {ModifierSignalLog::entry("latched", Qt::Key_Shift, true),
+                               ModifierSignalLog::entry("latched", Qt::Key_Shift, false)}));
+    QVERIFY(!m_info->isKeyLatched(Qt::Key_Shift));
+}
+
+void VelModifierKeyInfoXcbTest::unmappedKeyRefused()
+{
+    // Scroll Lock is bound to no modifier in the default keymap.
+    QVERIFY(!m_info->setKeyLocked(Qt::Key_ScrollLock, true));
+    QVERIFY(!m_info->setKeyLatched(Qt::Key_ScrollLock, true));
+    QVERIFY(!m_info->setKeyLocked(Qt::Key_A, true));
+}
+
+void VelModifierKeyInfoXcbTest::middleButton()
+{
+    m_log->entries.clear();
+    QVERIFY(!m_info->isButtonPressed(Qt::MiddleButton));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("2")}));
+    QTRY_COMPARE(m_log->entries, QStringList {QStringLiteral("button Middle 1")});
+    QVERIFY(m_info->isButtonPressed(Qt::MiddleButton));
+    QVERIFY(!m_info->isButtonPressed(Qt::LeftButton));
+    // The server reports each button change twice; the second is silent.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("2")}));
+    QTRY_COMPARE(m_log->entries, (QStringList {QStringLiteral("button Middle 1"), QStringLiteral("button Middle 0")}));
+    QVERIFY(!m_info->isButtonPressed(Qt::MiddleButton));
+}
+
+// The current keymap in xkbcomp's source form, with or without Hyper_L
+// bound to Mod4.
+QString VelModifierKeyInfoXcbTest::xkbcompKeymap(bool withHyper)
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("SOLVANE_TEST_TMPDIR"));
+    const QString original = dir + QStringLiteral("/original.xkb");
+    if (m_originalKeymap.isEmpty()) {
+        if (!run(QStringLiteral("xkbcomp"),
+                 {QStringLiteral("-xkb"), QString::fromLocal8Bit(qgetenv("DISPLAY")), original})) {
+            return QString();
+        }
+        m_originalKeymap = original;
+    }
+    if (withHyper) {
+        return original;
+    }
+    QFile in(original);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QByteArray text = in.readAll();
+    const QByteArray binding = "modifier_map Mod4 { <HYPR> };";
+    if (!text.contains(binding)) {
+        return QString();
+    }
+    text.replace(binding, "");
+    const QString stripped = dir + QStringLiteral("/without-hyper.xkb");
+    QFile out(stripped);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+        return QString();
+    }
+    return stripped;
+}
+
+void VelModifierKeyInfoXcbTest::keymapChangeRemovesHyper_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("xmodmap") << QStringLiteral("xmodmap");
+    QTest::newRow("xkbcomp") << QStringLiteral("xkbcomp");
+}
+
+void VelModifierKeyInfoXcbTest::keymapChangeRemovesHyper()
+{
+    QFETCH(QString, tool);
+    const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    const auto change = [&](bool withHyper) {
+        if (tool == QLatin1String("xmodmap")) {
+            return run(tool,
+                       {QStringLiteral("-e"),
+                        withHyper ? QStringLiteral("add mod4 = Hyper_L") : QStringLiteral("remove mod4 = Hyper_L")});
+        }
+        const QString keymap = xkbcompKeymap(withHyper);
+        return !keymap.isEmpty() && run(tool, {keymap, display});
+    };
+    QVERIFY(m_info->knowsKey(Qt::Key_Hyper_L));
+    m_log->entries.clear();
+
+    QVERIFY(change(false));
+    QTRY_COMPARE(m_log->entries, QStringList {QStringLiteral("removed Hyper_L")});
+    QVERIFY(!m_info->knowsKey(Qt::Key_Hyper_L));
+    QVERIFY(!m_info->knownKeys().contains(Qt::Key_Hyper_L));
+    QVERIFY(m_info->knowsKey(Qt::Key_Super_L));
+
+    // Mod4 now belongs to Super alone.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Super_L")}));
+    QTRY_COMPARE(m_log->entries.size(), 2);
+    QCOMPARE(m_log->entries.at(1), ModifierSignalLog::entry("pressed", Qt::Key_Super_L, true));
+    QVERIFY(!m_info->isKeyPressed(Qt::Key_Hyper_L));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Super_L")}));
+    QTRY_COMPARE(m_log->entries.size(), 3);
+
+    QVERIFY(change(true));
+    QTRY_COMPARE(m_log->entries.size(), 4);
+    QCOMPARE(m_log->entries.at(3), QStringLiteral("added Hyper_L"));
+    QVERIFY(m_info->knowsKey(Qt::Key_Hyper_L));
+    QVERIFY(!m_info->isKeyPressed(Qt::Key_Hyper_L));
+}
+
+void VelModifierKeyInfoXcbTest::sendStateNotify(const StateNotify &state)
+{
+    static QWindow *window = nullptr;
+    if (!window) {
+        window = new QWindow;
+        window->create();
+    }
+    // Sent to our own window with an empty event mask, the event comes back
+    // to this connection marked as sent, through the toolkit's dispatch.
+    uint8_t event[32] = {};
+    int opcode = 0;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    QVERIFY(XkbQueryExtension(QX11Info::display(), &opcode, &eventBase, &errorBase, &major, &minor));
+    event[0] = uint8_t(eventBase);
+    event[1] = XkbStateNotify;
+    event[8] = 3; // the core keyboard's device id
+    event[9] = state.mods;
+    event[10] = state.baseMods;
+    event[11] = state.latchedMods;
+    event[12] = state.lockedMods;
+    std::memcpy(event + 24, &state.ptrBtnState, 2);
+    std::memcpy(event + 26, &state.changed, 2);
+
+    SyntheticXkbCounter counter;
+    counter.xkbEventBase = eventBase;
+    QCoreApplication::instance()->installNativeEventFilter(&counter);
+    xcb_send_event(QX11Info::connection(), 0, xcb_window_t(window->winId()), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(event));
+    xcb_flush(QX11Info::connection());
+    QTRY_COMPARE(counter.count, 1);
+    QCoreApplication::instance()->removeNativeEventFilter(&counter);
+}
+
+void VelModifierKeyInfoXcbTest::notifications_data()
+{
+    QTest::addColumn<StateNotify>("first");
+    QTest::addColumn<StateNotify>("second");
+    QTest::addColumn<QStringList>("expected");
+
+    const uint16_t groupOnly = XkbGroupStateMask | XkbGroupBaseMask | XkbGroupLockMask;
+    const uint16_t modsAndButtons = XkbModifierStateMask | XkbModifierBaseMask | XkbPointerButtonMask;
+    // Fields that disagree with the stored state reveal whether the
+    // notification was taken into account.
+    QTest::newRow("group changes only are ignored")
+        << StateNotify {ShiftMask, ShiftMask, 0, LockMask, Button2Mask, groupOnly}
+        << StateNotify {0, 0, 0, 0, 0, groupOnly} << QStringList();
+    QTest::newRow("modifier and button changes together")
+        << StateNotify {ShiftMask, ShiftMask, 0, 0, Button2Mask, modsAndButtons}
+        << StateNotify {0, 0, 0, 0, 0, modsAndButtons}
+        << QStringList {ModifierSignalLog::entry("pressed", Qt::Key_Shift, true), QStringLiteral("button Middle 1"),
+                        ModifierSignalLog::entry("pressed", Qt::Key_Shift, false), QStringLiteral("button Middle 0")};
+    QTest::newRow("lock without press") << StateNotify {LockMask, 0, 0,
+                                                        LockMask, 0, XkbModifierStateMask | XkbModifierLockMask}
+                                        << StateNotify {0, 0, 0, 0, 0, XkbModifierStateMask | XkbModifierLockMask}
+                                        << QStringList {ModifierSignalLog::entry("locked", Qt::Key_CapsLock, true),
+                                                        ModifierSignalLog::entry("locked", Qt::Key_CapsLock, false)};
+}
+
+void VelModifierKeyInfoXcbTest::notifications()
+{
+    QFETCH(StateNotify, first);
+    QFETCH(StateNotify, second);
+    QFETCH(QStringList, expected);
+    m_log->entries.clear();
+    sendStateNotify(first);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    sendStateNotify(second);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // Signals of one notification have no defined order between keys and
+    // buttons; compare the two halves each as a set.
+    QCOMPARE(m_log->entries.size(), expected.size());
+    QCOMPARE(sorted(m_log->entries.mid(0, expected.size() / 2)), sorted(expected.mid(0, expected.size() / 2)));
+    QCOMPARE(sorted(m_log->entries.mid(expected.size() / 2)), sorted(expected.mid(expected.size() / 2)));
+}
+
+QTEST_MAIN(VelModifierKeyInfoXcbTest)
+#include "velmodifierkeyinfoprovider_xcbtest.moc"
