@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -101,16 +102,19 @@ private:
     void sendStateNotify(const StateNotify &state);
     QString xkbcompKeymap(bool withHyper);
 
-    VelModifierKeyInfo *m_info = nullptr;
-    ModifierSignalLog *m_log = nullptr;
+    std::unique_ptr<VelModifierKeyInfo> m_info;
+    std::unique_ptr<ModifierSignalLog> m_log;
+    std::unique_ptr<QWindow> m_window;
     QString m_originalKeymap;
 };
 
 void VelModifierKeyInfoXcbTest::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    m_info = new VelModifierKeyInfo(this);
-    m_log = new ModifierSignalLog(m_info);
+    m_info = std::make_unique<VelModifierKeyInfo>();
+    m_log = std::make_unique<ModifierSignalLog>(m_info.get());
+    m_window = std::make_unique<QWindow>();
+    m_window->create();
 }
 
 void VelModifierKeyInfoXcbTest::knownKeys_data()
@@ -358,11 +362,6 @@ void VelModifierKeyInfoXcbTest::keymapChangeRemovesHyper()
 
 void VelModifierKeyInfoXcbTest::sendStateNotify(const StateNotify &state)
 {
-    static QWindow *window = nullptr;
-    if (!window) {
-        window = new QWindow;
-        window->create();
-    }
     // Sent to our own window with an empty event mask, the event comes back
     // to this connection marked as sent, through the toolkit's dispatch.
     uint8_t event[32] = {};
@@ -385,7 +384,7 @@ void VelModifierKeyInfoXcbTest::sendStateNotify(const StateNotify &state)
     SyntheticXkbCounter counter;
     counter.xkbEventBase = eventBase;
     QCoreApplication::instance()->installNativeEventFilter(&counter);
-    xcb_send_event(QX11Info::connection(), 0, xcb_window_t(window->winId()), XCB_EVENT_MASK_NO_EVENT,
+    xcb_send_event(QX11Info::connection(), 0, xcb_window_t(m_window->winId()), XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(event));
     xcb_flush(QX11Info::connection());
     QTRY_COMPARE(counter.count, 1);

@@ -1,0 +1,65 @@
+// VelModifierKeyInfo on Wayland when the compositor offers no key-state
+// global: the three lock keys stay known and unlocked, nothing is sent,
+// nothing is logged.
+#include "modifiersignallog.h"
+#include "testcompositor.h"
+
+#include <VelModifierKeyInfo>
+
+#include <QGuiApplication>
+#include <QTest>
+
+class VelModifierKeyInfoNoGlobalTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VelModifierKeyInfoNoGlobalTest(TestCompositor *compositor) : m_compositor(compositor) { }
+
+private Q_SLOTS:
+    void withoutGlobal();
+
+private:
+    TestCompositor *m_compositor;
+};
+
+static QStringList s_messages;
+
+static void collectMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    s_messages << message;
+}
+
+void VelModifierKeyInfoNoGlobalTest::withoutGlobal()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    VelModifierKeyInfo info;
+    ModifierSignalLog log(&info);
+    // Let the registry be processed, as it would be for a present global.
+    QVERIFY(m_compositor->sync());
+    QVERIFY(m_compositor->sync());
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(s_messages, QStringList());
+    QCOMPARE(m_compositor->records(), QStringList());
+    QCOMPARE(log.entries, QStringList());
+    QCOMPARE(info.knownKeys().size(), 3);
+    for (Qt::Key key : {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock}) {
+        QVERIFY(info.knowsKey(key));
+        QVERIFY(!info.isKeyLocked(key));
+    }
+    QVERIFY(!info.setKeyLocked(Qt::Key_CapsLock, true));
+}
+
+int main(int argc, char **argv)
+{
+    TestCompositor compositor;
+    if (!compositor.start()) {
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    VelModifierKeyInfoNoGlobalTest test(&compositor);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "velmodifierkeyinfoprovider_waylandnoglobaltest.moc"
