@@ -1,0 +1,43 @@
+#ifndef MODIFIERKEYSPAGE_H
+#define MODIFIERKEYSPAGE_H
+
+#include <QHash>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class VelModifierKeyInfo;
+
+// Live state of every modifier key (pressed, latched, locked) and of the
+// mouse buttons, with buttons that ask the window system to latch or lock a
+// modifier, and a log of the change signals.
+class ModifierKeysPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ModifierKeysPage(QWidget *parent = nullptr);
+
+private:
+    struct KeyRow
+    {
+        QLabel *name;
+        QLabel *pressed;
+        QLabel *latched;
+        QLabel *locked;
+        QPushButton *latch;
+        QPushButton *lock;
+    };
+
+    void refresh();
+    void log(const QString &line);
+    void request(Qt::Key key, bool lock);
+
+    VelModifierKeyInfo *m_info;
+    QHash<Qt::Key, KeyRow> m_rows;
+    QHash<Qt::MouseButton, QLabel *> m_buttons;
+    QLabel *m_status;
+    QPlainTextEdit *m_log;
+};
+
+#endif
