@@ -2,14 +2,12 @@
 // registered handler, and from there into a stub help viewer or, without
 // one, through the platform's URL opener into a stub xdg-open.
 #include "messagecapture.h"
+#include "stubprograms.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -35,76 +33,24 @@ private Q_SLOTS:
     void viewer();
 
 private:
-    // Waits until the stub called name has finished a run.
-    bool waitForRun(const QString &name) const;
-    // Every run of the stub called name: its arguments, one list per run.
-    QList<QStringList> runs(const QString &name) const;
-    void setPath(bool withViewer) const;
-
-    QTemporaryDir m_dir;
-    QString m_records;
+    StubPrograms m_stubs;
 };
 
 void VelUrlHandlerTest::initTestCase()
 {
     QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
-    QVERIFY(m_dir.isValid());
-    m_records = m_dir.filePath(QStringLiteral("records"));
-    QVERIFY(QDir().mkpath(m_records));
-    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("viewer-bin"))));
-    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("browser-bin"))));
-    QVERIFY(QFile::link(QStringLiteral(HELP_STUB), m_dir.filePath(QStringLiteral("viewer-bin/lectorn"))));
-    QVERIFY(QFile::link(QStringLiteral(HELP_STUB), m_dir.filePath(QStringLiteral("browser-bin/xdg-open"))));
-    qputenv("SOLVANE_STUB_RECORD_DIR", QFile::encodeName(m_records));
-
+    QVERIFY(m_stubs.add(QStringLiteral("lectorn")));
+    QVERIFY(m_stubs.add(QStringLiteral("xdg-open")));
     // The platform opener looks for xdg-open once, on its first use, and keeps it.
-    setPath(false);
+    m_stubs.setPath({QStringLiteral("xdg-open")});
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 void VelUrlHandlerTest::init()
 {
-    QDir records(m_records);
-    for (const QString &file : records.entryList(QDir::Files)) {
-        QVERIFY(records.remove(file));
-    }
-    setPath(false);
+    QVERIFY(m_stubs.clear());
+    m_stubs.setPath({QStringLiteral("xdg-open")});
     QCoreApplication::setOrganizationDomain(s_makerDomain);
-}
-
-void VelUrlHandlerTest::setPath(bool withViewer) const
-{
-    QString path = m_dir.filePath(QStringLiteral("browser-bin"));
-    if (withViewer) {
-        path.prepend(m_dir.filePath(QStringLiteral("viewer-bin")) + QLatin1Char(':'));
-    }
-    qputenv("PATH", QFile::encodeName(path));
-}
-
-bool VelUrlHandlerTest::waitForRun(const QString &name) const
-{
-    const QString done = m_records + QLatin1Char('/') + name + QStringLiteral(".done");
-    return QTest::qWaitFor(
-        [&] {
-            return QFile::exists(done);
-        },
-        20000);
-}
-
-QList<QStringList> VelUrlHandlerTest::runs(const QString &name) const
-{
-    QFile file(m_records + QLatin1Char('/') + name + QStringLiteral(".args"));
-    QList<QStringList> result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        return result;
-    }
-    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size() && !lines.at(i).isEmpty();) {
-        const int count = lines.at(i).toInt();
-        result.append(lines.mid(i + 1, count));
-        i += count + 1;
-    }
-    return result;
 }
 
 void VelUrlHandlerTest::documentationAddress_data()
@@ -157,9 +103,9 @@ void VelUrlHandlerTest::documentationAddress()
     QCoreApplication::setApplicationName(appName);
     MessageCapture capture;
     QVERIFY(QDesktopServices::openUrl(QUrl(url)));
-    QVERIFY(waitForRun(QStringLiteral("xdg-open")));
+    QVERIFY(m_stubs.waitForRun(QStringLiteral("xdg-open")));
 
-    const QList<QStringList> opened = runs(QStringLiteral("xdg-open"));
+    const QList<QStringList> opened = m_stubs.runs(QStringLiteral("xdg-open"));
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().size(), 1);
     QCOMPARE(QUrl::fromEncoded(opened.first().first().toUtf8()).toString(), s_common + expected);
@@ -170,7 +116,7 @@ void VelUrlHandlerTest::documentationAddress()
         QCOMPARE(capture.messages().size(), 1);
         QCOMPARE(capture.count(QtWarningMsg, warning), 1);
     }
-    QVERIFY(!QFile::exists(m_records + QStringLiteral("/lectorn.args")));
+    QVERIFY(!m_stubs.hasRun(QStringLiteral("lectorn")));
 }
 
 void VelUrlHandlerTest::noDocumentation_data()
@@ -217,8 +163,8 @@ void VelUrlHandlerTest::noDocumentation()
     QCoreApplication::setOrganizationDomain(s_makerDomain);
     QCoreApplication::setApplicationName(QStringLiteral("viewer"));
     QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("help:/"))));
-    QVERIFY(waitForRun(QStringLiteral("xdg-open")));
-    const QList<QStringList> opened = runs(QStringLiteral("xdg-open"));
+    QVERIFY(m_stubs.waitForRun(QStringLiteral("xdg-open")));
+    const QList<QStringList> opened = m_stubs.runs(QStringLiteral("xdg-open"));
     QCOMPARE(opened.size(), 1);
     QCOMPARE(QUrl::fromEncoded(opened.first().value(0).toUtf8()).toString(),
              s_common + QStringLiteral("&application=viewer&path=index.html"));
@@ -263,16 +209,16 @@ void VelUrlHandlerTest::viewer()
 
     QCoreApplication::setOrganizationDomain(domain);
     QCoreApplication::setApplicationName(appName);
-    setPath(true);
+    m_stubs.setPath({QStringLiteral("lectorn"), QStringLiteral("xdg-open")});
 
     MessageCapture capture;
     QVERIFY(QDesktopServices::openUrl(QUrl(url)));
-    QVERIFY(waitForRun(QStringLiteral("lectorn")));
-    const QList<QStringList> started = runs(QStringLiteral("lectorn"));
+    QVERIFY(m_stubs.waitForRun(QStringLiteral("lectorn")));
+    const QList<QStringList> started = m_stubs.runs(QStringLiteral("lectorn"));
     QCOMPARE(started.size(), 1);
     QCOMPARE(started.first(), QStringList {argument});
     QCOMPARE(capture.messages().size(), 0);
-    QVERIFY(!QFile::exists(m_records + QStringLiteral("/xdg-open.args")));
+    QVERIFY(!m_stubs.hasRun(QStringLiteral("xdg-open")));
 }
 
 QTEST_MAIN(VelUrlHandlerTest)
