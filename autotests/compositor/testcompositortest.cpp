@@ -4,6 +4,7 @@
 #include "testcompositor.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,10 +42,12 @@ struct Registry
 {
     uint32_t keystateName = 0;
     uint32_t keystateVersion = 0;
+    QHash<QByteArray, uint32_t> versions;
 };
 
 void onGlobal(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
 {
+    static_cast<Registry *>(data)->versions.insert(interface, version);
     if (qstrcmp(interface, "org_tavo_brun_keystate") == 0) {
         static_cast<Registry *>(data)->keystateName = name;
         static_cast<Registry *>(data)->keystateVersion = version;
@@ -150,6 +153,13 @@ void TestCompositorTest::keystateGlobalAtChosenVersion()
     QVERIFY(wl_display_roundtrip_queue(display, queue) >= 0);
     QVERIFY(registry.keystateName != 0);
     QCOMPARE(registry.keystateVersion, 2u);
+    // The fixed globals, and none of the optional ones not asked for.
+    // Qt's compositor offers wl_seat at version 4: no wl_seat.release.
+    QCOMPARE(registry.versions.value("wl_seat"), 4u);
+    QVERIFY(registry.versions.contains("xdg_wm_base"));
+    QVERIFY(registry.versions.contains("wl_output"));
+    QVERIFY(!registry.versions.contains("zwlr_data_control_manager_v1"));
+    QVERIFY(!registry.versions.contains("zwp_keyboard_shortcuts_inhibit_manager_v1"));
 
     QVERIFY(m_compositor->command(QStringLiteral("keystate 1 2")));
     RawKeyState keystate;
