@@ -60,8 +60,11 @@ void GeoSchemeHandlerTest::init()
                  m_dir->filePath(QStringLiteral("etc1")) + QLatin1Char(':') + m_dir->filePath(QStringLiteral("etc2")));
     // Addresses with non-ASCII text come out in the locale's encoding.
     m_env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    // Nothing may be opened by these runs: no display to open it on.
-    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Printing, help and errors need no display: with the X11 platform and
+    // no X server, a GUI application object would abort these runs.
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_env.remove(QStringLiteral("DISPLAY"));
+    m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
 }
 
 void GeoSchemeHandlerTest::writeConfiguration(const QString &user, const QStringList &system)

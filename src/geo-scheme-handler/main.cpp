@@ -96,9 +96,9 @@ int main(int argc, char **argv)
     // platform. Printing, help and every error work without a display, so
     // the GUI application object is made only when an address will be opened.
     const bool parsed = parser.parse(argumentsOf(argc, argv));
-    const bool opens = parsed && !parser.isSet(QStringLiteral("help")) && !parser.isSet(QStringLiteral("version")) &&
-        !parser.isSet(printOption) && parser.positionalArguments().size() == 1 &&
-        !geoUriFrom(parser.positionalArguments().constFirst()).isEmpty();
+    const bool opens = parsed && !parser.isSet(QStringLiteral("help")) && !parser.isSet(QStringLiteral("help-all")) &&
+        !parser.isSet(QStringLiteral("version")) && !parser.isSet(printOption) &&
+        parser.positionalArguments().size() == 1 && !geoUriFrom(parser.positionalArguments().constFirst()).isEmpty();
     const std::unique_ptr<QCoreApplication> app(opens ? new QGuiApplication(argc, argv)
                                                       : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("geo-scheme-handler"));
