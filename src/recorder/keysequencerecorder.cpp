@@ -1,0 +1,469 @@
+#include "keysequencerecorder.h"
+
+#include "keyboardgrabber_p.h"
+#include "shortcutinhibition_p.h"
+#include "solvane_debug_p.h"
+#include "waylandinhibition_p.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+// Lets a starting recorder cancel every other one, so that at most one
+// recording runs in the process at a time.
+class KeySequenceRecorderGlobal : public QObject
+{
+    Q_OBJECT
+public:
+    static KeySequenceRecorderGlobal *self()
+    {
+        static KeySequenceRecorderGlobal instance;
+        return &instance;
+    }
+
+Q_SIGNALS:
+    void sequenceRecordingStarted();
+};
+
+// The modifiers a recorded combination may carry; the group switch is dropped.
+static constexpr Qt::KeyboardModifiers modifierMask =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier;
+
+// Milliseconds of rest after which the input counts as finished.
+static constexpr int modifierlessTimeout = 600;
+
+class KeySequenceRecorderPrivate : public QObject
+{
+    Q_OBJECT
+public:
+    enum { MaxKeyCount = 4 };
+
+    explicit KeySequenceRecorderPrivate(KeySequenceRecorder *recorder);
+
+    void controlModifierlessTimeout();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void handleKeyPress(QKeyEvent *event);
+    void handleKeyRelease(QKeyEvent *event);
+    void receivedRecording();
+    void finishRecording();
+
+    KeySequenceRecorder *const q;
+    QKeySequence m_currentKeySequence;
+    QKeySequence m_previousKeySequence;
+    QPointer<QWindow> m_window;
+    bool m_isRecording = false;
+    bool m_multiKeyShortcutsAllowed = true;
+    bool m_modifierlessAllowed = false;
+    bool m_modifierOnlyAllowed = false;
+    Qt::KeyboardModifiers m_currentModifiers;
+    QTimer m_modifierlessTimer;
+    std::unique_ptr<ShortcutInhibition> m_inhibition;
+};
+
+static QKeySequence appendToSequence(const QKeySequence &sequence, int key)
+{
+    if (sequence.count() >= KeySequenceRecorderPrivate::MaxKeyCount) {
+        qCWarning(SOLVANE_LOG) << "Cannot append to a key to a sequence which is already of length" << sequence.count();
+        return sequence;
+    }
+    int keys[KeySequenceRecorderPrivate::MaxKeyCount] = {0, 0, 0, 0};
+    for (int i = 0; i < sequence.count(); ++i) {
+        keys[i] = sequence[i];
+    }
+    keys[sequence.count()] = key;
+    return QKeySequence(keys[0], keys[1], keys[2], keys[3]);
+}
+
+// Keys that may start a sequence without any modifier: those that do not
+// type a character and are not needed for editing text.
+static bool isOkWhenModifierless(int key)
+{
+    if (QKeySequence(key).toString(QKeySequence::PortableText).length() == 1) {
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Keys whose code does not already reflect Shift, so Shift is recorded as a
+// modifier of its own. For the others (digits, punctuation) the key code is
+// the shifted character, as `!` for Shift+1.
+static bool isShiftAsModifierAllowed(int keyQt)
+{
+    const int key = keyQt & ~Qt::KeyboardModifierMask;
+
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) {
+        return true;
+    }
+    // Only character keys are looked at as characters: the low bits of the
+    // special keys (Qt::Key_Menu is 0x01000055, a 'U') mean nothing.
+    if (key < Qt::Key_Escape && QChar(static_cast<ushort>(key & 0xffff)).isLetter()) {
+        return true;
+    }
+    if (key >= Qt::Key_LaunchMail && key <= Qt::Key_ContrastAdjust) {
+        return true;
+    }
+
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_Pause:
+    case Qt::Key_Print:
+    case Qt::Key_SysReq:
+    case Qt::Key_Clear:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Help:
+    case Qt::Key_Back:
+    case Qt::Key_Forward:
+    case Qt::Key_Stop:
+    case Qt::Key_Refresh:
+    case Qt::Key_VolumeDown:
+    case Qt::Key_VolumeMute:
+    case Qt::Key_VolumeUp:
+    case Qt::Key_BassBoost:
+    case Qt::Key_BassUp:
+    case Qt::Key_BassDown:
+    case Qt::Key_TrebleUp:
+    case Qt::Key_TrebleDown:
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaStop:
+    case Qt::Key_MediaPrevious:
+    case Qt::Key_MediaNext:
+    case Qt::Key_MediaRecord:
+    case Qt::Key_MediaPause:
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_HomePage:
+    case Qt::Key_Favorites:
+    case Qt::Key_Search:
+    case Qt::Key_Standby:
+    case Qt::Key_OpenUrl:
+    case Qt::Key_Select:
+    case Qt::Key_Sleep:
+        return true;
+    default:
+        return false;
+    }
+}
+
+KeySequenceRecorderPrivate::KeySequenceRecorderPrivate(KeySequenceRecorder *recorder) : QObject(recorder), q(recorder)
+{ }
+
+void KeySequenceRecorderPrivate::controlModifierlessTimeout()
+{
+    if (!m_currentKeySequence.isEmpty() && !m_currentModifiers) {
+        m_modifierlessTimer.start(modifierlessTimeout);
+    } else {
+        m_modifierlessTimer.stop();
+    }
+}
+
+bool KeySequenceRecorderPrivate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_isRecording) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        handleKeyPress(static_cast<QKeyEvent *>(event));
+        return true;
+    case QEvent::KeyRelease:
+        handleKeyRelease(static_cast<QKeyEvent *>(event));
+        return true;
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+        // Keep application shortcuts and the context-menu key inert.
+        event->accept();
+        return true;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & modifierMask;
+    // The keypad modifier belongs to this key only: it is recorded with the
+    // key but never held, so it must neither hold off the end-of-input timer
+    // nor show as a pending modifier.
+    m_currentModifiers = modifiers & ~Qt::KeypadModifier;
+    int key = event->key();
+    switch (key) {
+    case -1:
+        qCWarning(SOLVANE_LOG) << "Got unknown key";
+        return;
+    case 0:
+    case Qt::Key_AltGr:
+        event->accept();
+        return;
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        // The press of a Super key does not report Meta yet.
+        m_currentModifiers |= Qt::MetaModifier;
+        Q_FALLTHROUGH();
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+        controlModifierlessTimeout();
+        Q_EMIT q->currentKeySequenceChanged();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+
+    if (m_currentKeySequence.isEmpty() && !(modifiers & ~Qt::ShiftModifier) && !isOkWhenModifierless(key) &&
+        !m_modifierlessAllowed) {
+        return;
+    }
+
+    if (key == Qt::Key_Backtab && (modifiers & Qt::ShiftModifier)) {
+        key = Qt::Key_Tab | modifiers;
+    } else if (isShiftAsModifierAllowed(key)) {
+        key |= modifiers;
+    } else {
+        key |= (modifiers & ~Qt::ShiftModifier);
+    }
+
+    m_currentKeySequence = appendToSequence(m_currentKeySequence, key);
+    Q_EMIT q->currentKeySequenceChanged();
+
+    if (!m_multiKeyShortcutsAllowed || m_currentKeySequence.count() == MaxKeyCount) {
+        finishRecording();
+    } else {
+        controlModifierlessTimeout();
+    }
+    event->accept();
+}
+
+void KeySequenceRecorderPrivate::handleKeyRelease(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == -1) {
+        return;
+    }
+    Qt::KeyboardModifiers modifiers = event->modifiers() & modifierMask & ~Qt::KeypadModifier;
+
+    bool isModifierKey = true;
+    switch (key) {
+    case Qt::Key_Shift:
+        modifiers &= ~Qt::ShiftModifier;
+        break;
+    case Qt::Key_Control:
+        modifiers &= ~Qt::ControlModifier;
+        break;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        modifiers &= ~Qt::MetaModifier;
+        break;
+    case Qt::Key_Alt:
+        modifiers &= ~Qt::AltModifier;
+        break;
+    default:
+        isModifierKey = false;
+        break;
+    }
+    if (isModifierKey && m_currentKeySequence.isEmpty() && m_modifierOnlyAllowed) {
+        m_currentKeySequence = appendToSequence(m_currentKeySequence, key);
+    }
+
+    if ((modifiers & m_currentModifiers) != m_currentModifiers) {
+        m_currentModifiers = modifiers;
+        controlModifierlessTimeout();
+        Q_EMIT q->currentKeySequenceChanged();
+    }
+}
+
+void KeySequenceRecorderPrivate::receivedRecording()
+{
+    m_modifierlessTimer.stop();
+    m_isRecording = false;
+    m_currentModifiers = Qt::NoModifier;
+    if (m_inhibition) {
+        m_inhibition->disableInhibition();
+    }
+    QObject::disconnect(KeySequenceRecorderGlobal::self(), &KeySequenceRecorderGlobal::sequenceRecordingStarted, q,
+                        &KeySequenceRecorder::cancelRecording);
+    Q_EMIT q->recordingChanged();
+}
+
+void KeySequenceRecorderPrivate::finishRecording()
+{
+    receivedRecording();
+    Q_EMIT q->gotKeySequence(m_currentKeySequence);
+}
+
+KeySequenceRecorder::KeySequenceRecorder(QWindow *window, QObject *parent)
+    : QObject(parent), d(new KeySequenceRecorderPrivate(this))
+{
+    setWindow(window);
+    connect(&d->m_modifierlessTimer, &QTimer::timeout, d.get(), &KeySequenceRecorderPrivate::finishRecording);
+}
+
+KeySequenceRecorder::~KeySequenceRecorder()
+{
+    if (d->m_inhibition && d->m_inhibition->shortcutsAreInhibited()) {
+        d->m_inhibition->disableInhibition();
+    }
+}
+
+void KeySequenceRecorder::startRecording()
+{
+    // A recorder that starts again while recording cancels itself first; it
+    // keeps the sequence of its first start, so a later cancel still restores
+    // what was there before any recording.
+    if (!d->m_isRecording) {
+        d->m_previousKeySequence = d->m_currentKeySequence;
+    }
+
+    KeySequenceRecorderGlobal *global = KeySequenceRecorderGlobal::self();
+    Q_EMIT global->sequenceRecordingStarted();
+    connect(global, &KeySequenceRecorderGlobal::sequenceRecordingStarted, this, &KeySequenceRecorder::cancelRecording,
+            Qt::UniqueConnection);
+
+    if (!d->m_window) {
+        qCWarning(SOLVANE_LOG) << "Cannot record without a window";
+        return;
+    }
+    d->m_isRecording = true;
+    d->m_currentKeySequence = QKeySequence();
+    if (d->m_inhibition) {
+        d->m_inhibition->enableInhibition();
+    }
+    Q_EMIT recordingChanged();
+    Q_EMIT currentKeySequenceChanged();
+}
+
+void KeySequenceRecorder::cancelRecording()
+{
+    setCurrentKeySequence(d->m_previousKeySequence);
+    d->receivedRecording();
+}
+
+bool KeySequenceRecorder::isRecording() const
+{
+    return d->m_isRecording;
+}
+
+QKeySequence KeySequenceRecorder::currentKeySequence() const
+{
+    if (d->m_isRecording && d->m_currentKeySequence.count() < KeySequenceRecorderPrivate::MaxKeyCount &&
+        d->m_currentModifiers) {
+        return appendToSequence(d->m_currentKeySequence, static_cast<int>(d->m_currentModifiers));
+    }
+    return d->m_currentKeySequence;
+}
+
+void KeySequenceRecorder::setCurrentKeySequence(const QKeySequence &sequence)
+{
+    if (d->m_currentKeySequence == sequence) {
+        return;
+    }
+    d->m_currentKeySequence = sequence;
+    Q_EMIT currentKeySequenceChanged();
+}
+
+QWindow *KeySequenceRecorder::window() const
+{
+    return d->m_window;
+}
+
+void KeySequenceRecorder::setWindow(QWindow *window)
+{
+    if (window == d->m_window) {
+        return;
+    }
+    if (d->m_window) {
+        d->m_window->removeEventFilter(d.get());
+    }
+    if (window) {
+        window->installEventFilter(d.get());
+        qCDebug(SOLVANE_LOG) << "listening for events in" << window;
+    }
+    // An inhibition held for the previous window must not outlive the
+    // recording: a Wayland inhibitor would otherwise stay with the shared
+    // manager.
+    if (d->m_inhibition && d->m_inhibition->shortcutsAreInhibited()) {
+        d->m_inhibition->disableInhibition();
+    }
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        d->m_inhibition.reset(new WaylandInhibition(window));
+    } else {
+        d->m_inhibition.reset(new KeyboardGrabber(window));
+    }
+    d->m_window = window;
+    Q_EMIT windowChanged();
+}
+
+bool KeySequenceRecorder::modifierlessAllowed() const
+{
+    return d->m_modifierlessAllowed;
+}
+
+void KeySequenceRecorder::setModifierlessAllowed(bool allowed)
+{
+    if (d->m_modifierlessAllowed == allowed) {
+        return;
+    }
+    d->m_modifierlessAllowed = allowed;
+    Q_EMIT modifierlessAllowedChanged();
+}
+
+bool KeySequenceRecorder::multiKeyShortcutsAllowed() const
+{
+    return d->m_multiKeyShortcutsAllowed;
+}
+
+void KeySequenceRecorder::setMultiKeyShortcutsAllowed(bool allowed)
+{
+    if (d->m_multiKeyShortcutsAllowed == allowed) {
+        return;
+    }
+    d->m_multiKeyShortcutsAllowed = allowed;
+    Q_EMIT multiKeyShortcutsAllowedChanged();
+}
+
+bool KeySequenceRecorder::modifierOnlyAllowed() const
+{
+    return d->m_modifierOnlyAllowed;
+}
+
+void KeySequenceRecorder::setModifierOnlyAllowed(bool allowed)
+{
+    if (d->m_modifierOnlyAllowed == allowed) {
+        return;
+    }
+    d->m_modifierOnlyAllowed = allowed;
+    Q_EMIT modifierOnlyAllowedChanged();
+}
+
+#include "keysequencerecorder.moc"

@@ -1,0 +1,94 @@
+#ifndef KEYSEQUENCERECORDER_H
+#define KEYSEQUENCERECORDER_H
+
+#include <solvane_export.h>
+
+#include <QKeySequence>
+#include <QObject>
+
+#include <memory>
+
+class KeySequenceRecorderPrivate;
+class QWindow;
+
+/**
+ * Records a key sequence of one to four key combinations typed into a window,
+ * for shortcut editors.
+ *
+ * Bind it to a window, set the policies and call startRecording(). While it
+ * records, the recorder swallows the window's key events, reports the
+ * sequence as it grows through currentKeySequenceChanged() and announces the
+ * finished sequence with gotKeySequence(). The input counts as finished when
+ * the maximum length is reached, when multi-key sequences are not allowed and
+ * one combination was typed, or 600 ms after the last key when no modifier is
+ * held. While recording, the window system or the compositor is asked not to
+ * act on the keys, and at most one recorder of the process records at a time:
+ * starting one cancels any other.
+ */
+class SOLVANE_EXPORT KeySequenceRecorder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY recordingChanged)
+    Q_PROPERTY(QKeySequence currentKeySequence READ currentKeySequence WRITE setCurrentKeySequence NOTIFY
+                   currentKeySequenceChanged)
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(bool modifierlessAllowed READ modifierlessAllowed WRITE setModifierlessAllowed NOTIFY
+                   modifierlessAllowedChanged)
+    Q_PROPERTY(bool multiKeyShortcutsAllowed READ multiKeyShortcutsAllowed WRITE setMultiKeyShortcutsAllowed NOTIFY
+                   multiKeyShortcutsAllowedChanged)
+    Q_PROPERTY(bool modifierOnlyAllowed READ modifierOnlyAllowed WRITE setModifierOnlyAllowed NOTIFY
+                   modifierOnlyAllowedChanged)
+
+public:
+    explicit KeySequenceRecorder(QWindow *window, QObject *parent = nullptr);
+    ~KeySequenceRecorder() override;
+
+    /// Starts a recording in the bound window, cancelling any other recording
+    /// of the process (and a recording of this recorder that is running).
+    Q_INVOKABLE void startRecording();
+
+    bool isRecording() const;
+
+    /// While recording, the combinations typed so far plus the modifiers held
+    /// right now; otherwise the last sequence recorded or set.
+    QKeySequence currentKeySequence() const;
+    void setCurrentKeySequence(const QKeySequence &sequence);
+
+    /// The bound window, or null when none is bound or it was destroyed.
+    QWindow *window() const;
+    void setWindow(QWindow *window);
+
+    /// Whether the first combination may be a key without modifiers even if
+    /// it types a character or is Return, Space, Tab, Backspace or Delete.
+    /// Default false.
+    bool modifierlessAllowed() const;
+    void setModifierlessAllowed(bool allowed);
+
+    /// Whether more than one combination may be recorded. Default true.
+    bool multiKeyShortcutsAllowed() const;
+    void setMultiKeyShortcutsAllowed(bool allowed);
+
+    /// Whether a modifier key alone (Shift, say) may be recorded. Default false.
+    bool modifierOnlyAllowed() const;
+    void setModifierOnlyAllowed(bool allowed);
+
+public Q_SLOTS:
+    /// Ends a recording and restores the sequence it started from.
+    void cancelRecording();
+
+Q_SIGNALS:
+    /// The recording finished with this sequence; isRecording() is already false.
+    void gotKeySequence(const QKeySequence &keySequence);
+    void recordingChanged();
+    void windowChanged();
+    void currentKeySequenceChanged();
+    void multiKeyShortcutsAllowedChanged();
+    void modifierlessAllowedChanged();
+    void modifierOnlyAllowedChanged();
+
+private:
+    friend class KeySequenceRecorderPrivate;
+    const std::unique_ptr<KeySequenceRecorderPrivate> d;
+};
+
+#endif

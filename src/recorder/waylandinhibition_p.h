@@ -1,0 +1,79 @@
+#ifndef WAYLANDINHIBITION_P_H
+#define WAYLANDINHIBITION_P_H
+
+#include "shortcutinhibition_p.h"
+
+#include <QHash>
+#include <QtWaylandClient/QWaylandClientExtensionTemplate>
+
+#include "qwayland-keyboard-shortcuts-inhibit-unstable-v1.h"
+
+#include <memory>
+
+class QWindow;
+
+// One inhibitor object of the compositor: while it exists, the compositor
+// passes the keys typed into its surface to the client instead of acting on
+// its own shortcuts. Destroying it withdraws the request.
+class ShortcutsInhibitor : public QtWayland::zwp_keyboard_shortcuts_inhibitor_v1
+{
+public:
+    explicit ShortcutsInhibitor(struct ::zwp_keyboard_shortcuts_inhibitor_v1 *object);
+    ~ShortcutsInhibitor() override;
+
+    // The compositor's latest answer: true after `active`, false after `inactive`.
+    bool isActive() const { return m_active; }
+
+protected:
+    void zwp_keyboard_shortcuts_inhibitor_v1_active() override;
+    void zwp_keyboard_shortcuts_inhibitor_v1_inactive() override;
+
+private:
+    bool m_active = false;
+};
+
+// The compositor's shortcut-inhibit manager global, shared by every
+// WaylandInhibition of the process. It keeps at most one inhibitor per window.
+class ShortcutsInhibitManager : public QWaylandClientExtensionTemplate<ShortcutsInhibitManager>,
+                                public QtWayland::zwp_keyboard_shortcuts_inhibit_manager_v1
+{
+    Q_OBJECT
+public:
+    ShortcutsInhibitManager();
+    ~ShortcutsInhibitManager() override;
+
+    void startInhibition(QWindow *window);
+    void stopInhibition(QWindow *window);
+    // Whether inhibition was requested for the window and not withdrawn; the
+    // compositor's active/inactive answer does not change it.
+    bool isInhibited(QWindow *window) const;
+    // The inhibitor requested for the window, or null.
+    const ShortcutsInhibitor *inhibitor(QWindow *window) const;
+
+private:
+    QHash<QWindow *, std::shared_ptr<ShortcutsInhibitor>> m_inhibitions;
+};
+
+// Asks the compositor to inhibit its keyboard shortcuts for one window's
+// surface while a recording runs there.
+class WaylandInhibition : public ShortcutInhibition
+{
+public:
+    explicit WaylandInhibition(QWindow *window);
+    // Releases the share of the manager only: an inhibition still requested
+    // for the window stays with the manager until disabled or until the last
+    // WaylandInhibition is gone.
+    ~WaylandInhibition() override;
+
+    void enableInhibition() override;
+    void disableInhibition() override;
+    bool shortcutsAreInhibited() const override;
+
+    ShortcutsInhibitManager *manager() const { return m_manager.get(); }
+
+private:
+    QWindow *const m_window;
+    const std::shared_ptr<ShortcutsInhibitManager> m_manager;
+};
+
+#endif
