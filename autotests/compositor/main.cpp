@@ -2,6 +2,7 @@
 // README.md in this directory for its command line, commands and records.
 #include "compositorserver.h"
 #include "controlchannel.h"
+#include "inhibitglobal.h"
 #include "keystateglobal.h"
 
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 // The optional globals. A test names them with --global <interface>=<version>.
 static const TestGlobalSpec globals[] = {
     {"org_tavo_brun_keystate", 3, "keystate", &KeyStateGlobal::create, &KeyStateGlobal::handler},
+    {"zwp_keyboard_shortcuts_inhibit_manager_v1", 1, "inhibitor", &InhibitGlobal::create, &InhibitGlobal::handler},
 };
 
 static int signalPipe[2] = {-1, -1};

@@ -1,0 +1,145 @@
+// WaylandInhibition and the recorder on a real compositor: headless sway,
+// with a virtual keyboard, and keys typed by wtype.
+#include "waylandinhibition_p.h"
+
+#include <KeySequenceRecorder>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QRasterWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+
+#include <memory>
+
+static wl_display *display()
+{
+    return static_cast<wl_display *>(
+        QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
+}
+
+// A round trip that also tells whether the compositor still talks to us:
+// a protocol error (a second inhibitor for one surface, say) ends the
+// connection.
+static bool connectionHealthy()
+{
+    return wl_display_roundtrip(display()) >= 0 && wl_display_get_error(display()) == 0;
+}
+
+// sway maps (and focuses) a window only once it has content.
+class PaintedWindow : public QRasterWindow
+{
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::darkCyan); }
+};
+
+class WaylandInhibitionSwayTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PaintedWindow> m_window;
+
+private Q_SLOTS:
+    void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland")); }
+
+    void init()
+    {
+        m_window = std::make_unique<PaintedWindow>();
+        m_window->setTitle(QStringLiteral("recorder"));
+        m_window->resize(200, 100);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(m_window->isActive());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QVERIFY(connectionHealthy());
+    }
+
+    // sway activates the inhibitor of the focused surface.
+    void compositorActivatesInhibitor()
+    {
+        WaylandInhibition inhibition(m_window.get());
+        QVERIFY(inhibition.manager()->isInitialized());
+        inhibition.enableInhibition();
+        inhibition.enableInhibition();
+        QVERIFY(inhibition.shortcutsAreInhibited());
+        const ShortcutsInhibitor *inhibitor = inhibition.manager()->inhibitor(m_window.get());
+        QVERIFY(inhibitor);
+        QTRY_VERIFY(inhibitor->isActive());
+        QVERIFY(connectionHealthy());
+        inhibition.disableInhibition();
+        inhibition.disableInhibition();
+        QVERIFY(!inhibition.shortcutsAreInhibited());
+        QVERIFY(connectionHealthy());
+        // A second request after the withdrawal is no protocol error either.
+        inhibition.enableInhibition();
+        QVERIFY(connectionHealthy());
+        QTRY_VERIFY(inhibition.manager()->inhibitor(m_window.get())->isActive());
+        inhibition.disableInhibition();
+    }
+
+    void windowDestroyedWhileInhibited()
+    {
+        WaylandInhibition inhibition(m_window.get());
+        inhibition.enableInhibition();
+        QVERIFY(connectionHealthy());
+        QWindow *window = m_window.get();
+        m_window.reset();
+        QVERIFY(connectionHealthy());
+        QVERIFY(inhibition.shortcutsAreInhibited());
+        // Only the hash key is used: the window is not touched.
+        QVERIFY(inhibition.manager()->isInhibited(window));
+        inhibition.disableInhibition();
+        QVERIFY(!inhibition.shortcutsAreInhibited());
+    }
+
+    // With sway bound to Ctrl+A, the keys typed on the virtual keyboard while
+    // recording still reach the recorder: a compositor binding would have
+    // swallowed them. Once the recording is over the binding works again.
+    void recordTypedKeysPastCompositorBinding()
+    {
+        const QString marker = qEnvironmentVariable("SOLVANE_TEST_TMPDIR") + QStringLiteral("/binding-fired");
+        QCOMPARE(QProcess::execute(QStringLiteral("swaymsg"), {QStringLiteral("bindsym ctrl+a exec touch ") + marker}),
+                 0);
+        const QStringList ctrlA {QStringLiteral("-M"), QStringLiteral("ctrl"), QStringLiteral("-k"),
+                                 QStringLiteral("a"),  QStringLiteral("-m"),   QStringLiteral("ctrl")};
+
+        KeySequenceRecorder recorder(m_window.get());
+        recorder.setMultiKeyShortcutsAllowed(false);
+        QSignalSpy got(&recorder, &KeySequenceRecorder::gotKeySequence);
+        recorder.startRecording();
+        QVERIFY(recorder.isRecording());
+        // The recorder's inhibitor is held by the shared manager; wait for
+        // sway to activate it before typing.
+        WaylandInhibition sharing(m_window.get());
+        QVERIFY(sharing.shortcutsAreInhibited());
+        QTRY_VERIFY(sharing.manager()->inhibitor(m_window.get())->isActive());
+
+        QProcess wtype;
+        wtype.start(QStringLiteral("wtype"), ctrlA);
+        QVERIFY(got.wait(5000));
+        QVERIFY(wtype.waitForFinished(5000));
+        QCOMPARE(got.at(0).at(0).value<QKeySequence>(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(connectionHealthy());
+        QVERIFY(!QFile::exists(marker));
+        QVERIFY(!sharing.shortcutsAreInhibited());
+
+        QCOMPARE(QProcess::execute(QStringLiteral("wtype"), ctrlA), 0);
+        QTRY_VERIFY(QFile::exists(marker));
+        QCOMPARE(got.count(), 1);
+    }
+};
+
+QTEST_MAIN(WaylandInhibitionSwayTest)
+
+#include "waylandinhibitionswaytest.moc"
