@@ -41,6 +41,34 @@ QString lineOf(const QString &text, int start, int end)
     return text.mid(start, std::max(0, end - start + 1));
 }
 
+// Advances of single characters, measured once per layout: the scan asks for
+// the same few characters over and over (and again after each rescan), and
+// each QFontMetrics query walks the font engine.
+class AdvanceCache
+{
+public:
+    explicit AdvanceCache(const QFontMetrics &fm) : m_fm(fm)
+    {
+        std::fill(std::begin(m_latin1), std::end(m_latin1), -1);
+    }
+
+    int operator()(QChar c)
+    {
+        if (c.unicode() >= 256) {
+            return m_fm.horizontalAdvance(c);
+        }
+        int &advance = m_latin1[c.unicode()];
+        if (advance < 0) {
+            advance = m_fm.horizontalAdvance(c);
+        }
+        return advance;
+    }
+
+private:
+    const QFontMetrics &m_fm;
+    int m_latin1[256];
+};
+
 } // namespace
 
 VelWordWrap::VelWordWrap(const QRect &r) : d(new VelWordWrapPrivate)
@@ -74,6 +102,7 @@ VelWordWrap VelWordWrap::formatText(QFontMetrics &fm, const QRect &r, int flags,
     // met, so indices into both stay in step.
     QString input = str;
 
+    AdvanceCache advance(fm);
     const int w = r.width();
     int x = 0;
     int y = 0;
@@ -85,7 +114,7 @@ VelWordWrap VelWordWrap::formatText(QFontMetrics &fm, const QRect &r, int flags,
 
     for (int i = 0; i < len;) {
         const QChar c = input.at(i);
-        const int ww = fm.horizontalAdvance(c);
+        const int ww = advance(c);
         const bool isParens = isOpeningBracket(c);
         bool isBreakable = !isParens && (c.isSpace() || c.isPunct() || c.isSymbol());
         if (!isBreakable && i < len - 1) {
@@ -105,7 +134,7 @@ VelWordWrap VelWordWrap::formatText(QFontMetrics &fm, const QRect &r, int flags,
         if (x + ww > w - s_cutMargin && lastBreak == -1) {
             breakAt = i;
         }
-        if (i == len - 2 && x + ww + fm.horizontalAdvance(input.at(i + 1)) > w) {
+        if (i == len - 2 && x + ww + advance(input.at(i + 1)) > w) {
             // Do not leave the last character alone on a line.
             breakAt = lastBreak == -1 ? i - 1 : lastBreak;
         }
