@@ -231,6 +231,10 @@ void GeoSchemeHandlerTest::errors_data()
                                       << QStringLiteral("not a geo: URI: 46.1,7.783");
     QTest::newRow("similar scheme") << none << QStringList {print, QStringLiteral("geox:46.1,7.783")}
                                     << QStringLiteral("not a geo: URI: geox:46.1,7.783");
+    QTest::newRow("line break in the argument")
+        << none << QStringList {print, QStringLiteral("geox:1\n2\r3")} << QStringLiteral("not a geo: URI: geox:1 2 3");
+    QTest::newRow("escape sequence in the argument")
+        << none << QStringList {print, QStringLiteral("\x1b[31mred")} << QStringLiteral("not a geo: URI:  [31mred");
     QTest::newRow("empty argument") << none << QStringList {print, QString()} << QStringLiteral("not a geo: URI: ");
     QTest::newRow("unknown option") << none << QStringList {QStringLiteral("--frobnicate"), QStringLiteral("geo:1,2")}
                                     << QStringLiteral("Unknown option 'frobnicate'.");

@@ -19,9 +19,22 @@ void printLine(std::FILE *stream, const QString &text)
     std::fputc('\n', stream);
 }
 
+// Messages quote the argument, which may come from a link on a web page:
+// control characters in it must neither break the message's one line nor
+// reach a terminal as escape sequences.
+QString withoutControlCharacters(QString text)
+{
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
 int fail(const QString &message)
 {
-    printLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + message);
+    printLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + withoutControlCharacters(message));
     return exitFailure;
 }
 
