@@ -2,11 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client-core.h>
