@@ -1,0 +1,148 @@
+#include "recorderpage.h"
+
+#include "gallerypages.h"
+
+#include <KeySequenceRecorder>
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+
+GALLERY_PAGE(RecorderPage, "Key sequence recording", 50);
+
+// Under X11, whether some client holds a keyboard grab: a second connection
+// of our own tries to grab and releases at once.
+static bool keyboardGrabbedOnX11()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    const int status =
+        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) {
+        XUngrabKeyboard(display, CurrentTime);
+    }
+    XCloseDisplay(display);
+    return status == AlreadyGrabbed || status == GrabFrozen;
+}
+
+RecorderPage::RecorderPage(QWidget *parent)
+    : QWidget(parent),
+      m_recorder(new KeySequenceRecorder(nullptr, this)),
+      m_field(new QLineEdit),
+      m_record(new QPushButton(QStringLiteral("Record"))),
+      m_state(new QLabel),
+      m_inhibition(new QLabel),
+      m_results(new QListWidget)
+{
+    auto *intro = new QLabel(QStringLiteral(
+        "Press Record and type a shortcut. The field shows the combinations typed so far and the modifiers held "
+        "now; the recording ends 600 ms after the last key once no modifier is held, at once when the sequence "
+        "is complete, or on Cancel. While it records, the keys reach neither this application's shortcuts nor "
+        "the desktop's."));
+    intro->setWordWrap(true);
+
+    m_field->setReadOnly(true);
+    m_field->setPlaceholderText(QStringLiteral("No shortcut"));
+    auto *clear = new QPushButton(QStringLiteral("Clear"));
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->addWidget(m_field, 1);
+    fieldRow->addWidget(m_record);
+    fieldRow->addWidget(clear);
+
+    auto *policies = new QGroupBox(QStringLiteral("Policies"));
+    auto *multiKey = new QCheckBox(QStringLiteral("Multi-key sequences (up to four combinations, as Ctrl+K, Ctrl+C)"));
+    auto *modifierless = new QCheckBox(QStringLiteral("Keys without modifiers (A, Space, Return as first key)"));
+    auto *modifierOnly = new QCheckBox(QStringLiteral("Modifier keys alone (Shift, Ctrl, Alt, Meta)"));
+    multiKey->setChecked(m_recorder->multiKeyShortcutsAllowed());
+    modifierless->setChecked(m_recorder->modifierlessAllowed());
+    modifierOnly->setChecked(m_recorder->modifierOnlyAllowed());
+    auto *policyLayout = new QVBoxLayout(policies);
+    policyLayout->addWidget(multiKey);
+    policyLayout->addWidget(modifierless);
+    policyLayout->addWidget(modifierOnly);
+
+    auto *status = new QGroupBox(QStringLiteral("State"));
+    auto *statusLayout = new QFormLayout(status);
+    statusLayout->addRow(QStringLiteral("Recording:"), m_state);
+    statusLayout->addRow(QStringLiteral("Shortcuts inhibited:"), m_inhibition);
+    statusLayout->addRow(QStringLiteral("Recorded:"), m_results);
+    m_results->setMaximumHeight(120);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(fieldRow);
+    layout->addWidget(policies);
+    layout->addWidget(status);
+    layout->addStretch();
+
+    connect(multiKey, &QCheckBox::toggled, m_recorder, &KeySequenceRecorder::setMultiKeyShortcutsAllowed);
+    connect(modifierless, &QCheckBox::toggled, m_recorder, &KeySequenceRecorder::setModifierlessAllowed);
+    connect(modifierOnly, &QCheckBox::toggled, m_recorder, &KeySequenceRecorder::setModifierOnlyAllowed);
+    connect(m_record, &QPushButton::clicked, this, [this] {
+        if (m_recorder->isRecording()) {
+            m_recorder->cancelRecording();
+        } else {
+            m_recorder->startRecording();
+        }
+    });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_recorder->setCurrentKeySequence(QKeySequence());
+    });
+    connect(m_recorder, &KeySequenceRecorder::currentKeySequenceChanged, this, &RecorderPage::updateSequence);
+    connect(m_recorder, &KeySequenceRecorder::recordingChanged, this, &RecorderPage::updateRecordingState);
+    connect(m_recorder, &KeySequenceRecorder::gotKeySequence, this, [this](const QKeySequence &sequence) {
+        m_results->insertItem(0, sequence.toString(QKeySequence::NativeText));
+    });
+
+    updateSequence();
+    updateRecordingState();
+}
+
+void RecorderPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The top-level window exists only once the page is shown.
+    m_recorder->setWindow(window()->windowHandle());
+}
+
+void RecorderPage::updateSequence()
+{
+    m_field->setText(m_recorder->currentKeySequence().toString(QKeySequence::NativeText));
+}
+
+void RecorderPage::updateRecordingState()
+{
+    const bool recording = m_recorder->isRecording();
+    m_state->setText(recording ? QStringLiteral("yes, type the shortcut") : QStringLiteral("no"));
+    m_record->setText(recording ? QStringLiteral("Cancel") : QStringLiteral("Record"));
+    // A released grab reaches the X server with the next pass of the event loop.
+    QTimer::singleShot(0, this, &RecorderPage::updateInhibitionState);
+}
+
+void RecorderPage::updateInhibitionState()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
+        m_inhibition->setText(keyboardGrabbedOnX11() ? QStringLiteral("yes, the keyboard is grabbed")
+                                                     : QStringLiteral("no, the keyboard is free"));
+    } else if (platform == QLatin1String("wayland")) {
+        m_inhibition->setText(m_recorder->isRecording()
+                                  ? QStringLiteral("asked of the compositor (if it offers shortcut inhibition)")
+                                  : QStringLiteral("no"));
+    } else {
+        m_inhibition->setText(QStringLiteral("not available on the %1 platform").arg(platform));
+    }
+}
