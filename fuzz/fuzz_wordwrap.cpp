@@ -1,0 +1,104 @@
+// Word-wrap layout over random text, box sizes, lengths and painting flags.
+// The layout must only insert line breaks into the text it was given (minus
+// line feeds), respect the available height, and paint without trouble.
+#include "velwordwrap.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+QString withoutLineFeeds(QString text)
+{
+    return text.remove(QLatin1Char('\n'));
+}
+
+struct Header
+{
+    int16_t width;
+    int16_t height;
+    int16_t len;
+    uint8_t pixelSize;
+    uint8_t flags;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Header header;
+    if (size < sizeof header) {
+        return 0;
+    }
+    std::memcpy(&header, data, sizeof header);
+    // The text as UTF-16, so that any code unit (lone surrogates, controls,
+    // separators) can reach the layout.
+    const size_t units = (size - sizeof header) / 2;
+    QString text(int(units), Qt::Uninitialized);
+    std::memcpy(text.data(), data + sizeof header, units * 2);
+
+    const QRect box(0, 0, header.width, header.height);
+    // Lengths from -1 up to beyond the text; -1 and too long both mean all of it.
+    const int len = header.len < -1 ? -1 : header.len;
+    const QString laidOut = (len == -1 || len > text.size()) ? text : text.left(len);
+
+    QFont font;
+    font.setPixelSize(1 + header.pixelSize % 40);
+    QFontMetrics fm(font);
+    const VelWordWrap ww = VelWordWrap::formatText(fm, box, 0, text, len);
+
+    const QString wrapped = ww.wrappedString();
+    check(withoutLineFeeds(wrapped) == withoutLineFeeds(laidOut));
+    const QString firstLine = ww.truncatedString(false);
+    check(withoutLineFeeds(laidOut).startsWith(withoutLineFeeds(firstLine)));
+    const QString dotted = ww.truncatedString(true);
+    check(dotted == firstLine || dotted == firstLine + QLatin1String("..."));
+
+    const QRect bounds = ww.boundingRect();
+    check(bounds.topLeft() == QPoint(0, 0));
+    check(bounds.height() >= 0);
+    if (box.height() >= 0) {
+        check(bounds.height() <= box.height());
+    }
+
+    const VelWordWrap copy = ww;
+    check(copy.wrappedString() == wrapped);
+
+    static const int alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                     Qt::AlignHCenter | Qt::AlignRight};
+    int paintFlags = alignments[header.flags & 3];
+    if (header.flags & 4) {
+        paintFlags |= VelWordWrap::FadeOut;
+    }
+    if (header.flags & 8) {
+        paintFlags |= VelWordWrap::Truncate;
+    }
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    ww.drawText(&painter, (header.flags >> 4) - 8, 0, paintFlags);
+    VelWordWrap::drawFadeoutText(&painter, 0, 20, header.width, laidOut);
+    VelWordWrap::drawTruncateText(&painter, 0, 40, header.width, laidOut);
+    return 0;
+}
