@@ -93,6 +93,7 @@ private Q_SLOTS:
     void latchThroughObject();
     void unmappedKeyRefused();
     void middleButton();
+    void initialStateFromServer();
     void keymapChangeRemovesHyper_data();
     void keymapChangeRemovesHyper();
     void notifications_data();
@@ -280,6 +281,35 @@ void VelModifierKeyInfoXcbTest::middleButton()
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("2")}));
     QTRY_COMPARE(m_log->entries, (QStringList {QStringLiteral("button Middle 1"), QStringLiteral("button Middle 0")}));
     QVERIFY(!m_info->isButtonPressed(Qt::MiddleButton));
+}
+
+void VelModifierKeyInfoXcbTest::initialStateFromServer()
+{
+    // State set up before the object exists is there at once, without signals.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Control_L")}));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Num_Lock")}));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("3")}));
+    // Let the notifications of those changes pass (the long-lived object
+    // sees them) before the new object reads the state.
+    QTRY_VERIFY(m_info->isKeyPressed(Qt::Key_Control) && m_info->isKeyLocked(Qt::Key_NumLock) &&
+                !m_info->isKeyPressed(Qt::Key_NumLock) && m_info->isButtonPressed(Qt::RightButton));
+    VelModifierKeyInfo info;
+    ModifierSignalLog log(&info);
+    QVERIFY(info.isKeyPressed(Qt::Key_Control));
+    QVERIFY(info.isKeyLocked(Qt::Key_NumLock));
+    QVERIFY(!info.isKeyPressed(Qt::Key_NumLock));
+    QVERIFY(info.isButtonPressed(Qt::RightButton));
+    QVERIFY(!info.isButtonPressed(Qt::LeftButton));
+
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Control_L")}));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("3")}));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Num_Lock")}));
+    const QStringList expected {ModifierSignalLog::entry("pressed", Qt::Key_Control, false),
+                                QStringLiteral("button Right 0"),
+                                ModifierSignalLog::entry("pressed", Qt::Key_NumLock, true),
+                                ModifierSignalLog::entry("pressed", Qt::Key_NumLock, false),
+                                ModifierSignalLog::entry("locked", Qt::Key_NumLock, false)};
+    QTRY_COMPARE(log.entries, expected);
 }
 
 // The current keymap in xkbcomp's source form, with or without Hyper_L
