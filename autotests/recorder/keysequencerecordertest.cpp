@@ -251,6 +251,8 @@ private Q_SLOTS:
                 QList<KeyStep> {release(Qt::Key_Super_L, Qt::MetaModifier)}
                                  << names("rec cur cur cur cur") << QKeySequence(Qt::META | Qt::Key_A) << true
                                  << QKeySequence(Qt::META | Qt::Key_A);
+        QTest::newRow("key code 0 ignored")
+            << false << true << false << QList<KeyStep> {press(0)} << names("rec cur") << none << true << none;
         QTest::newRow("altgr ignored") << false << true << false << QList<KeyStep> {press(Qt::Key_AltGr)}
                                        << names("rec cur") << none << true << none;
         QTest::newRow("f5 alone") << false << true << false << click(Qt::Key_F5) << names("rec cur cur")
