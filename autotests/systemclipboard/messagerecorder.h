@@ -1,0 +1,29 @@
+#ifndef MESSAGERECORDER_H
+#define MESSAGERECORDER_H
+
+#include <QStringList>
+#include <QtGlobal>
+
+// Records every message logged while it lives (and still passes them on), so
+// a test can wait for a warning that comes at an unknown moment.
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    // How many recorded messages of type equal text.
+    int count(QtMsgType type, const QString &text) const;
+    QStringList messages() const { return m_messages; }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QtMessageHandler m_previous;
+    QStringList m_messages;
+    QList<QtMsgType> m_types;
+};
+
+#endif

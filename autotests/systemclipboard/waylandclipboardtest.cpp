@@ -1,0 +1,471 @@
+// The Wayland clipboard against a real compositor (headless sway) with
+// wl-clipboard's wl-copy and wl-paste as the other client. No window of this
+// process exists, so every exchange runs without keyboard focus.
+#include "messagerecorder.h"
+#include "peerprocess.h"
+#include "waylandclipboard_p.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList modeArguments(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Selection ? QStringList {QStringLiteral("--primary")} : QStringList();
+}
+
+QImage testImage()
+{
+    QImage image(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgba(x * 7, y * 11, (x * y) % 256, 255));
+        }
+    }
+    return image;
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / int(sizeof(quint32)));
+    return bytes;
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+int countOf(const QSignalSpy &spy, QClipboard::Mode mode)
+{
+    int n = 0;
+    for (const QList<QVariant> &arguments : spy) {
+        if (arguments.at(0).value<QClipboard::Mode>() == mode) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+QString wlCopy()
+{
+    return QStringLiteral("wl-copy");
+}
+
+QString wlPaste()
+{
+    return QStringLiteral("wl-paste");
+}
+
+// wl-paste's output for mode and type, or null when it failed (nothing copied,
+// type not offered).
+QByteArray paste(QClipboard::Mode mode, const QString &type = QString())
+{
+    QStringList arguments = modeArguments(mode) << QStringLiteral("--no-newline");
+    if (!type.isEmpty()) {
+        arguments << QStringLiteral("--type") << type;
+    }
+    return PeerProcess::run(wlPaste(), arguments);
+}
+
+} // namespace
+
+class WaylandClipboardTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    VelSystemClipboard *m_clipboard = nullptr;
+    std::unique_ptr<QProcess> m_copier;
+    std::unique_ptr<QSignalSpy> m_changed;
+
+    // Makes wl-copy the owner of mode with content of type, and waits until
+    // this process has seen the new offer. The previous wl-copy is left to be
+    // replaced (and to end by itself): stopping it first would empty the
+    // selection in between.
+    bool copyForeign(QClipboard::Mode mode, const QByteArray &content, const QString &type = QString())
+    {
+        std::unique_ptr<QProcess> previous = std::move(m_copier);
+        const QMimeData *before = m_clipboard->mimeData(mode);
+        const int changesBefore = countOf(*m_changed, mode);
+        QStringList arguments = modeArguments(mode) << QStringLiteral("--foreground");
+        if (!type.isEmpty()) {
+            arguments << QStringLiteral("--type") << type;
+        }
+        m_copier = PeerProcess::start(wlCopy(), arguments, content);
+        if (!m_copier) {
+            return false;
+        }
+        const QString expectedType = type.isEmpty() ? QStringLiteral("text/plain") : type;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                const QMimeData *now = m_clipboard->mimeData(mode);
+                return countOf(*m_changed, mode) > changesBefore && now && now != before &&
+                    now->formats().contains(expectedType);
+            },
+            30000);
+        PeerProcess::stop(previous);
+        return seen;
+    }
+
+    // Sets own content and waits until the compositor has announced it.
+    void setOwn(QMimeData *mime, QClipboard::Mode mode)
+    {
+        m_clipboard->setMimeData(mime, mode);
+        PeerProcess::settle();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<QClipboard::Mode>();
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        m_clipboard = VelSystemClipboard::instance();
+        QVERIFY(m_clipboard);
+        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        QVERIFY(wayland);
+        QVERIFY(wayland->isValid());
+        QCOMPARE(VelSystemClipboard::instance(), m_clipboard);
+    }
+
+    void init() { m_changed = std::make_unique<QSignalSpy>(m_clipboard, &VelSystemClipboard::changed); }
+
+    void cleanup()
+    {
+        PeerProcess::stop(m_copier);
+        m_changed.reset();
+    }
+
+    void readsForeignText_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::newRow("clipboard") << QClipboard::Clipboard;
+        QTest::newRow("primary") << QClipboard::Selection;
+    }
+
+    void readsForeignText()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const QByteArray content = QStringLiteral("Grüße, ½ ☃ from the other side").toUtf8();
+
+        QVERIFY(copyForeign(mode, content));
+        const QMimeData *mime = m_clipboard->mimeData(mode);
+        QVERIFY(mime);
+        QVERIFY(mime->hasText());
+        QCOMPARE(m_clipboard->text(mode), QString::fromUtf8(content));
+        QCOMPARE(mime->data(QStringLiteral("text/plain;charset=utf-8")), content);
+    }
+
+    void readsForeignImage_data() { readsForeignText_data(); }
+
+    void readsForeignImage()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const QImage image = testImage();
+        QVERIFY(copyForeign(mode, pngBytes(image), QStringLiteral("image/png")));
+
+        const QMimeData *mime = m_clipboard->mimeData(mode);
+        QVERIFY(mime);
+        QCOMPARE(mime->formats(), QStringList {QStringLiteral("image/png")});
+        QVERIFY(mime->hasFormat(QStringLiteral("application/x-qt-image")));
+        QVERIFY(mime->hasImage());
+        const QImage received = qvariant_cast<QImage>(mime->imageData());
+        QCOMPARE(received.convertToFormat(QImage::Format_ARGB32), image);
+        // The PNG bytes themselves, unconverted.
+        QCOMPARE(mime->data(QStringLiteral("image/png")), pngBytes(image));
+        QVERIFY(!mime->hasText());
+        QCOMPARE(m_clipboard->text(mode), QString());
+    }
+
+    void peerReadsOwnText_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QString>("requestedType");
+
+        for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+            const char *prefix = mode == QClipboard::Clipboard ? "clipboard" : "primary";
+            QTest::addRow("%s, peer's choice", prefix) << mode << QString();
+            QTest::addRow("%s, text/plain", prefix) << mode << QStringLiteral("text/plain");
+            QTest::addRow("%s, utf-8", prefix) << mode << QStringLiteral("text/plain;charset=utf-8");
+        }
+    }
+
+    void peerReadsOwnText()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QString, requestedType);
+
+        const QString text = QStringLiteral("own text: Grüße ☃");
+        auto *mime = new QMimeData;
+        mime->setText(text);
+        setOwn(mime, mode);
+        QCOMPARE(m_clipboard->mimeData(mode), mime);
+        QCOMPARE(countOf(*m_changed, mode), 1);
+
+        const QByteArray types = PeerProcess::run(wlPaste(), modeArguments(mode) << QStringLiteral("--list-types"));
+        QVERIFY(types.contains("text/plain\n"));
+        QVERIFY(types.contains("text/plain;charset=utf-8\n"));
+
+        QCOMPARE(QString::fromUtf8(paste(mode, requestedType)), text);
+        // Only own content is held: the compositor's selection event for it
+        // raised no second change.
+        PeerProcess::settle();
+        QCOMPARE(countOf(*m_changed, mode), 1);
+        QCOMPARE(m_clipboard->mimeData(mode), mime);
+    }
+
+    void peerReadsOwnImage_data()
+    {
+        QTest::addColumn<QString>("requestedType");
+        QTest::addColumn<bool>("expectPng");
+        QTest::newRow("image/png") << QStringLiteral("image/png") << true;
+        QTest::newRow("application/x-qt-image") << QStringLiteral("application/x-qt-image") << true;
+        QTest::newRow("image/bmp") << QStringLiteral("image/bmp") << false;
+    }
+
+    void peerReadsOwnImage()
+    {
+        QFETCH(QString, requestedType);
+        QFETCH(bool, expectPng);
+
+        const QImage image = testImage();
+        auto *mime = new QMimeData;
+        mime->setImageData(image);
+        setOwn(mime, QClipboard::Clipboard);
+
+        const QByteArray types = PeerProcess::run(wlPaste(), {QStringLiteral("--list-types")});
+        QVERIFY(types.startsWith("application/x-qt-image\nimage/png\n"));
+
+        const QByteArray bytes = paste(QClipboard::Clipboard, requestedType);
+        QVERIFY(!bytes.isEmpty());
+        if (expectPng) {
+            QVERIFY(bytes.startsWith("\x89PNG"));
+        }
+        const QImage received = QImage::fromData(bytes, expectPng ? "PNG" : nullptr);
+        QCOMPARE(received.convertToFormat(QImage::Format_ARGB32), image);
+    }
+
+    void imageWithTextServesNoText()
+    {
+        auto *mime = new QMimeData;
+        mime->setImageData(testImage());
+        mime->setText(QStringLiteral("caption"));
+        setOwn(mime, QClipboard::Clipboard);
+
+        QVERIFY(paste(QClipboard::Clipboard, QStringLiteral("image/png")).startsWith("\x89PNG"));
+        QVERIFY(paste(QClipboard::Clipboard, QStringLiteral("application/x-qt-image")).startsWith("\x89PNG"));
+        // The image decides what is served.
+        QCOMPARE(paste(QClipboard::Clipboard, QStringLiteral("text/plain")), QByteArray(""));
+    }
+
+    void largeContentBothWays_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::newRow("clipboard") << QClipboard::Clipboard;
+        QTest::newRow("primary") << QClipboard::Selection;
+    }
+
+    void largeContentBothWays()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const QString type = QStringLiteral("application/x-solvane-test");
+        const QByteArray content = randomBytes(64 * 1024 * 1024);
+        const QByteArray hash = sha256(content);
+
+        // Foreign to this process.
+        QVERIFY(copyForeign(mode, content, type));
+        const QMimeData *foreign = m_clipboard->mimeData(mode);
+        QVERIFY(foreign);
+        QCOMPARE(sha256(foreign->data(type)), hash);
+        PeerProcess::stop(m_copier);
+
+        // This process to the peer.
+        auto *mime = new QMimeData;
+        mime->setData(type, content);
+        setOwn(mime, mode);
+        QCOMPARE(sha256(paste(mode, type)), hash);
+    }
+
+    void foreignChangeIsSignalled_data() { readsForeignImage_data(); }
+
+    void foreignChangeIsSignalled()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const QClipboard::Mode other = mode == QClipboard::Clipboard ? QClipboard::Selection : QClipboard::Clipboard;
+        const int otherBefore = countOf(*m_changed, other);
+
+        QVERIFY(copyForeign(mode, "first"));
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("first"));
+        QVERIFY(copyForeign(mode, "second"));
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("second"));
+        QCOMPARE(countOf(*m_changed, other), otherBefore);
+
+        // Foreign content cleared: the offer goes, nothing is left to read.
+        const int before = countOf(*m_changed, mode);
+        QCOMPARE(PeerProcess::run(wlCopy(), modeArguments(mode) << QStringLiteral("--clear")), QByteArray(""));
+        QTRY_VERIFY(countOf(*m_changed, mode) > before);
+        QCOMPARE(m_clipboard->mimeData(mode), nullptr);
+        QCOMPARE(m_clipboard->text(mode), QString());
+    }
+
+    void ownContentReplacesForeign()
+    {
+        QVERIFY(copyForeign(QClipboard::Clipboard, "foreign"));
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("mine"));
+        setOwn(mime, QClipboard::Clipboard);
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), mime);
+        QCOMPARE(paste(QClipboard::Clipboard), QByteArray("mine"));
+        // wl-copy lost the selection and ends by itself.
+        QTRY_COMPARE(m_copier->state(), QProcess::NotRunning);
+    }
+
+    void foreignContentReplacesOwn()
+    {
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("mine"));
+        setOwn(mime, QClipboard::Clipboard);
+        QVERIFY(copyForeign(QClipboard::Clipboard, "theirs"));
+        const QMimeData *current = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(current);
+        QVERIFY(current != mime);
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QStringLiteral("theirs"));
+    }
+
+    void clear_data() { readsForeignImage_data(); }
+
+    void clear()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("to be cleared"));
+        setOwn(mime, mode);
+        QCOMPARE(paste(mode), QByteArray("to be cleared"));
+
+        const int before = countOf(*m_changed, mode);
+        m_clipboard->clear(mode);
+        // The compositor's empty selection event tells of the change.
+        QTRY_VERIFY(countOf(*m_changed, mode) > before);
+        QCOMPARE(m_clipboard->mimeData(mode), nullptr);
+        QVERIFY(paste(mode).isNull());
+    }
+
+    void findBufferHasNoCounterpart()
+    {
+        auto *clipboardMime = new QMimeData;
+        clipboardMime->setText(QStringLiteral("kept"));
+        setOwn(clipboardMime, QClipboard::Clipboard);
+        const int changes = m_changed->count();
+
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("find"));
+        setOwn(mime, QClipboard::FindBuffer);
+        QCOMPARE(m_clipboard->mimeData(QClipboard::FindBuffer), nullptr);
+        QCOMPARE(m_changed->count(), changes);
+        QCOMPARE(paste(QClipboard::Clipboard), QByteArray("kept"));
+    }
+
+    void readerThatNeverReads()
+    {
+        const QString type = QStringLiteral("application/x-solvane-test");
+        auto *mime = new QMimeData;
+        mime->setData(type, randomBytes(8 * 1024 * 1024));
+        setOwn(mime, QClipboard::Clipboard);
+
+        // wl-paste writes into a pipe that sleep never reads, so it stops
+        // reading ours once both pipes are full.
+        MessageRecorder recorder;
+        QProcess reader;
+        QProcess sink;
+        reader.setStandardOutputProcess(&sink);
+        sink.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        reader.start(wlPaste(), {QStringLiteral("--type"), type});
+        QVERIFY(reader.waitForStarted());
+        QVERIFY(sink.waitForStarted());
+
+        // The write gives up after a second of silence, and the event loop
+        // runs on; the bound is generous so that a loaded machine passes.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            recorder.count(QtWarningMsg, QStringLiteral("DataControlSource: timeout writing to pipe")), 1, 15000);
+        sink.kill();
+        QVERIFY(sink.waitForFinished());
+        // wl-paste dies on its broken standard output.
+        QVERIFY(reader.waitForFinished());
+
+        // Still serving.
+        QCOMPARE(sha256(paste(QClipboard::Clipboard, type)), sha256(mime->data(type)));
+    }
+
+    void readerGoesAwayMidWrite()
+    {
+        const QString type = QStringLiteral("application/x-solvane-test");
+        auto *mime = new QMimeData;
+        mime->setData(type, randomBytes(8 * 1024 * 1024));
+        setOwn(mime, QClipboard::Clipboard);
+
+        // head exits after a few bytes; wl-paste dies of SIGPIPE and closes
+        // our pipe while we still write into it.
+        QProcess reader;
+        QProcess head;
+        reader.setStandardOutputProcess(&head);
+        head.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("1000")});
+        reader.start(wlPaste(), {QStringLiteral("--type"), type});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return reader.state() == QProcess::NotRunning && head.state() == QProcess::NotRunning;
+            },
+            15000));
+        QCOMPARE(head.readAllStandardOutput().size(), 1000);
+
+        // This process lives and serves the next reader in full.
+        QCOMPARE(sha256(paste(QClipboard::Clipboard, type)), sha256(mime->data(type)));
+    }
+
+    void noDescriptorLeaks()
+    {
+        QVERIFY(copyForeign(QClipboard::Clipboard, "foreign bytes"));
+        const QMimeData *foreign = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(foreign);
+        QCOMPARE(foreign->data(QStringLiteral("text/plain")), QByteArray("foreign bytes"));
+        const int before = PeerProcess::openFileDescriptors();
+        for (int i = 0; i < 1000; ++i) {
+            QCOMPARE(foreign->data(QStringLiteral("text/plain")), QByteArray("foreign bytes"));
+        }
+        QCOMPARE(PeerProcess::openFileDescriptors(), before);
+        PeerProcess::stop(m_copier);
+
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("own bytes"));
+        setOwn(mime, QClipboard::Clipboard);
+        QCOMPARE(paste(QClipboard::Clipboard), QByteArray("own bytes"));
+        const int ownBefore = PeerProcess::openFileDescriptors();
+        for (int i = 0; i < 1000; ++i) {
+            QCOMPARE(paste(QClipboard::Clipboard), QByteArray("own bytes"));
+        }
+        QCOMPARE(PeerProcess::openFileDescriptors(), ownBefore);
+    }
+};
+
+QTEST_MAIN(WaylandClipboardTest)
+#include "waylandclipboardtest.moc"

@@ -1,0 +1,61 @@
+#ifndef VELSYSTEMCLIPBOARD_H
+#define VELSYSTEMCLIPBOARD_H
+
+#include "solvane_export.h"
+
+#include <QClipboard>
+#include <QObject>
+
+class QMimeData;
+
+/**
+ * The process's one clipboard object.
+ *
+ * Under Wayland it reads and writes the clipboard and the primary selection
+ * through the data-control protocol, which works while none of the
+ * application's windows has keyboard focus; everywhere else, and when the
+ * compositor lacks that protocol, it forwards to QGuiApplication::clipboard().
+ *
+ * Get it with instance(); it lives as long as the application object.
+ */
+class SOLVANE_EXPORT VelSystemClipboard : public QObject
+{
+    Q_OBJECT
+public:
+    /**
+     * The process's clipboard object, built on first use as a child of the
+     * application object; null while there is no application object or it is
+     * closing down.
+     */
+    static VelSystemClipboard *instance();
+
+    /**
+     * Makes @p mime the content of @p mode. The clipboard takes ownership of
+     * @p mime in every case; do not touch it afterwards.
+     */
+    virtual void setMimeData(QMimeData *mime, QClipboard::Mode mode) = 0;
+
+    /** Gives up this process's content of @p mode. */
+    virtual void clear(QClipboard::Mode mode) = 0;
+
+    /**
+     * The current content of @p mode, or null. The clipboard keeps ownership;
+     * the pointer is valid until the content of @p mode changes.
+     */
+    virtual const QMimeData *mimeData(QClipboard::Mode mode) const = 0;
+
+    /** The text of mimeData(@p mode); empty when there is no content. */
+    QString text(QClipboard::Mode mode);
+
+Q_SIGNALS:
+    /** The content of @p mode changed. */
+    void changed(QClipboard::Mode mode);
+
+protected:
+    explicit VelSystemClipboard(QObject *parent);
+
+private:
+    Q_DISABLE_COPY(VelSystemClipboard)
+};
+
+#endif
