@@ -58,7 +58,7 @@ QByteArray patternBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i) {
-        bytes[i] = char((i * 131 + i / 4096) & 0xff);
+        bytes[i] = char((unsigned(i) * 131u + unsigned(i) / 4096u) & 0xffu);
     }
     return bytes;
 }

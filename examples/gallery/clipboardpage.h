@@ -1,0 +1,38 @@
+#ifndef CLIPBOARDPAGE_H
+#define CLIPBOARDPAGE_H
+
+#include <QClipboard>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+// Shows what the clipboard and the primary selection hold, live, and copies
+// text or an image into either, through VelSystemClipboard.
+class ClipboardPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ClipboardPage(QWidget *parent = nullptr);
+
+private:
+    struct ModeView
+    {
+        QLabel *formats = nullptr;
+        QLabel *content = nullptr;
+    };
+
+    QWidget *createModeBox(QClipboard::Mode mode, const QString &title);
+    void refresh(QClipboard::Mode mode);
+    void copyText(QClipboard::Mode mode);
+    void copyImage(QClipboard::Mode mode);
+    ModeView &view(QClipboard::Mode mode);
+
+    QLineEdit *m_textEdit = nullptr;
+    QLabel *m_backend = nullptr;
+    ModeView m_clipboardView;
+    ModeView m_selectionView;
+    int m_imageCount = 0;
+};
+
+#endif
