@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <memory>
@@ -99,6 +100,7 @@ private:
     VelSystemClipboard *m_clipboard = nullptr;
     std::unique_ptr<QProcess> m_copier;
     std::unique_ptr<QSignalSpy> m_changed;
+    std::unique_ptr<QTemporaryFile> m_contentFile;
 
     // Makes wl-copy the owner of mode with content of type, and waits until
     // this process has seen the new offer. The previous wl-copy is left to be
@@ -127,6 +129,33 @@ private:
             30000);
         PeerProcess::stop(previous);
         return seen;
+    }
+
+    // Makes the test peer the owner of mode with exactly types, served with
+    // behaviour, and waits until this process has its offer.
+    std::unique_ptr<QProcess> startPeer(QClipboard::Mode mode, const QStringList &types, const QByteArray &content,
+                                        const QString &behaviour = QStringLiteral("serve"))
+    {
+        m_contentFile = std::make_unique<QTemporaryFile>();
+        if (!m_contentFile->open() || m_contentFile->write(content) != content.size() || !m_contentFile->flush()) {
+            return nullptr;
+        }
+        QStringList arguments = modeArguments(mode);
+        arguments << QStringLiteral("--behaviour") << behaviour << QStringLiteral("--content")
+                  << m_contentFile->fileName() << types;
+        auto peer = std::make_unique<QProcess>();
+        peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer->start(QStringLiteral(DATACONTROLPEER), arguments);
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                const QMimeData *now = m_clipboard->mimeData(mode);
+                return peer->canReadLine() && now && now->formats() == types;
+            },
+            10000);
+        if (!ready || peer->readLine() != "ready\n") {
+            return nullptr;
+        }
+        return peer;
     }
 
     // Sets own content and waits until the compositor has announced it.
@@ -384,6 +413,122 @@ private Q_SLOTS:
         QCOMPARE(m_clipboard->mimeData(QClipboard::FindBuffer), nullptr);
         QCOMPARE(m_changed->count(), changes);
         QCOMPARE(paste(QClipboard::Clipboard), QByteArray("kept"));
+    }
+
+    void exactOffers_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<bool>("expectHasFormat");
+        QTest::addColumn<QString>("expectedRequest");
+        QTest::addColumn<bool>("expectImage");
+
+        const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+        const QString qtImage = QStringLiteral("application/x-qt-image");
+        const QString png = QStringLiteral("image/png");
+        QTest::newRow("text/plain from utf-8")
+            << QStringList {utf8} << QStringLiteral("text/plain") << true << utf8 << false;
+        QTest::newRow("utf-8 as listed") << QStringList {utf8} << utf8 << true << utf8 << false;
+        QTest::newRow("image from png") << QStringList {png} << qtImage << true << png << true;
+        QTest::newRow("image from the first writer type")
+            << QStringList {QStringLiteral("text/html"), QStringLiteral("image/bmp"), png} << qtImage << true
+            << QStringLiteral("image/bmp") << true;
+        // Not an image as far as the codecs know, yet reading one asks for PNG.
+        QTest::newRow("image from unknown types asks for png")
+            << QStringList {QStringLiteral("image/x-solvane-unknown")} << qtImage << false << png << true;
+        // Requested as listed; the codecs recognise the PNG by its content.
+        QTest::newRow("x-qt-image as listed") << QStringList {qtImage} << qtImage << true << qtImage << true;
+        // Offered by conversion, but only x-qt-image is converted on reading.
+        QTest::newRow("unlisted writer type")
+            << QStringList {png} << QStringLiteral("image/jpeg") << true << QString() << false;
+        QTest::newRow("unknown type") << QStringList {utf8} << QStringLiteral("text/html") << false << QString()
+                                      << false;
+    }
+
+    void exactOffers()
+    {
+        QFETCH(QStringList, types);
+        QFETCH(QString, requested);
+        QFETCH(bool, expectHasFormat);
+        QFETCH(QString, expectedRequest);
+        QFETCH(bool, expectImage);
+
+        const QImage image = testImage();
+        QByteArray content = pngBytes(image);
+        if (requested.startsWith(QLatin1String("text/")) && !expectedRequest.isEmpty()) {
+            content = QStringLiteral("Grüße ☃").toUtf8();
+        } else if (types.contains(QStringLiteral("image/bmp"))) {
+            QBuffer buffer(&content);
+            content.clear();
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "BMP");
+        }
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, types, content);
+        QVERIFY(peer);
+
+        const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(mime);
+        QCOMPARE(mime->formats(), types);
+        QCOMPARE(mime->hasFormat(requested), expectHasFormat);
+
+        if (expectImage) {
+            QCOMPARE(requested, QStringLiteral("application/x-qt-image"));
+            const QVariant value = mime->imageData();
+            QCOMPARE(value.userType(), int(QMetaType::QImage));
+            QCOMPARE(qvariant_cast<QImage>(value).convertToFormat(QImage::Format_ARGB32), image);
+        } else {
+            QCOMPARE(mime->data(requested), expectedRequest.isEmpty() ? QByteArray() : content);
+        }
+
+        // The peer tells what was asked of it; a listed type read afterwards
+        // shows that nothing came before it when nothing was expected.
+        const QByteArray probe = mime->data(types.first());
+        if (types.first() != QLatin1String("application/x-qt-image")) {
+            QCOMPARE(probe, content);
+        }
+        QTRY_VERIFY(peer->canReadLine());
+        if (!expectedRequest.isEmpty()) {
+            QCOMPARE(QString::fromUtf8(peer->readLine()).trimmed(), QStringLiteral("send ") + expectedRequest);
+            QTRY_VERIFY(peer->canReadLine());
+        }
+        QCOMPARE(QString::fromUtf8(peer->readLine()).trimmed(), QStringLiteral("send ") + types.first());
+        PeerProcess::stop(peer);
+    }
+
+    void misbehavingWriters_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("expectTimeout");
+        const QByteArray content = randomBytes(3 * 1024 * 1024);
+        QTest::newRow("closes at once") << QStringLiteral("close") << QByteArray() << false;
+        QTest::newRow("keeps the pipe open silently") << QStringLiteral("silent") << QByteArray() << true;
+        QTest::newRow("slow but steady") << QStringLiteral("slow") << content << false;
+    }
+
+    void misbehavingWriters()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, expectTimeout);
+
+        const QString type = QStringLiteral("application/x-solvane-test");
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {type}, expected.isEmpty() ? randomBytes(1000) : expected, behaviour);
+        QVERIFY(peer);
+        const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(mime);
+
+        MessageRecorder recorder;
+        const QByteArray data = mime->data(type);
+        QCOMPARE(recorder.count(QtWarningMsg, QStringLiteral("DataControlOffer: timeout reading from pipe")),
+                 expectTimeout ? 1 : 0);
+        QCOMPARE(recorder.messages().size(), expectTimeout ? 1 : 0);
+        QCOMPARE(data.size(), expected.size());
+        QCOMPARE(sha256(data), sha256(expected));
+        // The application goes on: the clipboard still answers.
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), mime);
+        PeerProcess::stop(peer);
     }
 
     void readerThatNeverReads()

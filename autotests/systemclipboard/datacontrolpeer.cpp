@@ -1,0 +1,187 @@
+// A data-control client that owns the clipboard (or the primary selection)
+// with exactly the types it is told, and serves them well or badly:
+//
+//   datacontrolpeer [--primary] [--behaviour serve|silent|close|slow]
+//                   [--content FILE] TYPE...
+//
+// serve   writes the content and closes the pipe;
+// silent  keeps the pipe open and never writes;
+// close   closes the pipe at once;
+// slow    writes the content in four parts, 400 ms apart.
+//
+// Prints "ready" once the compositor has the selection, and "send TYPE" for
+// every request. Ends when the selection is taken over or on SIGTERM.
+#include "wayland-wlr-data-control-unstable-v1-client-protocol.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Peer
+{
+    wl_seat *seat = nullptr;
+    zwlr_data_control_manager_v1 *manager = nullptr;
+    std::string behaviour = "serve";
+    std::string content;
+    std::vector<int> heldFds;
+    bool cancelled = false;
+};
+
+void registryGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
+{
+    auto *peer = static_cast<Peer *>(data);
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && !peer->seat) {
+        peer->seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0) {
+        peer->manager = static_cast<zwlr_data_control_manager_v1 *>(
+            wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, version < 2 ? version : 2));
+    }
+}
+
+void registryGlobalRemove(void *, wl_registry *, uint32_t) { }
+
+const wl_registry_listener registryListener = {registryGlobal, registryGlobalRemove};
+
+void writeAll(int fd, const char *bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n <= 0) {
+            return;
+        }
+        bytes += n;
+        size -= size_t(n);
+    }
+}
+
+void sourceSend(void *data, zwlr_data_control_source_v1 *, const char *mimeType, int32_t fd)
+{
+    auto *peer = static_cast<Peer *>(data);
+    std::printf("send %s\n", mimeType);
+    std::fflush(stdout);
+    if (peer->behaviour == "silent") {
+        peer->heldFds.push_back(fd);
+        return;
+    }
+    if (peer->behaviour == "slow") {
+        const size_t part = (peer->content.size() + 3) / 4;
+        for (size_t offset = 0; offset < peer->content.size(); offset += part) {
+            writeAll(fd, peer->content.data() + offset, std::min(part, peer->content.size() - offset));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+    } else if (peer->behaviour == "serve") {
+        writeAll(fd, peer->content.data(), peer->content.size());
+    }
+    close(fd);
+}
+
+void sourceCancelled(void *data, zwlr_data_control_source_v1 *)
+{
+    static_cast<Peer *>(data)->cancelled = true;
+}
+
+const zwlr_data_control_source_v1_listener sourceListener = {sourceSend, sourceCancelled};
+
+volatile std::sig_atomic_t s_stop = 0;
+
+void stop(int)
+{
+    s_stop = 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTERM, stop);
+
+    Peer peer;
+    bool primary = false;
+    std::vector<std::string> types;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--primary") {
+            primary = true;
+        } else if (argument == "--behaviour" && i + 1 < argc) {
+            peer.behaviour = argv[++i];
+        } else if (argument == "--content" && i + 1 < argc) {
+            std::ifstream file(argv[++i], std::ios::binary);
+            peer.content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        } else {
+            types.push_back(argument);
+        }
+    }
+
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "datacontrolpeer: no Wayland display\n");
+        return 1;
+    }
+    wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, &peer);
+    wl_display_roundtrip(display);
+    if (!peer.seat || !peer.manager) {
+        std::fprintf(stderr, "datacontrolpeer: no seat or no data-control manager\n");
+        return 1;
+    }
+
+    zwlr_data_control_device_v1 *device = zwlr_data_control_manager_v1_get_data_device(peer.manager, peer.seat);
+    zwlr_data_control_source_v1 *source = zwlr_data_control_manager_v1_create_data_source(peer.manager);
+    zwlr_data_control_source_v1_add_listener(source, &sourceListener, &peer);
+    for (const std::string &type : types) {
+        zwlr_data_control_source_v1_offer(source, type.c_str());
+    }
+    if (primary) {
+        zwlr_data_control_device_v1_set_primary_selection(device, source);
+    } else {
+        zwlr_data_control_device_v1_set_selection(device, source);
+    }
+    wl_display_roundtrip(display);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    // libwayland's own dispatch retries interrupted waits, so poll here, in
+    // short steps, to notice SIGTERM.
+    while (!s_stop && !peer.cancelled) {
+        while (wl_display_prepare_read(display) != 0) {
+            wl_display_dispatch_pending(display);
+        }
+        wl_display_flush(display);
+        pollfd pfd = {wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&pfd, 1, 100) > 0) {
+            if (wl_display_read_events(display) < 0) {
+                break;
+            }
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (wl_display_dispatch_pending(display) < 0) {
+            break;
+        }
+    }
+
+    for (const int fd : peer.heldFds) {
+        close(fd);
+    }
+    zwlr_data_control_source_v1_destroy(source);
+    zwlr_data_control_device_v1_destroy(device);
+    zwlr_data_control_manager_v1_destroy(peer.manager);
+    wl_seat_destroy(peer.seat);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return 0;
+}
