@@ -11,11 +11,18 @@
 class VelColorCollectionPrivate;
 
 /**
+ * @class VelColorCollection velcolorcollection.h VelColorCollection
+ *
  * A named, ordered list of colours, each with an optional name, plus a
  * free-text description, stored as a palette file in the "colors" directory
  * of the user's or the system's generic configuration location.
  *
  * Copies share their data until one of them is modified.
+ *
+ * Nothing here fails loudly: a palette that cannot be found or read loads as
+ * an empty collection, lines that are not colours are skipped, out-of-range
+ * indices give an invalid QColor, an empty name or -1, and save() reports
+ * failure as false.
  *
  * The name of a collection is its file name inside the "colors" directory.
  * A name that is not a plain file name (empty, ".", "..", or containing "/"
@@ -27,32 +34,50 @@ class SOLVANE_EXPORT VelColorCollection
 public:
     /** Whether the user may edit the collection; kept in memory only. */
     enum Editable {
-        Yes = 0,
-        No = 1,
-        Ask = 2,
+        Yes = 0, ///< the user may edit it (the value of a new collection)
+        No = 1, ///< the collection is read-only
+        Ask = 2, ///< ask the user before editing
     };
 
-    /** File names of the installed palettes, user's first, each listed once. */
+    /**
+     * File names of the installed palettes, user's first, each listed once.
+     * Empty when no "colors" directory exists.
+     */
     static QStringList installedCollections();
 
     /** Loads the palette named @p name; a missing or foreign file gives an empty collection. */
     explicit VelColorCollection(const QString &name = QString());
+    /** Shares @p other's colours until either copy is modified. */
     VelColorCollection(const VelColorCollection &other);
+    /** Releases this copy's share of the data. */
     ~VelColorCollection();
+    /** Shares @p other's colours until either copy is modified. */
     VelColorCollection &operator=(const VelColorCollection &other);
 
-    /** Writes the palette atomically into the user's "colors" directory. */
+    /**
+     * Writes the palette atomically into the user's "colors" directory, under
+     * name(). Returns false, leaving any older file intact, when the name is
+     * not a plain file name, the directory does not exist or the file cannot
+     * be written completely.
+     */
     bool save();
 
+    /** The description, one line per comment line of the file, each ended by a line feed. */
     QString description() const;
+    /** Replaces the description; save() writes each of its lines as a comment. */
     void setDescription(const QString &desc);
 
+    /** The collection's name, which is its file name. */
     QString name() const;
+    /** Renames the collection: save() then writes the file of that name. */
     void setName(const QString &name);
 
+    /** Whether the user may edit the collection. */
     Editable editable() const;
+    /** Sets whether the user may edit the collection; not saved to the file. */
     void setEditable(Editable editable);
 
+    /** The number of colours. */
     int count() const;
     /** The colour at @p index, or an invalid colour when out of range. */
     QColor color(int index) const;
@@ -60,6 +85,7 @@ public:
     int findColor(const QColor &color) const;
     /** The name of the colour at @p index, or an empty string when out of range. */
     QString name(int index) const;
+    /** The name of the first colour equal to @p color, or an empty string. */
     QString name(const QColor &color) const;
 
     /** Appends a colour and returns its index. */

@@ -10,19 +10,37 @@ class QMimeData;
 class QObject;
 
 /**
+ * @namespace VelColorMimeData
  * Colours in drag-and-drop and clipboard data. A colour travels twice: as the
- * toolkit's colour data (alpha included) and as #rrggbb text for applications
+ * toolkit's colour data (alpha included) and as \#rrggbb text for applications
  * that only understand text.
+ *
+ * @code
+ * void Swatch::dropEvent(QDropEvent *event)
+ * {
+ *     const QColor color = VelColorMimeData::fromMimeData(event->mimeData());
+ *     if (color.isValid()) { // invalid when the data carries no colour
+ *         setColor(color);
+ *     }
+ * }
+ * @endcode
  */
 namespace VelColorMimeData {
 
-/** Writes @p color into @p mimeData as colour data and as #rrggbb text. */
+/** Writes @p color into @p mimeData as colour data and as \#rrggbb text. */
 SOLVANE_EXPORT void populateMimeData(QMimeData *mimeData, const QColor &color);
 
-/** True when @p mimeData carries colour data or text that looks like a hexadecimal colour. */
+/**
+ * True when @p mimeData carries colour data, or text of at least four
+ * characters starting with "#"; false otherwise.
+ */
 SOLVANE_EXPORT bool canDecode(const QMimeData *mimeData);
 
-/** The colour carried by @p mimeData, the colour data preferred over the text; invalid if none. */
+/**
+ * The colour carried by @p mimeData, the colour data preferred over the text.
+ * Text is read only in its hexadecimal forms (\#rgb, \#rrggbb, ...). Returns
+ * an invalid QColor when there is no colour or it cannot be read.
+ */
 SOLVANE_EXPORT QColor fromMimeData(const QMimeData *mimeData);
 
 /**

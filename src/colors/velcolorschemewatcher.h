@@ -10,24 +10,37 @@
 class VelColorSchemeWatcherPrivate;
 
 /**
+ * @class VelColorSchemeWatcher velcolorschemewatcher.h VelColorSchemeWatcher
+ *
  * Tells whether the user prefers a dark or a light colour scheme, as the
  * desktop publishes it through the XDG desktop portal, and signals changes.
  *
  * The constructor asks the portal once and waits for its answer; without a
- * portal the preference stays NoPreference.
+ * session bus or a portal, or when the portal answers with an error, the
+ * preference stays NoPreference.
+ *
+ * @code
+ * auto *watcher = new VelColorSchemeWatcher(this);
+ * connect(watcher, &VelColorSchemeWatcher::systemPreferenceChanged, this, [this, watcher] {
+ *     applyScheme(watcher->systemPreference() == VelColorSchemeWatcher::PreferDark);
+ * });
+ * @endcode
  */
 class SOLVANE_EXPORT VelColorSchemeWatcher : public QObject
 {
     Q_OBJECT
 public:
+    /** The user's preference, with the portal's numbering. */
     enum ColorPreference {
-        NoPreference = 0,
-        PreferDark = 1,
-        PreferLight = 2,
+        NoPreference = 0, ///< no preference, or none could be read
+        PreferDark = 1, ///< the user prefers a dark scheme
+        PreferLight = 2, ///< the user prefers a light scheme
     };
     Q_ENUM(ColorPreference)
 
+    /** Reads the current preference from the portal and starts following its changes. */
     explicit VelColorSchemeWatcher(QObject *parent = nullptr);
+    /** Stops following the portal. */
     ~VelColorSchemeWatcher() override;
 
     /** The desktop's current preference. */

@@ -14,6 +14,16 @@
  * luma weighs gamma-2.2 linearised red, green and blue by 0.2126, 0.7152 and
  * 0.0722. Lightening, darkening and shading work in that model and keep hue
  * and alpha; mixing works in premultiplied RGB. All functions are reentrant.
+ *
+ * @code
+ * const QColor base = palette().color(QPalette::Window);
+ * // A text colour that stands out against the window, whatever its luma.
+ * QColor text = VelColorUtils::luma(base) > 0.5 ? VelColorUtils::darken(base, 0.8)
+ *                                               : VelColorUtils::lighten(base, 0.8);
+ * if (VelColorUtils::contrastRatio(text, base) < 4.5) {
+ *     text = VelColorUtils::tint(base, Qt::black, 1.0);
+ * }
+ * @endcode
  */
 namespace VelColorUtils {
 

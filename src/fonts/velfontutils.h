@@ -10,6 +10,7 @@ class QPainter;
 class QString;
 
 /**
+ * @namespace VelFontUtils
  * Fitting a text into an area by choosing the font size.
  *
  * @code
@@ -21,10 +22,12 @@ class QString;
  */
 namespace VelFontUtils {
 
+/** Options of adaptFontSize(). */
 enum AdaptFontSizeOption {
     NoFlags = 0x01, ///< no option
     DoNotAllowWordWrap = 0x02, ///< one line per explicit line break; no wrapping at word boundaries
 };
+/** A combination of AdaptFontSizeOption values. */
 Q_DECLARE_FLAGS(AdaptFontSizeOptions, AdaptFontSizeOption)
 
 /**

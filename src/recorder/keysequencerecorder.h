@@ -24,52 +24,78 @@ class QWindow;
  * held. While recording, the window system or the compositor is asked not to
  * act on the keys, and at most one recorder of the process records at a time:
  * starting one cancels any other.
+ *
+ * Without a live window, startRecording() only logs the warning "Cannot
+ * record without a window" and nothing is recorded.
+ *
+ * @code
+ * auto *recorder = new KeySequenceRecorder(button->window()->windowHandle(), button);
+ * connect(recorder, &KeySequenceRecorder::gotKeySequence, this, [this](const QKeySequence &sequence) {
+ *     action->setShortcut(sequence);
+ * });
+ * connect(button, &QPushButton::clicked, recorder, &KeySequenceRecorder::startRecording);
+ * @endcode
  */
 class SOLVANE_EXPORT KeySequenceRecorder : public QObject
 {
     Q_OBJECT
+    /** Whether a recording is running. */
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY recordingChanged)
+    /** The sequence recorded so far, or the last one recorded or set. */
     Q_PROPERTY(QKeySequence currentKeySequence READ currentKeySequence WRITE setCurrentKeySequence NOTIFY
                    currentKeySequenceChanged)
+    /** The window whose key events are recorded; null when none is bound. */
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    /** Whether a first key without modifiers may be recorded. */
     Q_PROPERTY(bool modifierlessAllowed READ modifierlessAllowed WRITE setModifierlessAllowed NOTIFY
                    modifierlessAllowedChanged)
+    /** Whether more than one key combination may be recorded. */
     Q_PROPERTY(bool multiKeyShortcutsAllowed READ multiKeyShortcutsAllowed WRITE setMultiKeyShortcutsAllowed NOTIFY
                    multiKeyShortcutsAllowedChanged)
+    /** Whether a modifier key alone may be recorded. */
     Q_PROPERTY(bool modifierOnlyAllowed READ modifierOnlyAllowed WRITE setModifierOnlyAllowed NOTIFY
                    modifierOnlyAllowedChanged)
 
 public:
+    /// A recorder bound to @p window (which may be null), owned by @p parent.
     explicit KeySequenceRecorder(QWindow *window, QObject *parent = nullptr);
+    /// Releases the keyboard grab or shortcut inhibition of a running recording.
     ~KeySequenceRecorder() override;
 
     /// Starts a recording in the bound window, cancelling any other recording
     /// of the process (and a recording of this recorder that is running).
     Q_INVOKABLE void startRecording();
 
+    /// Whether a recording is running.
     bool isRecording() const;
 
     /// While recording, the combinations typed so far plus the modifiers held
     /// right now; otherwise the last sequence recorded or set.
     QKeySequence currentKeySequence() const;
+    /// Replaces the recorded sequence; currentKeySequenceChanged() follows when it differs.
     void setCurrentKeySequence(const QKeySequence &sequence);
 
     /// The bound window, or null when none is bound or it was destroyed.
     QWindow *window() const;
+    /// Binds the recorder to @p window (null unbinds it): from now on the key
+    /// events of that window are recorded, no longer those of the previous one.
     void setWindow(QWindow *window);
 
     /// Whether the first combination may be a key without modifiers even if
     /// it types a character or is Return, Space, Tab, Backspace or Delete.
     /// Default false.
     bool modifierlessAllowed() const;
+    /// Sets modifierlessAllowed(); takes effect at the next key, also while recording.
     void setModifierlessAllowed(bool allowed);
 
     /// Whether more than one combination may be recorded. Default true.
     bool multiKeyShortcutsAllowed() const;
+    /// Sets multiKeyShortcutsAllowed(); takes effect at the next key, also while recording.
     void setMultiKeyShortcutsAllowed(bool allowed);
 
     /// Whether a modifier key alone (Shift, say) may be recorded. Default false.
     bool modifierOnlyAllowed() const;
+    /// Sets modifierOnlyAllowed(); takes effect at the next key, also while recording.
     void setModifierOnlyAllowed(bool allowed);
 
 public Q_SLOTS:
@@ -79,11 +105,17 @@ public Q_SLOTS:
 Q_SIGNALS:
     /// The recording finished with this sequence; isRecording() is already false.
     void gotKeySequence(const QKeySequence &keySequence);
+    /// A recording started or ended; read isRecording().
     void recordingChanged();
+    /// Another window was bound; read window().
     void windowChanged();
+    /// The recorded sequence changed; read currentKeySequence().
     void currentKeySequenceChanged();
+    /// multiKeyShortcutsAllowed() changed.
     void multiKeyShortcutsAllowedChanged();
+    /// modifierlessAllowed() changed.
     void modifierlessAllowedChanged();
+    /// modifierOnlyAllowed() changed.
     void modifierOnlyAllowedChanged();
 
 private:

@@ -28,7 +28,9 @@ class SOLVANE_EXPORT VelDateValidator : public QValidator
 {
     Q_OBJECT
 public:
+    /// A validator for the default locale's date formats, owned by @p parent.
     explicit VelDateValidator(QObject *parent = nullptr);
+    /// Destroys the validator.
     ~VelDateValidator() override;
 
     /// The state of date() for @p text; neither argument is changed.

@@ -80,8 +80,11 @@ public:
     /// Paints the line @p t at baseline (@p x, @p y), elided on the right to @p maxW.
     SOLVANE_EXPORT static void drawTruncateText(QPainter *p, int x, int y, int maxW, const QString &t);
 
+    /// Shares @p other's layout.
     SOLVANE_EXPORT VelWordWrap(const VelWordWrap &other);
+    /// Shares @p other's layout, releasing this one's.
     SOLVANE_EXPORT VelWordWrap &operator=(const VelWordWrap &other);
+    /// Releases this copy's share of the layout.
     SOLVANE_EXPORT ~VelWordWrap();
 
 private:

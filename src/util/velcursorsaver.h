@@ -58,7 +58,9 @@ public:
      */
     VelCursorSaver &operator=(VelCursorSaver &&other);
 
+    /** Not copyable: only one saver may own an entry. */
     VelCursorSaver(const VelCursorSaver &) = delete;
+    /** Not copyable: only one saver may own an entry. */
     VelCursorSaver &operator=(const VelCursorSaver &) = delete;
 
 private:

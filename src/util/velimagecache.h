@@ -29,6 +29,7 @@ class SOLVANE_EXPORT VelImageCache : public VelLocalImageCacheImplementation
 public:
     /** Creates a cache whose image store holds up to @p defaultCacheSize bytes. */
     explicit VelImageCache(unsigned defaultCacheSize);
+    /** Drops every image and pixmap. */
     ~VelImageCache() override;
 
     /**

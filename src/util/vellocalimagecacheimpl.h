@@ -26,9 +26,12 @@ class VelImageCache;
 class SOLVANE_EXPORT VelLocalImageCacheImplementation
 {
 public:
+    /** Drops every cached pixmap. */
     virtual ~VelLocalImageCacheImplementation();
 
+    /** Not copyable: a cache owns its pixmaps. */
     VelLocalImageCacheImplementation(const VelLocalImageCacheImplementation &) = delete;
+    /** Not copyable: a cache owns its pixmaps. */
     VelLocalImageCacheImplementation &operator=(const VelLocalImageCacheImplementation &) = delete;
 
     /** The time of the last modification. */
