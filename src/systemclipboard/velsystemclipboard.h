@@ -9,6 +9,8 @@
 class QMimeData;
 
 /**
+ * @class VelSystemClipboard velsystemclipboard.h VelSystemClipboard
+ *
  * The process's one clipboard object.
  *
  * Under Wayland it reads and writes the clipboard and the primary selection
@@ -17,6 +19,18 @@ class QMimeData;
  * compositor lacks that protocol, it forwards to QGuiApplication::clipboard().
  *
  * Get it with instance(); it lives as long as the application object.
+ *
+ * @code
+ * VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+ * if (clipboard) { // null without an application object
+ *     auto *mime = new QMimeData;
+ *     mime->setText(QStringLiteral("copied"));
+ *     clipboard->setMimeData(mime, QClipboard::Clipboard); // the clipboard owns mime now
+ *     connect(clipboard, &VelSystemClipboard::changed, this, [clipboard](QClipboard::Mode mode) {
+ *         qDebug() << "now" << clipboard->text(mode);
+ *     });
+ * }
+ * @endcode
  */
 class SOLVANE_EXPORT VelSystemClipboard : public QObject
 {
@@ -52,6 +66,7 @@ Q_SIGNALS:
     void changed(QClipboard::Mode mode);
 
 protected:
+    /** For the backends: a clipboard object owned by @p parent. */
     explicit VelSystemClipboard(QObject *parent);
 
 private:
