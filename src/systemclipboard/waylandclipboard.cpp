@@ -198,6 +198,10 @@ QVariant DataControlOffer::retrieveData(const QString &mimeType, QVariant::Type 
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         return QVariant();
     }
+    // A larger pipe lets the owner write ahead while the chunks are read,
+    // instead of waking both sides for every page. Best effort: the default
+    // size still works.
+    fcntl(pipeFds[0], F_SETPIPE_SZ, 1 << 20);
 
     auto *self = const_cast<DataControlOffer *>(this);
     self->receive(mime, pipeFds[1]);
