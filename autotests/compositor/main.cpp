@@ -2,6 +2,7 @@
 // README.md in this directory for its command line, commands and records.
 #include "compositorserver.h"
 #include "controlchannel.h"
+#include "datacontrolglobal.h"
 #include "inhibitglobal.h"
 #include "keystateglobal.h"
 
@@ -17,6 +18,7 @@
 static const TestGlobalSpec globals[] = {
     {"org_tavo_brun_keystate", 3, "keystate", &KeyStateGlobal::create, &KeyStateGlobal::handler},
     {"zwp_keyboard_shortcuts_inhibit_manager_v1", 1, "inhibitor", &InhibitGlobal::create, &InhibitGlobal::handler},
+    {"zwlr_data_control_manager_v1", 2, "datacontrol", &DataControlGlobal::create, &DataControlGlobal::handler},
 };
 
 static int signalPipe[2] = {-1, -1};

@@ -530,6 +530,13 @@ void Keyboard::keyboard_leave(uint32_t serial, struct ::wl_surface *surface)
 
 // WaylandClipboard
 
+// The toolkit clipboard deletes data for a mode it does not support (the
+// primary selection, when the compositor gives it no protocol for it).
+static bool toolkitServes(QClipboard::Mode mode)
+{
+    return mode != QClipboard::Selection || QGuiApplication::clipboard()->supportsSelection();
+}
+
 WaylandClipboard::WaylandClipboard(QObject *parent)
     : VelSystemClipboard(parent), m_keyboardFocusWatcher(std::make_unique<KeyboardFocusWatcher>())
 {
@@ -601,7 +608,7 @@ void WaylandClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
     // A keyboard enter or leave may still be on its way.
     roundtrip();
 
-    if (m_keyboardFocusWatcher->hasFocus()) {
+    if (m_keyboardFocusWatcher->hasFocus() && toolkitServes(mode)) {
         QGuiApplication::clipboard()->setMimeData(mime, mode);
         return;
     }
@@ -673,8 +680,11 @@ void WaylandClipboard::gainedFocus()
         clear(QClipboard::Clipboard);
         QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
     }
-    if (DataControlSource *source = m_device->primarySelectionSource()) {
-        std::unique_ptr<QMimeData> data = source->releaseMimeData();
+    // Without a primary selection of its own the toolkit would delete the
+    // data; it stays a data-control source then.
+    DataControlSource *primarySource = m_device->primarySelectionSource();
+    if (primarySource && toolkitServes(QClipboard::Selection)) {
+        std::unique_ptr<QMimeData> data = primarySource->releaseMimeData();
         clear(QClipboard::Selection);
         QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Selection);
     }

@@ -1,0 +1,54 @@
+// Under a Wayland compositor without the data-control global the clipboard
+// falls back to the toolkit's, once, with one warning.
+#include "messagerecorder.h"
+#include "peerprocess.h"
+#include "qtclipboard_p.h"
+#include "testcompositor.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+class WaylandClipboardFallbackTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fallsBackOnce()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        MessageRecorder recorder;
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        QVERIFY(qobject_cast<QtClipboard *>(clipboard));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(VelSystemClipboard::instance(), clipboard);
+        }
+        QCOMPARE(recorder.count(QtWarningMsg,
+                                QStringLiteral("Could not init WaylandClipboard, falling back to QtClipboard.")),
+                 1);
+        QCOMPARE(recorder.messages().size(), 1);
+    }
+
+    void forwardsToToolkit()
+    {
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("toolkit"));
+        clipboard->setMimeData(mime, QClipboard::Clipboard);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), mime);
+        QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), mime);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestCompositor compositor;
+    if (!compositor.start()) {
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    WaylandClipboardFallbackTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "waylandclipboardfallbacktest.moc"

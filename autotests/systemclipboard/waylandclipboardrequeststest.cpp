@@ -1,0 +1,430 @@
+// The exact requests of the Wayland clipboard, against the test compositor
+// with its data-control global at version 2, which records every request.
+#include "peerprocess.h"
+#include "testcompositor.h"
+#include "waylandclipboard_p.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QRasterWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class PlainWindow : public QRasterWindow
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::darkYellow);
+    }
+};
+
+QMimeData *textData(const QString &text)
+{
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    return mime;
+}
+
+int countOf(const QSignalSpy &spy, QClipboard::Mode mode)
+{
+    int n = 0;
+    for (const QList<QVariant> &arguments : spy) {
+        n += arguments.at(0).value<QClipboard::Mode>() == mode ? 1 : 0;
+    }
+    return n;
+}
+
+// The image types a source offers besides the data's own formats.
+QStringList writerImageTypes()
+{
+    QStringList types;
+    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    for (const QByteArray &format : formats) {
+        types.append(QStringLiteral("image/") + QString::fromLatin1(format).toLower());
+    }
+    types.move(types.indexOf(QStringLiteral("image/png")), 0);
+    return types;
+}
+
+} // namespace
+
+class WaylandClipboardRequestsTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WaylandClipboardRequestsTest(TestCompositor *compositor) : m_compositor(compositor) { }
+
+private:
+    TestCompositor *m_compositor;
+    VelSystemClipboard *m_clipboard = nullptr;
+
+    // The data-control requests recorded since the last clearRecords(),
+    // without the source's offer requests unless withOffers.
+    QStringList requests(bool withOffers = false)
+    {
+        if (!m_compositor->sync()) {
+            return {QStringLiteral("sync failed")};
+        }
+        QStringList lines;
+        const QStringList records = m_compositor->records();
+        for (const QString &line : records) {
+            if (!line.startsWith(QLatin1String("request zwlr_data_control_"))) {
+                continue;
+            }
+            if (!withOffers && line.startsWith(QLatin1String("request zwlr_data_control_source_v1 offer "))) {
+                continue;
+            }
+            lines.append(line.mid(int(qstrlen("request "))));
+        }
+        return lines;
+    }
+
+    // The types the source with the given id offered.
+    QStringList offeredTypes(const QString &id)
+    {
+        QStringList types;
+        const QString prefix = QStringLiteral("zwlr_data_control_source_v1 offer id ") + id + QLatin1Char(' ');
+        const QStringList lines = requests(true);
+        for (const QString &line : lines) {
+            if (line.startsWith(prefix)) {
+                types.append(line.mid(prefix.size()));
+            }
+        }
+        return types;
+    }
+
+    static QString createdId(const QStringList &lines)
+    {
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("^zwlr_data_control_manager_v1 create_data_source id (\\d+)$"))
+                    .match(line);
+            if (match.hasMatch()) {
+                return match.captured(1);
+            }
+        }
+        return QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<QClipboard::Mode>();
+        m_clipboard = VelSystemClipboard::instance();
+        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        QVERIFY(m_compositor->waitForRecord(QStringLiteral("bind zwlr_data_control_manager_v1 2")));
+        QVERIFY(requests().filter(QStringLiteral("zwlr_data_control_manager_v1 get_data_device")).size() == 1);
+        PeerProcess::settle();
+    }
+
+    // Records start empty, with the reactions to the previous test done.
+    void init()
+    {
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+        QVERIFY(m_compositor->sync());
+        m_compositor->clearRecords();
+    }
+
+    void replacementDestroysPreviousSource_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QString>("setRequest");
+        QTest::newRow("clipboard") << QClipboard::Clipboard << QStringLiteral("set_selection");
+        QTest::newRow("primary") << QClipboard::Selection << QStringLiteral("set_primary_selection");
+    }
+
+    void replacementDestroysPreviousSource()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QString, setRequest);
+        const QString device = QStringLiteral("zwlr_data_control_device_v1 ") + setRequest + QStringLiteral(" source ");
+
+        QPointer<QMimeData> first = textData(QStringLiteral("first"));
+        m_clipboard->setMimeData(first, mode);
+        const QStringList firstRequests = requests();
+        const QString firstId = createdId(firstRequests);
+        QVERIFY(!firstId.isEmpty());
+        QCOMPARE(firstRequests.filter(QStringLiteral("source_v1 destroy")), QStringList());
+        QVERIFY(firstRequests.contains(device + firstId));
+
+        QStringList previousIds {firstId};
+        QList<QPointer<QMimeData>> previousData {first};
+        for (int i = 0; i < 2; ++i) {
+            m_compositor->clearRecords();
+            QPointer<QMimeData> next = textData(QStringLiteral("next %1").arg(i));
+            m_clipboard->setMimeData(next, mode);
+            QCOMPARE(m_clipboard->mimeData(mode), next.data());
+            // The replaced data is deleted with its source.
+            QVERIFY(previousData.last().isNull());
+
+            QStringList lines = requests();
+            lines.removeAll(QStringLiteral("zwlr_data_control_offer_v1 destroy"));
+            const QString id = createdId(lines);
+            QVERIFY(!id.isEmpty());
+            // One destroy of the replaced source, before the new one is set.
+            QCOMPARE(lines,
+                     QStringList({QStringLiteral("zwlr_data_control_manager_v1 create_data_source id ") + id,
+                                  QStringLiteral("zwlr_data_control_source_v1 destroy id ") + previousIds.last(),
+                                  device + id}));
+            previousIds.append(id);
+            previousData.append(next);
+        }
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("next 1"));
+    }
+
+    void offeredTypes_data()
+    {
+        QTest::addColumn<bool>("withText");
+        QTest::addColumn<bool>("withImage");
+        QTest::addColumn<bool>("withCustom");
+        QTest::newRow("text") << true << false << false;
+        QTest::newRow("image") << false << true << false;
+        QTest::newRow("image and text") << true << true << false;
+        QTest::newRow("custom type and text") << true << false << true;
+        QTest::newRow("custom type only") << false << false << true;
+    }
+
+    void offeredTypes()
+    {
+        QFETCH(bool, withText);
+        QFETCH(bool, withImage);
+        QFETCH(bool, withCustom);
+
+        auto *mime = new QMimeData;
+        if (withCustom) {
+            mime->setData(QStringLiteral("application/x-solvane-test"), "custom");
+        }
+        if (withText) {
+            mime->setText(QStringLiteral("text"));
+        }
+        if (withImage) {
+            QImage image(4, 4, QImage::Format_ARGB32);
+            image.fill(Qt::red);
+            mime->setImageData(image);
+        }
+        const QStringList formats = mime->formats();
+        m_clipboard->setMimeData(mime, QClipboard::Clipboard);
+
+        QStringList expected = formats;
+        if (withText) {
+            expected.append(QStringLiteral("text/plain;charset=utf-8"));
+        }
+        if (withImage) {
+            const QStringList imageTypes = writerImageTypes();
+            for (const QString &type : imageTypes) {
+                if (!formats.contains(type)) {
+                    expected.append(type);
+                }
+            }
+        }
+        const QString id = createdId(requests());
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(offeredTypes(id), expected);
+        if (withImage) {
+            QCOMPARE(expected.at(formats.size() + (withText ? 1 : 0)), QStringLiteral("image/png"));
+        }
+    }
+
+    void foreignOffer_data() { replacementDestroysPreviousSource_data(); }
+
+    void foreignOffer()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const QString modeWord =
+            mode == QClipboard::Clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary");
+        QSignalSpy changed(m_clipboard, &VelSystemClipboard::changed);
+
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer ") + modeWord +
+                                      QStringLiteral(" from-the-compositor text/plain;charset=utf-8")));
+        QTRY_COMPARE(countOf(changed, mode), 1);
+        const QMimeData *mime = m_clipboard->mimeData(mode);
+        QVERIFY(mime);
+        QCOMPARE(mime->formats(), QStringList {QStringLiteral("text/plain;charset=utf-8")});
+        QVERIFY(mime->hasFormat(QStringLiteral("text/plain")));
+        QVERIFY(!mime->hasFormat(QStringLiteral("text/html")));
+        QVERIFY(m_compositor->sync());
+        m_compositor->clearRecords();
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("from-the-compositor"));
+        QCOMPARE(requests(),
+                 QStringList {QStringLiteral("zwlr_data_control_offer_v1 receive text/plain;charset=utf-8")});
+
+        // A type neither listed nor convertible sends nothing.
+        m_compositor->clearRecords();
+        QCOMPARE(mime->data(QStringLiteral("text/html")), QByteArray());
+        QCOMPARE(requests(), QStringList());
+
+        // Emptied: the offer is destroyed, nothing is left, and it is a change.
+        m_compositor->clearRecords();
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol clear ") + modeWord));
+        QTRY_COMPARE(countOf(changed, mode), 2);
+        QCOMPARE(m_clipboard->mimeData(mode), nullptr);
+        QCOMPARE(requests(), QStringList {QStringLiteral("zwlr_data_control_offer_v1 destroy")});
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void ownContentEchoIsNoChange_data() { replacementDestroysPreviousSource_data(); }
+
+    void ownContentEchoIsNoChange()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QSignalSpy changed(m_clipboard, &VelSystemClipboard::changed);
+        QMimeData *mime = textData(QStringLiteral("own"));
+        m_clipboard->setMimeData(mime, mode);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(countOf(changed, mode), 1);
+        // The compositor names an offer for the own source: stored, no signal.
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_clipboard->mimeData(mode), mime);
+    }
+
+    void clearRequests_data() { replacementDestroysPreviousSource_data(); }
+
+    void clearRequests()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QString, setRequest);
+        m_clipboard->setMimeData(textData(QStringLiteral("to clear")), mode);
+        const QString id = createdId(requests());
+        QVERIFY(!id.isEmpty());
+
+        QSignalSpy changed(m_clipboard, &VelSystemClipboard::changed);
+        m_compositor->clearRecords();
+        m_clipboard->clear(mode);
+        // clear() itself says nothing; the compositor's empty selection does.
+        QCOMPARE(changed.count(), 0);
+        QStringList lines = requests();
+        lines.removeAll(QStringLiteral("zwlr_data_control_offer_v1 destroy"));
+        QCOMPARE(lines,
+                 QStringList({QStringLiteral("zwlr_data_control_device_v1 ") + setRequest + QStringLiteral(" none"),
+                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + id}));
+        QTRY_COMPARE(countOf(changed, mode), 1);
+        QCOMPARE(m_clipboard->mimeData(mode), nullptr);
+    }
+
+    void findBufferDeletesData()
+    {
+        QSignalSpy changed(m_clipboard, &VelSystemClipboard::changed);
+        QPointer<QMimeData> mime = textData(QStringLiteral("find"));
+        m_clipboard->setMimeData(mime, QClipboard::FindBuffer);
+        QVERIFY(mime.isNull());
+        QCOMPARE(m_clipboard->mimeData(QClipboard::FindBuffer), nullptr);
+        const QStringList lines = requests();
+        const QString id = createdId(lines);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(lines,
+                 QStringList({QStringLiteral("zwlr_data_control_manager_v1 create_data_source id ") + id,
+                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + id}));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void destructionOrder()
+    {
+        // A second backend of its own, destroyed while the test watches.
+        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        QVERIFY(clipboard->isValid());
+        clipboard->setMimeData(textData(QStringLiteral("clipboard")), QClipboard::Clipboard);
+        const QString clipboardId = createdId(requests());
+        m_compositor->clearRecords();
+        clipboard->setMimeData(textData(QStringLiteral("primary")), QClipboard::Selection);
+        const QString primaryId = createdId(requests());
+        QVERIFY(!clipboardId.isEmpty());
+        QVERIFY(!primaryId.isEmpty());
+        // Let the device take the compositor's offers for both own sources.
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+
+        m_compositor->clearRecords();
+        clipboard.reset();
+        const QStringList lines = requests();
+        QVERIFY2(lines.size() >= 6, qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(lines.at(0).startsWith(QLatin1String("zwlr_data_control_device_v1 destroy id ")));
+        // After these, only the other backend's reactions: it drops its offers
+        // of the withdrawn selections.
+        for (const QString &line : lines.mid(6)) {
+            QCOMPARE(line, QStringLiteral("zwlr_data_control_offer_v1 destroy"));
+        }
+        QCOMPARE(lines.mid(1, 5),
+                 QStringList({QStringLiteral("zwlr_data_control_offer_v1 destroy"),
+                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + primaryId,
+                              QStringLiteral("zwlr_data_control_offer_v1 destroy"),
+                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + clipboardId,
+                              QStringLiteral("zwlr_data_control_manager_v1 destroy")}));
+    }
+
+    void handOverOnFocus()
+    {
+        QClipboard *toolkit = QGuiApplication::clipboard();
+        QPointer<QMimeData> clipboardData = textData(QStringLiteral("clipboard before focus"));
+        QPointer<QMimeData> primaryData = textData(QStringLiteral("primary before focus"));
+        m_clipboard->setMimeData(clipboardData, QClipboard::Clipboard);
+        const QString clipboardId = createdId(requests());
+        m_compositor->clearRecords();
+        m_clipboard->setMimeData(primaryData, QClipboard::Selection);
+        const QString primaryId = createdId(requests());
+        QVERIFY(!clipboardId.isEmpty());
+        QVERIFY(!primaryId.isEmpty());
+
+        PlainWindow window;
+        window.setTitle(QStringLiteral("handover"));
+        window.resize(100, 60);
+        window.show();
+        QVERIFY(m_compositor->waitForRecord(QStringLiteral("window 0 title handover")));
+        m_compositor->clearRecords();
+        QVERIFY(m_compositor->command(QStringLiteral("focus handover")));
+        QTRY_VERIFY(toolkit->ownsClipboard());
+        QCOMPARE(toolkit->mimeData(QClipboard::Clipboard), clipboardData.data());
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), clipboardData.data());
+
+        // This compositor gives the toolkit no primary selection, so the
+        // primary content stays a data-control source instead of being lost.
+        QVERIFY(!toolkit->supportsSelection());
+        QVERIFY(!primaryData.isNull());
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Selection), primaryData.data());
+
+        // The data-control selection is cleared before the toolkit takes it.
+        QStringList lines = requests();
+        lines.removeAll(QStringLiteral("zwlr_data_control_offer_v1 destroy"));
+        QCOMPARE(lines,
+                 QStringList({QStringLiteral("zwlr_data_control_device_v1 set_selection none"),
+                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + clipboardId}));
+
+        // With focus no source is made; a further enter moves nothing.
+        m_compositor->clearRecords();
+        QPointer<QMimeData> focused = textData(QStringLiteral("with focus"));
+        m_clipboard->setMimeData(focused, QClipboard::Clipboard);
+        QCOMPARE(toolkit->mimeData(QClipboard::Clipboard), focused.data());
+        QVERIFY(m_compositor->command(QStringLiteral("unfocus")));
+        QVERIFY(m_compositor->command(QStringLiteral("focus handover")));
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+        QCOMPARE(requests().filter(QStringLiteral("manager_v1 create_data_source")), QStringList());
+        QCOMPARE(requests().filter(QStringLiteral("device_v1 set_")), QStringList());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestCompositor compositor;
+    if (!compositor.start({QStringLiteral("zwlr_data_control_manager_v1=2")})) {
+        return 1;
+    }
+    // Raster windows need no EGL; this keeps Mesa's driver out of the process.
+    qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+    QGuiApplication app(argc, argv);
+    WaylandClipboardRequestsTest test(&compositor);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "waylandclipboardrequeststest.moc"
