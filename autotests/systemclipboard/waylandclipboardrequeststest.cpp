@@ -34,6 +34,18 @@ QMimeData *textData(const QString &text)
     return mime;
 }
 
+// Qt 5.15's Wayland clipboard never deletes the data it is given. Data that
+// ends up there stays reachable from here, so that the sanitizer build's leak
+// checker reports leaks of this library, not that one.
+QList<QMimeData *> *const s_toolkitData = new QList<QMimeData *>;
+
+QMimeData *toolkitBoundData(const QString &text)
+{
+    QMimeData *mime = textData(text);
+    s_toolkitData->append(mime);
+    return mime;
+}
+
 int countOf(const QSignalSpy &spy, QClipboard::Mode mode)
 {
     int n = 0;
@@ -366,7 +378,7 @@ private Q_SLOTS:
     void handOverOnFocus()
     {
         QClipboard *toolkit = QGuiApplication::clipboard();
-        QPointer<QMimeData> clipboardData = textData(QStringLiteral("clipboard before focus"));
+        QPointer<QMimeData> clipboardData = toolkitBoundData(QStringLiteral("clipboard before focus"));
         QPointer<QMimeData> primaryData = textData(QStringLiteral("primary before focus"));
         m_clipboard->setMimeData(clipboardData, QClipboard::Clipboard);
         const QString clipboardId = createdId(requests());
@@ -402,7 +414,7 @@ private Q_SLOTS:
 
         // With focus no source is made; a further enter moves nothing.
         m_compositor->clearRecords();
-        QPointer<QMimeData> focused = textData(QStringLiteral("with focus"));
+        QPointer<QMimeData> focused = toolkitBoundData(QStringLiteral("with focus"));
         m_clipboard->setMimeData(focused, QClipboard::Clipboard);
         QCOMPARE(toolkit->mimeData(QClipboard::Clipboard), focused.data());
         QVERIFY(m_compositor->command(QStringLiteral("unfocus")));
