@@ -44,7 +44,12 @@ double timedPaste(const QString &out)
     QElapsedTimer timer;
     timer.start();
     paste.start(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), s_type});
-    if (!waitFor([&] { return paste.state() == QProcess::NotRunning; }, 60000) || paste.exitCode() != 0) {
+    if (!waitFor(
+            [&] {
+                return paste.state() == QProcess::NotRunning;
+            },
+            60000) ||
+        paste.exitCode() != 0) {
         return -1;
     }
     return double(timer.nsecsElapsed());

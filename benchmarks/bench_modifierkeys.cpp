@@ -49,7 +49,9 @@ public:
         }
         XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask);
         XSync(m_display, False);
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+            run();
+        });
         return true;
     }
 
@@ -144,14 +146,18 @@ int main(int argc, char **argv)
         bare.m_pressedAt = 0;
         const qint64 start = nowNs();
         QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("shift")});
-        const bool both = waitFor([&] { return oursPressedAt != 0 && bare.m_pressedAt != 0; });
+        const bool both = waitFor([&] {
+            return oursPressedAt != 0 && bare.m_pressedAt != 0;
+        });
         if (both) {
             ours.push_back((oursPressedAt - start) / 1e6);
             peer.push_back((bare.m_pressedAt - start) / 1e6);
         }
         bare.m_releasedAt = 0;
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("shift")});
-        waitFor([&] { return bare.m_releasedAt != 0 && !info.isKeyPressed(Qt::Key_Shift); });
+        waitFor([&] {
+            return bare.m_releasedAt != 0 && !info.isKeyPressed(Qt::Key_Shift);
+        });
     }
     bare.stop();
     if (ours.empty()) {

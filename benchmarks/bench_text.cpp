@@ -41,7 +41,9 @@ QString paragraph(int bytes)
 double formatTextNs(const QFont &font, const QString &text, int width)
 {
     QFontMetrics fm(font);
-    return Bench::bestNs([&] { Bench::keep(VelWordWrap::formatText(fm, QRect(0, 0, width, -1), 0, text)); });
+    return Bench::bestNs([&] {
+        Bench::keep(VelWordWrap::formatText(fm, QRect(0, 0, width, -1), 0, text));
+    });
 }
 
 double textLayoutNs(const QFont &font, const QString &text, int width)

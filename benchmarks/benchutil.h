@@ -20,13 +20,16 @@ inline void keep(const T &value)
     asm volatile("" : : "g"(&value) : "memory");
 }
 
-// Best of `repeats` runs of `work`, in nanoseconds. The minimum is the figure
+// Best of at least `repeats` runs of `work`, in nanoseconds, repeating short
+// work until a quarter of a second has passed. The minimum is the figure
 // least disturbed by the rest of the machine.
 template<typename Work>
 double bestNs(Work &&work, int repeats = 5)
 {
     std::vector<double> runs;
-    for (int i = 0; i < repeats; ++i) {
+    QElapsedTimer total;
+    total.start();
+    for (int i = 0; i < repeats || (total.elapsed() < 250 && i < 1000); ++i) {
         QElapsedTimer timer;
         timer.start();
         work();

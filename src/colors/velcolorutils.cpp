@@ -145,7 +145,10 @@ QColor VelColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias)
         return c1;
     }
 
-    const qreal a = mixQreal(c1.alphaF(), c2.alphaF(), bias);
+    // Each accessor is a call into the toolkit; read every channel once.
+    const qreal a1 = c1.alphaF();
+    const qreal a2 = c2.alphaF();
+    const qreal a = mixQreal(a1, a2, bias);
     if (a <= 0.0) {
         return Qt::transparent;
     }
@@ -162,9 +165,9 @@ QColor VelColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias)
         }
         return v / a;
     };
-    const qreal r = channel(c1.redF(), c1.alphaF(), c2.redF(), c2.alphaF());
-    const qreal g = channel(c1.greenF(), c1.alphaF(), c2.greenF(), c2.alphaF());
-    const qreal b = channel(c1.blueF(), c1.alphaF(), c2.blueF(), c2.alphaF());
+    const qreal r = channel(c1.redF(), a1, c2.redF(), a2);
+    const qreal g = channel(c1.greenF(), a1, c2.greenF(), a2);
+    const qreal b = channel(c1.blueF(), a1, c2.blueF(), a2);
     return QColor::fromRgbF(r, g, b, a);
 }
 
