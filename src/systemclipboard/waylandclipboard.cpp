@@ -140,13 +140,13 @@ QStringList DataControlOffer::formats() const
     return m_receivedFormats;
 }
 
-bool DataControlOffer::containsImageData() const
+bool DataControlOfferFormats::containsImageData(const QStringList &receivedFormats)
 {
-    if (m_receivedFormats.contains(applicationQtXImageLiteral())) {
+    if (receivedFormats.contains(applicationQtXImageLiteral())) {
         return true;
     }
     const QStringList readerFormats = readerImageFormats();
-    for (const QString &format : m_receivedFormats) {
+    for (const QString &format : receivedFormats) {
         if (readerFormats.contains(format)) {
             return true;
         }
@@ -154,41 +154,68 @@ bool DataControlOffer::containsImageData() const
     return false;
 }
 
-bool DataControlOffer::hasFormat(const QString &mimeType) const
+bool DataControlOfferFormats::hasFormat(const QStringList &receivedFormats, const QString &mimeType)
 {
-    if (mimeType == QLatin1String("text/plain") && m_receivedFormats.contains(utf8Text())) {
+    if (mimeType == QLatin1String("text/plain") && receivedFormats.contains(utf8Text())) {
         return true;
     }
-    if (m_receivedFormats.contains(mimeType)) {
+    if (receivedFormats.contains(mimeType)) {
         return true;
     }
-    if (containsImageData()) {
+    if (containsImageData(receivedFormats)) {
         return mimeType == applicationQtXImageLiteral() || writerImageFormats().contains(mimeType);
     }
     return false;
+}
+
+QString DataControlOfferFormats::requestedType(const QStringList &receivedFormats, const QString &mimeType)
+{
+    if (receivedFormats.contains(mimeType)) {
+        return mimeType;
+    }
+    if (mimeType == QLatin1String("text/plain") && receivedFormats.contains(utf8Text())) {
+        return utf8Text();
+    }
+    if (mimeType == applicationQtXImageLiteral()) {
+        const QStringList writerFormats = writerImageFormats();
+        for (const QString &format : receivedFormats) {
+            if (writerFormats.contains(format)) {
+                return format;
+            }
+        }
+        return QStringLiteral("image/png");
+    }
+    return QString();
+}
+
+QVariant DataControlOfferFormats::convertReceived(const QString &mimeType, const QString &requested,
+                                                  const QByteArray &data)
+{
+    if (mimeType == applicationQtXImageLiteral()) {
+        const QImage image = QImage::fromData(data, imageFormatName(requested).constData());
+        if (!image.isNull()) {
+            return image;
+        }
+    }
+    return data;
+}
+
+bool DataControlOffer::containsImageData() const
+{
+    return DataControlOfferFormats::containsImageData(m_receivedFormats);
+}
+
+bool DataControlOffer::hasFormat(const QString &mimeType) const
+{
+    return DataControlOfferFormats::hasFormat(m_receivedFormats, mimeType);
 }
 
 QVariant DataControlOffer::retrieveData(const QString &mimeType, QVariant::Type type) const
 {
     Q_UNUSED(type)
 
-    QString mime;
-    if (m_receivedFormats.contains(mimeType)) {
-        mime = mimeType;
-    } else if (mimeType == QLatin1String("text/plain") && m_receivedFormats.contains(utf8Text())) {
-        mime = utf8Text();
-    } else if (mimeType == applicationQtXImageLiteral()) {
-        const QStringList writerFormats = writerImageFormats();
-        for (const QString &format : m_receivedFormats) {
-            if (writerFormats.contains(format)) {
-                mime = format;
-                break;
-            }
-        }
-        if (mime.isEmpty()) {
-            mime = QStringLiteral("image/png");
-        }
-    } else {
+    const QString mime = DataControlOfferFormats::requestedType(m_receivedFormats, mimeType);
+    if (mime.isEmpty()) {
         return QVariant();
     }
 
@@ -219,14 +246,7 @@ QVariant DataControlOffer::retrieveData(const QString &mimeType, QVariant::Type 
     if (!ok) {
         return QVariant();
     }
-
-    if (mimeType == applicationQtXImageLiteral()) {
-        const QImage image = QImage::fromData(data, imageFormatName(mime).constData());
-        if (!image.isNull()) {
-            return image;
-        }
-    }
-    return data;
+    return DataControlOfferFormats::convertReceived(mimeType, mime, data);
 }
 
 bool DataControlOffer::readData(int fd, QByteArray &data)

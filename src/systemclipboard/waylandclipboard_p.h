@@ -16,6 +16,21 @@ class DataControlDevice;
 class DataControlDeviceManager;
 class KeyboardFocusWatcher;
 
+// What an offer's list of MIME types allows and how received bytes become the
+// value handed to the reader. Kept apart from the protocol object, so the
+// same code also serves checks that run without a compositor.
+namespace DataControlOfferFormats {
+// Whether the list holds an image the toolkit can decode.
+bool containsImageData(const QStringList &receivedFormats);
+// Whether mimeType can be read from an offer of that list, directly or converted.
+bool hasFormat(const QStringList &receivedFormats, const QString &mimeType);
+// The type to request from the owner when mimeType is read, or an empty
+// string when it cannot be read from an offer of that list.
+QString requestedType(const QStringList &receivedFormats, const QString &mimeType);
+// The value for the reader of mimeType, from the bytes received as requested.
+QVariant convertReceived(const QString &mimeType, const QString &requested, const QByteArray &data);
+} // namespace DataControlOfferFormats
+
 // Foreign clipboard content announced by the compositor, read on demand
 // through a pipe that the owning client fills.
 class DataControlOffer : public QMimeData, public QtWayland::zwlr_data_control_offer_v1
