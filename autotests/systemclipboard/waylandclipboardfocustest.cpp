@@ -124,6 +124,21 @@ private Q_SLOTS:
         QCOMPARE(paste(QClipboard::Clipboard), QByteArray("set with focus"));
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("set with focus"));
     }
+
+    void keymapsLeakNoDescriptors()
+    {
+        // Every new virtual keyboard makes the compositor send a keymap, with
+        // a descriptor, to each keyboard object of this client, the focus
+        // watcher's included.
+        QCOMPARE(PeerProcess::run(QStringLiteral("wtype"), {QStringLiteral("b")}), QByteArray(""));
+        PeerProcess::settle();
+        const int before = PeerProcess::openFileDescriptors();
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(PeerProcess::run(QStringLiteral("wtype"), {QStringLiteral("c")}), QByteArray(""));
+            PeerProcess::settle();
+        }
+        QCOMPARE(PeerProcess::openFileDescriptors(), before);
+    }
 };
 
 int main(int argc, char **argv)
