@@ -57,12 +57,17 @@ std::unique_ptr<QProcess> start(const QString &program, const QStringList &argum
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // From a file: the peer reads it at its own pace, without this process's
+    // event loop feeding a pipe.
+    auto *inputFile = new QTemporaryFile(process.get());
+    if (!inputFile->open() || inputFile->write(input) != input.size() || !inputFile->flush()) {
+        return nullptr;
+    }
+    process->setStandardInputFile(inputFile->fileName());
     process->start(program, arguments);
     if (!process->waitForStarted()) {
         return nullptr;
     }
-    process->write(input);
-    process->closeWriteChannel();
     return process;
 }
 

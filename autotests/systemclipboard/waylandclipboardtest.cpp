@@ -319,7 +319,9 @@ private Q_SLOTS:
     {
         QFETCH(QClipboard::Mode, mode);
         const QString type = QStringLiteral("application/x-solvane-test");
-        const QByteArray content = randomBytes(64 * 1024 * 1024);
+        // Under Valgrind a sample that still spans many pipe buffers.
+        const int size = qEnvironmentVariableIsSet("SOLVANE_TEST_MEMCHECK") ? 8 * 1024 * 1024 : 64 * 1024 * 1024;
+        const QByteArray content = randomBytes(size);
         const QByteArray hash = sha256(content);
 
         // Foreign to this process.
