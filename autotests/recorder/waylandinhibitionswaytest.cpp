@@ -127,7 +127,9 @@ private Q_SLOTS:
         QProcess wtype;
         wtype.start(QStringLiteral("wtype"), ctrlA);
         QVERIFY(got.wait(5000));
-        QVERIFY(wtype.waitForFinished(5000));
+        // Keep dispatching while wtype finishes: its releases and the keyboard
+        // it removes come to this client as events too.
+        QTRY_VERIFY_WITH_TIMEOUT(wtype.state() == QProcess::NotRunning, 15000);
         QCOMPARE(got.at(0).at(0).value<QKeySequence>(), QKeySequence(Qt::CTRL | Qt::Key_A));
         QVERIFY(!recorder.isRecording());
         QVERIFY(connectionHealthy());
