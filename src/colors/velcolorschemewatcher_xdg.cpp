@@ -24,6 +24,14 @@ VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG()
         QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     message << QString(appearanceNamespace) << QString(colorSchemeKey);
     const QDBusMessage reply = bus.call(message);
+    // When the portal was not running, the read has just started it by bus
+    // activation. The connection above was made while the portal's name had
+    // no owner, and QtDBus then drops the portal's signals: connect again now
+    // that the owner exists.
+    bus.disconnect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                   SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
+    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
 
     // No bus, no portal, an error or an empty answer all leave NoPreference.
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
