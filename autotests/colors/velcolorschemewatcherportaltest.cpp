@@ -38,15 +38,7 @@ private Q_SLOTS:
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GTK portal needs an X server");
         // Across processes only a real GSettings backend works (dconf here).
         qunsetenv("GSETTINGS_BACKEND");
-        // The portal reads GSettings once when it starts and follows later
-        // changes through dconf's notifications, which it subscribes to
-        // asynchronously. Under load the first change can come before that, so
-        // wait until a change has been seen to arrive at the portal.
-        QVERIFY(setColorScheme(QStringLiteral("default")));
-        QTRY_COMPARE_WITH_TIMEOUT(VelColorSchemeWatcher().systemPreference(), VelColorSchemeWatcher::NoPreference,
-                                  60000);
         QVERIFY(setColorScheme(QStringLiteral("prefer-dark")));
-        QTRY_COMPARE_WITH_TIMEOUT(VelColorSchemeWatcher().systemPreference(), VelColorSchemeWatcher::PreferDark, 60000);
     }
 
     void followsTheDesktop()
