@@ -1,3 +1,5 @@
+#include "colorcompare.h"
+
 #include "solvane_colorhelpers_p.h"
 #include "velcolorspaces_p.h"
 
@@ -12,20 +14,7 @@
 
 using VelColorSpaces::VelHCY;
 
-static const qreal notANumber = std::numeric_limits<qreal>::quiet_NaN();
 static const qreal inf = std::numeric_limits<qreal>::infinity();
-
-static bool sameColor(const QColor &a, const QColor &b)
-{
-    return a.spec() == b.spec() && a.rgba64() == b.rgba64();
-}
-
-static QByteArray describe(const QColor &c)
-{
-    const QRgba64 v = c.rgba64();
-    return QByteArray::number(c.spec()) + " (" + QByteArray::number(v.red()) + ", " + QByteArray::number(v.green()) +
-        ", " + QByteArray::number(v.blue()) + ", " + QByteArray::number(v.alpha()) + ")";
-}
 
 class VelColorSpacesTest : public QObject
 {

@@ -1,23 +1,11 @@
+#include "colorcompare.h"
+
 #include <VelColorUtils>
 
 #include <QTest>
 
 #include <cmath>
 #include <limits>
-
-static const qreal notANumber = std::numeric_limits<qreal>::quiet_NaN();
-
-static bool sameColor(const QColor &a, const QColor &b)
-{
-    return a.spec() == b.spec() && a.rgba64() == b.rgba64();
-}
-
-static QByteArray describe(const QColor &c)
-{
-    const QRgba64 v = c.rgba64();
-    return QByteArray::number(c.spec()) + " (" + QByteArray::number(v.red()) + ", " + QByteArray::number(v.green()) +
-        ", " + QByteArray::number(v.blue()) + ", " + QByteArray::number(v.alpha()) + ")";
-}
 
 static bool isGrey(const QColor &c)
 {

@@ -1,10 +1,12 @@
 // The geo-scheme-handler program end to end, run as a separate process with
 // --print: templates from configuration files and options, help, version and
 // the errors it reports.
+#include "programrun.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <memory>
@@ -15,13 +17,7 @@ const QString osmCoordinates = QStringLiteral("https://www.openstreetmap.org/?ml
 const QString osmSearch = QStringLiteral("https://www.openstreetmap.org/search?query=Harbour Road");
 const QString osmStart = QStringLiteral("https://www.openstreetmap.org/");
 
-struct Result
-{
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = ProgramRun;
 
 } // namespace
 
@@ -86,15 +82,7 @@ void GeoSchemeHandlerTest::writeConfiguration(const QString &user, const QString
 
 Result GeoSchemeHandlerTest::run(const QStringList &arguments) const
 {
-    QProcess process;
-    process.setProcessEnvironment(m_env);
-    process.start(QStringLiteral(GEO_SCHEME_HANDLER_PROGRAM), arguments);
-    Result result;
-    result.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return ProgramRun::of(QStringLiteral(GEO_SCHEME_HANDLER_PROGRAM), arguments, m_env);
 }
 
 void GeoSchemeHandlerTest::templatesFromConfiguration_data()
