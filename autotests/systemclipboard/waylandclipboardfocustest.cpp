@@ -112,7 +112,10 @@ private Q_SLOTS:
         QCOMPARE(toolkit->mimeData(QClipboard::Selection), primaryData);
         QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), clipboardData);
         QCOMPARE(clipboard->mimeData(QClipboard::Selection), primaryData);
-        // Other clients still get the content, now served by the toolkit.
+        // Other clients still get the content, now served by the toolkit. The
+        // round trip makes sure the compositor has the toolkit's selection
+        // before wl-paste asks for it.
+        PeerProcess::settle();
         QCOMPARE(paste(QClipboard::Clipboard), QByteArray("set without focus"));
         QCOMPARE(paste(QClipboard::Selection), QByteArray("primary without focus"));
 
@@ -121,6 +124,7 @@ private Q_SLOTS:
         clipboard->setMimeData(focused, QClipboard::Clipboard);
         QCOMPARE(toolkit->mimeData(QClipboard::Clipboard), focused);
         QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), focused);
+        PeerProcess::settle();
         QCOMPARE(paste(QClipboard::Clipboard), QByteArray("set with focus"));
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("set with focus"));
     }
