@@ -3,6 +3,8 @@ add_library(solvane_compiler_settings INTERFACE)
 target_compile_options(solvane_compiler_settings INTERFACE
     -Wall -Wextra -Wpedantic -Wcast-align -Wformat=2
     $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+    # Qt's logging macros (qCDebug(category) with no format) trip this under clang.
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-gnu-zero-variadic-macro-arguments>
     $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>)
 target_compile_definitions(solvane_compiler_settings INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING

@@ -3,6 +3,7 @@
 // into the pipe. The type decisions must agree with each other, the bytes
 // must arrive through the pipe unchanged, and only an image request may turn
 // them into anything but themselves.
+#include "fuzzcheck.h"
 #include "waylandclipboard_p.h"
 
 #include <QGuiApplication>
@@ -15,13 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
 
 const QString qtImage = QStringLiteral("application/x-qt-image");
 const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");

@@ -1,6 +1,7 @@
 // Colour drag data from another application: text and raw colour bytes in
 // any combination. Reading must never fail hard, must agree with canDecode(),
 // and a colour read back must travel through populateMimeData() unchanged.
+#include "fuzzcheck.h"
 #include "velcolormimedata.h"
 
 #include <QGuiApplication>
@@ -8,17 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

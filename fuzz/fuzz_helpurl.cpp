@@ -1,6 +1,7 @@
 // help: URLs as any application may open them, through the mapping to the
 // online documentation. Whatever the URL and the application's name, the
 // result is either empty or an address on the documentation server.
+#include "fuzzcheck.h"
 #include "velurlhandler_p.h"
 
 #include <QCoreApplication>
@@ -9,17 +10,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

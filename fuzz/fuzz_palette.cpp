@@ -1,6 +1,7 @@
 // Palette files as they come from disk: any bytes written to a file in the
 // user's "colors" directory must load without trouble, give only opaque valid
 // colours, and survive a save and a second load unchanged.
+#include "fuzzcheck.h"
 #include "velcolorcollection.h"
 
 #include <QCoreApplication>
@@ -17,13 +18,6 @@ namespace {
 const QString inputName = QStringLiteral("fuzz-input");
 const QString savedName = QStringLiteral("fuzz-saved");
 QString colorsDir;
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Word-wrap layout over random text, box sizes, lengths and painting flags.
 // The layout must only insert line breaks into the text it was given (minus
 // line feeds), respect the available height, and paint without trouble.
+#include "fuzzcheck.h"
 #include "velwordwrap.h"
 
 #include <QFont>
@@ -14,13 +15,6 @@
 #include <cstring>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
 
 QString withoutLineFeeds(QString text)
 {

@@ -2,6 +2,7 @@
 // delivers them: sequences of 32-byte events, handed to the application's
 // native event filters the way the toolkit does. The modifier-key state must
 // follow the fields it reads and nothing may go wrong on any bytes.
+#include "fuzzcheck.h"
 #include "velmodifierkeyinfo.h"
 
 #include <QAbstractEventDispatcher>
@@ -15,13 +16,6 @@
 #include <cstring>
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
 
 int xkbEventBase = -1;
 VelModifierKeyInfo *info = nullptr;
