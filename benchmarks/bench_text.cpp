@@ -2,7 +2,7 @@
 // fit tests font-size fitting spends on a wide range.
 #include "benchutil.h"
 
-#include "fontchangecounter.h"
+#include "recordingpaintdevice.h"
 #include "velfontutils.h"
 #include "velwordwrap.h"
 
@@ -92,7 +92,7 @@ void fontFitting(const QFont &font)
         for (const QSizeF area : {QSizeF(40, 20), QSizeF(300, 200), QSizeF(1000, 60), QSizeF(4000, 3000)}) {
             for (auto flags : {VelFontUtils::AdaptFontSizeOptions(VelFontUtils::NoFlags),
                                VelFontUtils::AdaptFontSizeOptions(VelFontUtils::DoNotAllowWordWrap)}) {
-                FontChangeCounter device;
+                RecordingPaintDevice device;
                 QPainter painter(&device);
                 painter.setFont(font);
                 VelFontUtils::adaptFontSize(painter, text, area, maxSize, minSize, flags);

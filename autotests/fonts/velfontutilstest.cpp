@@ -1,5 +1,5 @@
 #include "fixturefont.h"
-#include "fontchangecounter.h"
+#include "recordingpaintdevice.h"
 
 #include <velfontutils.h>
 
@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(VelFontUtils::AdaptFontSizeOptions)
 static bool fitsAt(const QFont &base, qreal size, const QString &text, qreal width, qreal height,
                    AdaptFontSizeOptions flags)
 {
-    FontChangeCounter device;
+    RecordingPaintDevice device;
     QPainter painter(&device);
     QFont font = base;
     font.setPointSizeF(size);
@@ -45,7 +45,7 @@ private Q_SLOTS:
 
     void invertedRange()
     {
-        FontChangeCounter device;
+        RecordingPaintDevice device;
         QPainter painter(&device);
         painter.setFont(m_font);
         const QFont before = painter.font();
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(qreal, maxFontSize);
         QFETCH(AdaptFontSizeOptions, flags);
 
-        FontChangeCounter device;
+        RecordingPaintDevice device;
         QPainter painter(&device);
         painter.setFont(m_font);
         QCOMPARE(VelFontUtils::adaptFontSize(painter, QStringLiteral("abc"), 500, 500, maxFontSize, 2, flags),
@@ -82,7 +82,7 @@ private Q_SLOTS:
 
     void emptyText()
     {
-        FontChangeCounter device;
+        RecordingPaintDevice device;
         QPainter painter(&device);
         painter.setFont(m_font);
         QCOMPARE(VelFontUtils::adaptFontSize(painter, QString(), 500, 500, 20, 5), -1.0);
@@ -91,7 +91,7 @@ private Q_SLOTS:
 
     void nothingFits()
     {
-        FontChangeCounter device;
+        RecordingPaintDevice device;
         QPainter painter(&device);
         painter.setFont(m_font);
         QVERIFY(!fitsAt(m_font, 1, QStringLiteral("abcdefgh"), 2, 2, VelFontUtils::NoFlags));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QFETCH(qreal, minFontSize);
         QFETCH(AdaptFontSizeOptions, flags);
 
-        FontChangeCounter device;
+        RecordingPaintDevice device;
         QPainter painter(&device);
         QFont font = m_font;
         font.setBold(true);
@@ -185,7 +185,7 @@ private Q_SLOTS:
     {
         const QString text = QStringLiteral("several words of text to fit");
         QVERIFY(!fitsAt(m_font, 10, text, 60, 20, VelFontUtils::NoFlags));
-        FontChangeCounter device;
+        RecordingPaintDevice device;
         QPainter painter(&device);
         painter.setFont(m_font);
         const qreal size = VelFontUtils::adaptFontSize(painter, text, 60, 20, 30, 10);
@@ -205,7 +205,7 @@ private Q_SLOTS:
     void testsGrowWithTheLogarithmOfTheRange()
     {
         QFETCH(qreal, maxFontSize);
-        FontChangeCounter device;
+        RecordingPaintDevice device;
         QPainter painter(&device);
         painter.setFont(m_font);
         const qreal size = VelFontUtils::adaptFontSize(painter, QStringLiteral("Fit"), 40, 20, maxFontSize, 1);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QFETCH(qreal, height);
         QFETCH(bool, wrapHelps);
 
-        FontChangeCounter device;
+        RecordingPaintDevice device;
         QPainter painter(&device);
         painter.setFont(m_font);
         const qreal wrapped = VelFontUtils::adaptFontSize(painter, text, width, height, 60, 1);
@@ -268,11 +268,11 @@ private Q_SLOTS:
         QFETCH(QSizeF, area);
         QFETCH(AdaptFontSizeOptions, flags);
 
-        FontChangeCounter first;
+        RecordingPaintDevice first;
         QPainter p1(&first);
         p1.setFont(m_font);
         const qreal bySides = VelFontUtils::adaptFontSize(p1, text, area.width(), area.height(), 40, 6, flags);
-        FontChangeCounter second;
+        RecordingPaintDevice second;
         QPainter p2(&second);
         p2.setFont(m_font);
         QCOMPARE(VelFontUtils::adaptFontSize(p2, text, area, 40, 6, flags), bySides);

@@ -1,5 +1,6 @@
 #include "recordingpaintdevice.h"
 
+#include <QFont>
 #include <QPainter>
 
 RecordingPaintEngine::RecordingPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
@@ -17,7 +18,9 @@ bool RecordingPaintEngine::end()
 
 void RecordingPaintEngine::updateState(const QPaintEngineState &state)
 {
-    Q_UNUSED(state)
+    if (state.state() & QPaintEngine::DirtyFont) {
+        m_pointSizes.append(state.font().pointSizeF());
+    }
 }
 
 void RecordingPaintEngine::drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr)
@@ -51,6 +54,11 @@ QPaintEngine *RecordingPaintDevice::paintEngine() const
 const QVector<DrawnText> &RecordingPaintDevice::drawn() const
 {
     return m_engine->m_drawn;
+}
+
+const QVector<qreal> &RecordingPaintDevice::pointSizes() const
+{
+    return m_engine->m_pointSizes;
 }
 
 int RecordingPaintDevice::metric(PaintDeviceMetric metric) const

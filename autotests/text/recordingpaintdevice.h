@@ -32,9 +32,13 @@ public:
     Type type() const override;
 
     QVector<DrawnText> m_drawn;
+    QVector<qreal> m_pointSizes;
 };
 
-// A paint device of 96 dpi that draws nothing and keeps the text drawn on it.
+// A paint device of 96 dpi that draws nothing and keeps the text drawn on it,
+// and the point size of every font measured or drawn with on it: a painter on
+// a plain engine brings its state up to date before each text measurement, so
+// each size a text was measured at shows up once, in order.
 class RecordingPaintDevice : public QPaintDevice
 {
 public:
@@ -43,6 +47,8 @@ public:
 
     QPaintEngine *paintEngine() const override;
     const QVector<DrawnText> &drawn() const;
+    // The point sizes measured or drawn at, oldest first.
+    const QVector<qreal> &pointSizes() const;
 
 protected:
     int metric(PaintDeviceMetric metric) const override;
