@@ -12,8 +12,16 @@
 #   tables libwayland already exports.
 
 find_program(WAYLAND_SCANNER_EXECUTABLE wayland-scanner REQUIRED)
-find_program(QTWAYLANDSCANNER_EXECUTABLE qtwaylandscanner
-    HINTS /usr/lib/qt5/bin /usr/lib/x86_64-linux-gnu/qt5/bin ${Qt5_DIR}/../../../qt5/bin REQUIRED)
+# The C++ generator belongs to the Qt major the tree builds against: its output
+# uses that major's QtWaylandClient/QtWaylandCompositor API.
+if(QT_MAJOR EQUAL 6)
+    find_package(Qt6 ${QT_MIN_VERSION} REQUIRED COMPONENTS WaylandScannerTools)
+    get_target_property(_qtwaylandscanner Qt6::qtwaylandscanner IMPORTED_LOCATION)
+    set(QTWAYLANDSCANNER_EXECUTABLE "${_qtwaylandscanner}" CACHE FILEPATH "qtwaylandscanner of Qt 6")
+else()
+    find_program(QTWAYLANDSCANNER_EXECUTABLE qtwaylandscanner
+        HINTS /usr/lib/qt5/bin /usr/lib/x86_64-linux-gnu/qt5/bin ${Qt5_DIR}/../../../qt5/bin REQUIRED)
+endif()
 
 pkg_get_variable(WAYLAND_PROTOCOLS_DATADIR wayland-protocols pkgdatadir)
 pkg_get_variable(WAYLAND_CLIENT_DATADIR wayland-client pkgdatadir)

@@ -133,6 +133,8 @@ private Q_SLOTS:
 
     void initTestCase()
     {
+        // Qt 6's QtDBus connects the QDBusVariant slot below only once the type is registered.
+        qRegisterMetaType<QDBusVariant>();
         QVERIFY(QDBusConnection::sessionBus().connect(
             QString(), portalPath, QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"),
             this, SLOT(onAnySettingChanged())));

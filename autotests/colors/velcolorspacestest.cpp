@@ -322,7 +322,8 @@ void VelColorSpacesTest::alphaPassesThrough()
 {
     QFETCH(QColor, color);
     const VelHCY hcy(color);
-    QCOMPARE(hcy.a, color.alphaF());
+    // The 16-bit alpha in double: Qt 6's alphaF() is a float.
+    QCOMPARE(hcy.a, color.rgba64().alpha() / 65535.0);
     const QColor back = hcy.qColor();
     QCOMPARE(back.alpha(), color.alpha());
     QCOMPARE(back.rgba64().alpha(), color.rgba64().alpha());

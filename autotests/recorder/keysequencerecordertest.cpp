@@ -242,8 +242,8 @@ private Q_SLOTS:
                 click(Qt::Key_5, Ctrl | Qt::KeypadModifier, QStringLiteral("5")) +
                 QList<KeyStep> {release(Qt::Key_Control, Ctrl)}
                                        << names("rec cur cur cur cur")
-                                       << QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_5) << true
-                                       << QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_5);
+                                       << QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_5) << true
+                                       << QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_5);
         // The press of Super reports no modifier, its release reports Meta.
         QTest::newRow("super+a") << false << true << false
                                  << QList<KeyStep> {press(Qt::Key_Super_L)} +
@@ -264,7 +264,7 @@ private Q_SLOTS:
             << false << true << false << click(Qt::Key_A, {}, QStringLiteral("a")) + ctrlA()
             << names("rec cur cur cur cur") << ctrlASeq << true << ctrlASeq;
         // After the first combination, keys without modifiers are welcome.
-        const QKeySequence ctrlAB(Qt::CTRL | Qt::Key_A, Qt::Key_B);
+        const QKeySequence ctrlAB = QKeySequence::fromString(QStringLiteral("Ctrl+A, B"), QKeySequence::PortableText);
         QTest::newRow("ctrl+a then b") << false << true << false << ctrlA() + click(Qt::Key_B, {}, QStringLiteral("b"))
                                        << names("rec cur cur cur cur cur") << ctrlAB << true << ctrlAB;
     }

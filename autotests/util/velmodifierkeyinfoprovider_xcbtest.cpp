@@ -13,7 +13,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QtGui/qguiapplication_platform.h>
+#else
 #include <QX11Info>
+#endif
 
 #include <X11/XKBlib.h>
 #include <xcb/xcb.h>
@@ -23,6 +27,29 @@
 #include <memory>
 
 namespace {
+
+// The toolkit's own X11 connection, through the accessor of the Qt major at hand.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using NativeEventResult = qintptr;
+Display *toolkitDisplay()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+}
+xcb_connection_t *toolkitConnection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+#else
+using NativeEventResult = long;
+Display *toolkitDisplay()
+{
+    return QX11Info::display();
+}
+xcb_connection_t *toolkitConnection()
+{
+    return QX11Info::connection();
+}
+#endif
 
 bool run(const QString &program, const QStringList &args)
 {
@@ -53,7 +80,7 @@ class SyntheticXkbCounter : public QAbstractNativeEventFilter
 public:
     int xkbEventBase = 0;
     int count = 0;
-    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    bool nativeEventFilter(const QByteArray &type, void *message, NativeEventResult *) override
     {
         const auto *bytes = static_cast<const uint8_t *>(message);
         if (type == "xcb_generic_event_t" && bytes[0] == (0x80 | xkbEventBase)) {
@@ -400,7 +427,7 @@ void VelModifierKeyInfoXcbTest::sendStateNotify(const StateNotify &state)
     int errorBase = 0;
     int major = XkbMajorVersion;
     int minor = XkbMinorVersion;
-    QVERIFY(XkbQueryExtension(QX11Info::display(), &opcode, &eventBase, &errorBase, &major, &minor));
+    QVERIFY(XkbQueryExtension(toolkitDisplay(), &opcode, &eventBase, &errorBase, &major, &minor));
     event[0] = uint8_t(eventBase);
     event[1] = XkbStateNotify;
     event[8] = 3; // the core keyboard's device id
@@ -414,9 +441,9 @@ void VelModifierKeyInfoXcbTest::sendStateNotify(const StateNotify &state)
     SyntheticXkbCounter counter;
     counter.xkbEventBase = eventBase;
     QCoreApplication::instance()->installNativeEventFilter(&counter);
-    xcb_send_event(QX11Info::connection(), 0, xcb_window_t(m_window->winId()), XCB_EVENT_MASK_NO_EVENT,
+    xcb_send_event(toolkitConnection(), 0, xcb_window_t(m_window->winId()), XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(event));
-    xcb_flush(QX11Info::connection());
+    xcb_flush(toolkitConnection());
     QTRY_COMPARE(counter.count, 1);
     QCoreApplication::instance()->removeNativeEventFilter(&counter);
 }

@@ -73,7 +73,7 @@ bool scanInt(const QByteArray &text, int &pos, int &value)
         return false;
     }
     const long long signedValue = negative ? -magnitude : magnitude;
-    value = int(qBound<long long>(INT_MIN, signedValue, INT_MAX));
+    value = int(qBound(static_cast<long long>(INT_MIN), signedValue, static_cast<long long>(INT_MAX)));
     pos = i;
     return true;
 }

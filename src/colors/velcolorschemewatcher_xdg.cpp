@@ -15,6 +15,9 @@ const QLatin1String colorSchemeKey("color-scheme");
 
 VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG()
 {
+    // Qt 6's QtDBus connects a slot taking a QDBusVariant only once the type
+    // is registered; without it the connection fails without a word.
+    qRegisterMetaType<QDBusVariant>();
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Connected before the read, so a change between the two is not missed.
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,

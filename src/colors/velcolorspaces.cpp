@@ -51,10 +51,11 @@ VelHCY::VelHCY(qreal h_, qreal c_, qreal y_, qreal a_) : h(h_), c(c_), y(y_), a(
 
 VelHCY::VelHCY(const QColor &color)
 {
-    const qreal r = gamma(color.redF());
-    const qreal g = gamma(color.greenF());
-    const qreal b = gamma(color.blueF());
-    a = color.alphaF();
+    const RgbaF f = rgbaF(color);
+    const qreal r = gamma(f.r);
+    const qreal g = gamma(f.g);
+    const qreal b = gamma(f.b);
+    a = f.a;
 
     y = lumag(r, g, b);
 
@@ -131,17 +132,17 @@ QColor VelHCY::qColor() const
     }
 
     if (_hs < 1.0) {
-        return QColor::fromRgbF(igamma(tp), igamma(to), igamma(tn), a);
+        return colorFromRgbaF(igamma(tp), igamma(to), igamma(tn), a);
     } else if (_hs < 2.0) {
-        return QColor::fromRgbF(igamma(to), igamma(tp), igamma(tn), a);
+        return colorFromRgbaF(igamma(to), igamma(tp), igamma(tn), a);
     } else if (_hs < 3.0) {
-        return QColor::fromRgbF(igamma(tn), igamma(tp), igamma(to), a);
+        return colorFromRgbaF(igamma(tn), igamma(tp), igamma(to), a);
     } else if (_hs < 4.0) {
-        return QColor::fromRgbF(igamma(tn), igamma(to), igamma(tp), a);
+        return colorFromRgbaF(igamma(tn), igamma(to), igamma(tp), a);
     } else if (_hs < 5.0) {
-        return QColor::fromRgbF(igamma(to), igamma(tn), igamma(tp), a);
+        return colorFromRgbaF(igamma(to), igamma(tn), igamma(tp), a);
     } else {
-        return QColor::fromRgbF(igamma(tp), igamma(tn), igamma(to), a);
+        return colorFromRgbaF(igamma(tp), igamma(tn), igamma(to), a);
     }
 }
 
@@ -157,5 +158,6 @@ qreal VelHCY::chroma(const QColor &color)
 
 qreal VelHCY::luma(const QColor &color)
 {
-    return lumag(gamma(color.redF()), gamma(color.greenF()), gamma(color.blueF()));
+    const RgbaF f = rgbaF(color);
+    return lumag(gamma(f.r), gamma(f.g), gamma(f.b));
 }

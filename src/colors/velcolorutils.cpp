@@ -146,8 +146,10 @@ QColor VelColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias)
     }
 
     // Each accessor is a call into the toolkit; read every channel once.
-    const qreal a1 = c1.alphaF();
-    const qreal a2 = c2.alphaF();
+    const RgbaF f1 = rgbaF(c1);
+    const RgbaF f2 = rgbaF(c2);
+    const qreal a1 = f1.a;
+    const qreal a2 = f2.a;
     const qreal a = mixQreal(a1, a2, bias);
     if (a <= 0.0) {
         return Qt::transparent;
@@ -165,10 +167,10 @@ QColor VelColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias)
         }
         return v / a;
     };
-    const qreal r = channel(c1.redF(), a1, c2.redF(), a2);
-    const qreal g = channel(c1.greenF(), a1, c2.greenF(), a2);
-    const qreal b = channel(c1.blueF(), a1, c2.blueF(), a2);
-    return QColor::fromRgbF(r, g, b, a);
+    const qreal r = channel(f1.r, a1, f2.r, a2);
+    const qreal g = channel(f1.g, a1, f2.g, a2);
+    const qreal b = channel(f1.b, a1, f2.b, a2);
+    return colorFromRgbaF(r, g, b, a);
 }
 
 QColor VelColorUtils::overlayColors(const QColor &base, const QColor &paint, QPainter::CompositionMode comp)

@@ -467,3 +467,7 @@ void KeySequenceRecorder::setModifierOnlyAllowed(bool allowed)
 }
 
 #include "keysequencerecorder.moc"
+
+// Compiled here, where QWindow is complete: Qt 6's moc needs the full type of
+// the window property.
+#include "moc_keysequencerecorder.cpp"

@@ -1,8 +1,9 @@
 #include "waylandinhibition_p.h"
 
+#include "solvane_platform_p.h"
+
 #include <QGuiApplication>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 ShortcutsInhibitor::ShortcutsInhibitor(struct ::zwp_keyboard_shortcuts_inhibitor_v1 *object)
     : QtWayland::zwp_keyboard_shortcuts_inhibitor_v1(object)
@@ -29,7 +30,7 @@ ShortcutsInhibitManager::ShortcutsInhibitManager() : QWaylandClientExtensionTemp
 {
     // Bind a global the compositor has already announced before the
     // constructor returns, so the first recording can be inhibited at once.
-    QMetaObject::invokeMethod(this, "addRegistryListener", Qt::DirectConnection);
+    SolvanePlatform::bindWaylandExtension(this);
 }
 
 ShortcutsInhibitManager::~ShortcutsInhibitManager()
@@ -45,12 +46,8 @@ void ShortcutsInhibitManager::startInhibition(QWindow *window)
     if (!window || m_inhibitions.contains(window) || !isInitialized()) {
         return;
     }
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    if (!native) {
-        return;
-    }
-    auto *seat = static_cast<struct ::wl_seat *>(native->nativeResourceForIntegration("wl_seat"));
-    auto *surface = static_cast<struct ::wl_surface *>(native->nativeResourceForWindow("surface", window));
+    struct ::wl_seat *seat = SolvanePlatform::waylandSeat();
+    struct ::wl_surface *surface = SolvanePlatform::waylandSurface(window);
     if (!seat || !surface) {
         return;
     }

@@ -8,7 +8,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QVariant>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
 
@@ -71,18 +70,9 @@ QByteArray imageFormatName(const QString &mimeType)
     return mimeType.mid(mimeType.indexOf(QLatin1Char('/')) + 1).toLatin1().toUpper();
 }
 
-QPlatformNativeInterface *nativeInterface()
-{
-    return QGuiApplication::platformNativeInterface();
-}
-
 struct ::wl_display *toolkitDisplay()
 {
-    QPlatformNativeInterface *native = nativeInterface();
-    if (!native) {
-        return nullptr;
-    }
-    return static_cast<struct ::wl_display *>(native->nativeResourceForIntegration("wl_display"));
+    return SolvanePlatform::waylandDisplay();
 }
 
 void roundtrip()
@@ -210,7 +200,7 @@ bool DataControlOffer::hasFormat(const QString &mimeType) const
     return DataControlOfferFormats::hasFormat(m_receivedFormats, mimeType);
 }
 
-QVariant DataControlOffer::retrieveData(const QString &mimeType, QVariant::Type type) const
+QVariant DataControlOffer::retrieveData(const QString &mimeType, SolvanePlatform::MimeDataType type) const
 {
     Q_UNUSED(type)
 
@@ -480,7 +470,7 @@ DataControlDeviceManager::~DataControlDeviceManager()
 
 void DataControlDeviceManager::instantiate()
 {
-    QMetaObject::invokeMethod(this, "addRegistryListener");
+    SolvanePlatform::bindWaylandExtension(this);
 }
 
 // KeyboardFocusWatcher and Keyboard
@@ -560,7 +550,7 @@ static bool toolkitServes(QClipboard::Mode mode)
 WaylandClipboard::WaylandClipboard(QObject *parent)
     : VelSystemClipboard(parent), m_keyboardFocusWatcher(std::make_unique<KeyboardFocusWatcher>())
 {
-    QMetaObject::invokeMethod(m_keyboardFocusWatcher.get(), "addRegistryListener");
+    SolvanePlatform::bindWaylandExtension(m_keyboardFocusWatcher.get());
     roundtrip();
 
     m_manager = std::make_unique<DataControlDeviceManager>();
@@ -586,11 +576,7 @@ void WaylandClipboard::activeChanged()
         m_device.reset();
         return;
     }
-    QPlatformNativeInterface *native = nativeInterface();
-    if (!native) {
-        return;
-    }
-    auto *seat = static_cast<struct ::wl_seat *>(native->nativeResourceForIntegration("wl_seat"));
+    struct ::wl_seat *seat = SolvanePlatform::waylandSeat();
     if (!seat) {
         return;
     }

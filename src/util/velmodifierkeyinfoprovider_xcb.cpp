@@ -1,8 +1,9 @@
 #include "velmodifierkeyinfoprovider_xcb.h"
 
+#include "solvane_platform_p.h"
+
 #include <QGuiApplication>
 #include <QVector>
-#include <QX11Info>
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -176,10 +177,11 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
             int errorBase = 0;
             int major = XkbMajorVersion;
             int minor = XkbMinorVersion;
-            m_xkbAvailable = XkbQueryExtension(QX11Info::display(), &opcode, &m_xkbEv, &errorBase, &major, &minor);
+            m_xkbAvailable =
+                XkbQueryExtension(SolvanePlatform::x11Display(), &opcode, &m_xkbEv, &errorBase, &major, &minor);
         }
         if (m_xkbAvailable) {
-            Display *display = QX11Info::display();
+            Display *display = SolvanePlatform::x11Display();
             XkbSelectEvents(display, XkbUseCoreKbd, XkbStateNotifyMask | XkbMapNotifyMask,
                             XkbStateNotifyMask | XkbMapNotifyMask);
             const unsigned long stateMask = modifierStateChanges | XkbPointerButtonMask;
@@ -196,7 +198,7 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
 
     if (m_xkbAvailable) {
         XkbStateRec state;
-        XkbGetState(QX11Info::display(), XkbUseCoreKbd, &state);
+        XkbGetState(SolvanePlatform::x11Display(), XkbUseCoreKbd, &state);
         // The base modifiers are those of the keys held down; the effective
         // ones (mods) also contain latched and locked modifiers, which would
         // make a locked Caps Lock look pressed.
@@ -219,7 +221,7 @@ bool VelModifierKeyInfoProviderXcb::setKeyLatched(Qt::Key key, bool latched)
         return false;
     }
     const unsigned int mask = m_xkbModifiers.value(key);
-    Display *display = QX11Info::display();
+    Display *display = SolvanePlatform::x11Display();
     if (!XkbLatchModifiers(display, XkbUseCoreKbd, mask, latched ? mask : 0)) {
         return false;
     }
@@ -235,7 +237,7 @@ bool VelModifierKeyInfoProviderXcb::setKeyLocked(Qt::Key key, bool locked)
         return false;
     }
     const unsigned int mask = m_xkbModifiers.value(key);
-    Display *display = QX11Info::display();
+    Display *display = SolvanePlatform::x11Display();
     if (!XkbLockModifiers(display, XkbUseCoreKbd, mask, locked ? mask : 0)) {
         return false;
     }
@@ -243,7 +245,8 @@ bool VelModifierKeyInfoProviderXcb::setKeyLocked(Qt::Key key, bool locked)
     return true;
 }
 
-bool VelModifierKeyInfoProviderXcb::nativeEventFilter(const QByteArray &eventType, void *message, long *)
+bool VelModifierKeyInfoProviderXcb::nativeEventFilter(const QByteArray &eventType, void *message,
+                                                      SolvanePlatform::NativeEventResult *)
 {
     if (!m_xkbAvailable || eventType != "xcb_generic_event_t") {
         return false;
@@ -276,7 +279,7 @@ void VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
     }
     m_xkbModifiers.clear();
     const QVector<ModifierDefinition> table = modifierTable();
-    XkbDescPtr xkb = XkbGetKeyboard(QX11Info::display(), XkbAllComponentsMask, XkbUseCoreKbd);
+    XkbDescPtr xkb = XkbGetKeyboard(SolvanePlatform::x11Display(), XkbAllComponentsMask, XkbUseCoreKbd);
 
     for (const ModifierDefinition &definition : table) {
         unsigned int mask = definition.mask;

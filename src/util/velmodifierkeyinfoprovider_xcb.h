@@ -1,6 +1,7 @@
 #ifndef VELMODIFIERKEYINFOPROVIDER_XCB_H
 #define VELMODIFIERKEYINFOPROVIDER_XCB_H
 
+#include "solvane_platform_p.h"
 #include "velmodifierkeyinfoprovider_p.h"
 
 #include <QAbstractNativeEventFilter>
@@ -19,7 +20,8 @@ public:
 
     bool setKeyLatched(Qt::Key key, bool latched) override;
     bool setKeyLocked(Qt::Key key, bool locked) override;
-    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
+    bool nativeEventFilter(const QByteArray &eventType, void *message,
+                           SolvanePlatform::NativeEventResult *result) override;
 
     void xkbUpdateModifierMapping();
     // mods: the modifiers of the keys held down (the base state).

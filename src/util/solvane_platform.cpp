@@ -1,0 +1,134 @@
+#include "solvane_platform_p.h"
+
+#include "solvane_debug_p.h"
+
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QWindow>
+#include <QtWaylandClient/QWaylandClientExtension>
+#include <qpa/qplatformnativeinterface.h>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QtGui/qguiapplication_platform.h>
+#else
+#include <QX11Info>
+#endif
+
+namespace SolvanePlatform {
+
+namespace {
+
+// A named resource of the platform native interface, for the integration
+// (window == nullptr) or for a window. Warns when the platform should have
+// it but does not give it.
+void *waylandResource(const char *name, QWindow *window)
+{
+    if (!isWayland()) {
+        return nullptr;
+    }
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    if (!native) {
+        qCWarning(SOLVANE_LOG) << "The Wayland platform has no native interface; cannot get" << name;
+        return nullptr;
+    }
+    void *resource =
+        window ? native->nativeResourceForWindow(name, window) : native->nativeResourceForIntegration(name);
+    if (!resource) {
+        qCWarning(SOLVANE_LOG) << "The Wayland platform gave no" << name << (window ? "for the window" : "");
+    }
+    return resource;
+}
+
+} // namespace
+
+const char *waylandExtensionBindSlot()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return "initialize()";
+#else
+    return "addRegistryListener()";
+#endif
+}
+
+bool bindWaylandExtension(QWaylandClientExtension *extension)
+{
+    if (!extension) {
+        return false;
+    }
+    const QMetaObject &meta = QWaylandClientExtension::staticMetaObject;
+    const int index = meta.indexOfSlot(waylandExtensionBindSlot());
+    if (index < 0) {
+        qCWarning(SOLVANE_LOG) << "QWaylandClientExtension has no slot" << waylandExtensionBindSlot()
+                               << "in this Qt; Wayland extensions bind only on later registry events";
+        return false;
+    }
+    if (!meta.method(index).invoke(extension, Qt::DirectConnection)) {
+        qCWarning(SOLVANE_LOG) << "Invoking QWaylandClientExtension::" << waylandExtensionBindSlot() << "failed";
+        return false;
+    }
+    return true;
+}
+
+bool isWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool isX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+struct ::wl_display *waylandDisplay()
+{
+    return static_cast<struct ::wl_display *>(waylandResource("wl_display", nullptr));
+}
+
+struct ::wl_seat *waylandSeat()
+{
+    return static_cast<struct ::wl_seat *>(waylandResource("wl_seat", nullptr));
+}
+
+struct ::wl_surface *waylandSurface(QWindow *window)
+{
+    if (!window) {
+        return nullptr;
+    }
+    return static_cast<struct ::wl_surface *>(waylandResource("surface", window));
+}
+
+Display *x11Display()
+{
+    if (!isX11()) {
+        return nullptr;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display *display = x11 ? x11->display() : nullptr;
+#else
+    Display *display = QX11Info::display();
+#endif
+    if (!display) {
+        qCWarning(SOLVANE_LOG) << "The X11 platform gave no Xlib display";
+    }
+    return display;
+}
+
+xcb_connection_t *xcbConnection()
+{
+    if (!isX11()) {
+        return nullptr;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+#else
+    xcb_connection_t *connection = QX11Info::connection();
+#endif
+    if (!connection) {
+        qCWarning(SOLVANE_LOG) << "The X11 platform gave no XCB connection";
+    }
+    return connection;
+}
+
+} // namespace SolvanePlatform
