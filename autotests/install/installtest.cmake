@@ -1,13 +1,18 @@
 # cmake -DMODE=install -DBUILD_DIR=<build tree> -DPREFIX=<dir> -P installtest.cmake
-# cmake -DMODE=<cmake|pkgconfig|symbols> -DPREFIX=<dir> -DWORK_DIR=<scratch>
-#       -DCONSUMER_SOURCE=<dir> -DGENERATOR=<generator> -DCXX_COMPILER=<path>
-#       [-DSANITIZE_FLAGS=<flags>] -P installtest.cmake
+# cmake -DMODE=<cmake|pkgconfig|symbols> -DPREFIX=<dir> -DPACKAGE=<Solvane|Solvane6>
+#       -DWORK_DIR=<scratch> -DCONSUMER_SOURCE=<dir> -DGENERATOR=<generator>
+#       -DCXX_COMPILER=<path> [-DSANITIZE_FLAGS=<flags>] -P installtest.cmake
+# cmake -DMODE=sidebyside -DBUILD_DIR=<build tree> -DOTHER_BUILD_DIR=<build tree>
+#       -DPREFIX=<dir> -DWORK_DIR=<scratch> -P installtest.cmake
 #
-# MODE install installs the build tree into a fresh PREFIX. The other modes
-# use that prefix: they build and run the consumer application against it
-# (through the CMake package or through pkg-config), or check the dynamic
-# symbol table of the installed library: the public colour functions are
-# exported, the internal colour-space class is not.
+# MODE install installs the build tree into a fresh PREFIX. The modes cmake,
+# pkgconfig and symbols use that prefix: they build and run the consumer
+# application against PACKAGE in it (through the CMake package or through
+# pkg-config), or check the dynamic symbol table of the installed library:
+# the public colour functions are exported, the internal colour-space class
+# is not. MODE sidebyside installs two build trees (one per Qt major) each
+# into a scratch prefix of its own, fails when both install a file of the
+# same name, and then installs both into the one PREFIX.
 cmake_minimum_required(VERSION 3.16)
 
 foreach(var MODE PREFIX)
@@ -33,10 +38,41 @@ if(MODE STREQUAL "install")
     return()
 endif()
 
-file(GLOB_RECURSE libraries LIST_DIRECTORIES false "${prefix}/libSolvane.so")
+if(MODE STREQUAL "sidebyside")
+    foreach(var BUILD_DIR OTHER_BUILD_DIR WORK_DIR)
+        if(NOT DEFINED ${var})
+            message(FATAL_ERROR "installtest: ${var} is not set")
+        endif()
+    endforeach()
+    file(REMOVE_RECURSE "${WORK_DIR}" "${prefix}")
+    set(seen "")
+    foreach(dir "${BUILD_DIR}" "${OTHER_BUILD_DIR}")
+        string(MD5 key "${dir}")
+        set(alone "${WORK_DIR}/${key}")
+        run("${CMAKE_COMMAND}" --install "${dir}" --prefix "${alone}")
+        file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${alone}" "${alone}/*")
+        if(NOT files)
+            message(FATAL_ERROR "installtest: ${dir} installed nothing")
+        endif()
+        foreach(file IN LISTS files)
+            if(file IN_LIST seen)
+                message(FATAL_ERROR "installtest: ${BUILD_DIR} and ${OTHER_BUILD_DIR} both install ${file}")
+            endif()
+        endforeach()
+        list(APPEND seen ${files})
+        run("${CMAKE_COMMAND}" --install "${dir}" --prefix "${prefix}")
+    endforeach()
+    message(STATUS "installtest: both builds installed into ${prefix} without a common file")
+    return()
+endif()
+
+if(NOT DEFINED PACKAGE)
+    message(FATAL_ERROR "installtest: PACKAGE is not set")
+endif()
+file(GLOB_RECURSE libraries LIST_DIRECTORIES false "${prefix}/lib${PACKAGE}.so")
 list(LENGTH libraries count)
 if(NOT count EQUAL 1)
-    message(FATAL_ERROR "installtest: expected one libSolvane.so below ${prefix}, found '${libraries}'")
+    message(FATAL_ERROR "installtest: expected one lib${PACKAGE}.so below ${prefix}, found '${libraries}'")
 endif()
 get_filename_component(libdir "${libraries}" DIRECTORY)
 
@@ -82,6 +118,7 @@ run("${CMAKE_COMMAND}" -S "${WORK_DIR}/consumer" -B "${WORK_DIR}/build" -G "${GE
     "-DCMAKE_PREFIX_PATH=${prefix}"
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
     "-DCONSUMER_USE_PKGCONFIG=${use_pkgconfig}"
+    "-DCONSUMER_PACKAGE=${PACKAGE}"
     "-DCONSUMER_EXPECTED_PREFIX=${prefix}"
     "-DCMAKE_CXX_FLAGS=${SANITIZE_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${SANITIZE_FLAGS}")

@@ -3,6 +3,7 @@
 #include <velcolorutils.h>
 
 #include <QColor>
+#include <QtGlobal>
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,9 @@ static void check(bool ok, const char *what)
 
 int main()
 {
+    // The package of the Qt major the application is built with, never the other's.
+    check(qVersion()[0] == char('0' + QT_VERSION_MAJOR), "runs on the Qt major it was built with");
+
     const QColor black(Qt::black);
     const QColor white(Qt::white);
 
