@@ -1,4 +1,12 @@
 # Warnings and sanitizers shared by every target of the project.
+
+# API that Qt deprecated before this version does not compile: Qt 5.15 for
+# the Qt 5 build, Qt 6.4 (the oldest supported Qt 6) for the Qt 6 build.
+if(QT_MAJOR EQUAL 6)
+    set(SOLVANE_QT_DISABLE_DEPRECATED_BEFORE 0x060400)
+else()
+    set(SOLVANE_QT_DISABLE_DEPRECATED_BEFORE 0x050F00)
+endif()
 add_library(solvane_compiler_settings INTERFACE)
 target_compile_options(solvane_compiler_settings INTERFACE
     -Wall -Wextra -Wpedantic -Wcast-align -Wformat=2
@@ -9,7 +17,7 @@ target_compile_options(solvane_compiler_settings INTERFACE
 target_compile_definitions(solvane_compiler_settings INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER
-    QT_NO_KEYWORDS QT_DISABLE_DEPRECATED_BEFORE=0x050F00)
+    QT_NO_KEYWORDS QT_DISABLE_DEPRECATED_BEFORE=${SOLVANE_QT_DISABLE_DEPRECATED_BEFORE})
 if(SOLVANE_WARNINGS_AS_ERRORS)
     target_compile_options(solvane_compiler_settings INTERFACE -Werror)
 endif()

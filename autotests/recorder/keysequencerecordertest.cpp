@@ -319,19 +319,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("recorded");
-        QTest::newRow("F5") << int(Qt::Key_F5) << QString() << int(Qt::SHIFT | Qt::Key_F5);
-        QTest::newRow("F35") << int(Qt::Key_F35) << QString() << int(Qt::SHIFT | Qt::Key_F35);
-        QTest::newRow("letter") << int(Qt::Key_Q) << QStringLiteral("Q") << int(Qt::SHIFT | Qt::Key_Q);
+        QTest::newRow("F5") << int(Qt::Key_F5) << QString() << (int(Qt::SHIFT) | Qt::Key_F5);
+        QTest::newRow("F35") << int(Qt::Key_F35) << QString() << (int(Qt::SHIFT) | Qt::Key_F35);
+        QTest::newRow("letter") << int(Qt::Key_Q) << QStringLiteral("Q") << (int(Qt::SHIFT) | Qt::Key_Q);
         QTest::newRow("non-ascii letter")
-            << int(Qt::Key_Adiaeresis) << QStringLiteral("Ä") << int(Qt::SHIFT | Qt::Key_Adiaeresis);
-        QTest::newRow("left") << int(Qt::Key_Left) << QString() << int(Qt::SHIFT | Qt::Key_Left);
-        QTest::newRow("delete") << int(Qt::Key_Delete) << QString() << int(Qt::SHIFT | Qt::Key_Delete);
-        QTest::newRow("space") << int(Qt::Key_Space) << QStringLiteral(" ") << int(Qt::SHIFT | Qt::Key_Space);
-        QTest::newRow("volume up") << int(Qt::Key_VolumeUp) << QString() << int(Qt::SHIFT | Qt::Key_VolumeUp);
-        QTest::newRow("launch mail") << int(Qt::Key_LaunchMail) << QString() << int(Qt::SHIFT | Qt::Key_LaunchMail);
+            << int(Qt::Key_Adiaeresis) << QStringLiteral("Ä") << (int(Qt::SHIFT) | Qt::Key_Adiaeresis);
+        QTest::newRow("left") << int(Qt::Key_Left) << QString() << (int(Qt::SHIFT) | Qt::Key_Left);
+        QTest::newRow("delete") << int(Qt::Key_Delete) << QString() << (int(Qt::SHIFT) | Qt::Key_Delete);
+        QTest::newRow("space") << int(Qt::Key_Space) << QStringLiteral(" ") << (int(Qt::SHIFT) | Qt::Key_Space);
+        QTest::newRow("volume up") << int(Qt::Key_VolumeUp) << QString() << (int(Qt::SHIFT) | Qt::Key_VolumeUp);
+        QTest::newRow("launch mail") << int(Qt::Key_LaunchMail) << QString() << (int(Qt::SHIFT) | Qt::Key_LaunchMail);
         QTest::newRow("contrast adjust") << int(Qt::Key_ContrastAdjust) << QString()
-                                         << int(Qt::SHIFT | Qt::Key_ContrastAdjust);
-        QTest::newRow("sleep") << int(Qt::Key_Sleep) << QString() << int(Qt::SHIFT | Qt::Key_Sleep);
+                                         << (int(Qt::SHIFT) | Qt::Key_ContrastAdjust);
+        QTest::newRow("sleep") << int(Qt::Key_Sleep) << QString() << (int(Qt::SHIFT) | Qt::Key_Sleep);
         QTest::newRow("at sign") << int(Qt::Key_At) << QStringLiteral("@") << int(Qt::Key_At);
         QTest::newRow("digit") << int(Qt::Key_2) << QStringLiteral("2") << int(Qt::Key_2);
         // Special keys whose low bits happen to be a letter's code.
@@ -422,7 +422,8 @@ private Q_SLOTS:
         send(ctrlA() + ctrlA() + ctrlA());
         send(press(Qt::Key_Control));
         QCOMPARE(recorder.currentKeySequence(),
-                 QKeySequence(Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_A, Qt::ControlModifier));
+                 QKeySequence(int(Qt::CTRL) | Qt::Key_A, int(Qt::CTRL) | Qt::Key_A, int(Qt::CTRL) | Qt::Key_A,
+                              int(Qt::ControlModifier)));
         QVERIFY(recorder.isRecording());
     }
 
@@ -461,7 +462,7 @@ private Q_SLOTS:
     {
         KeySequenceRecorder recorder(m_window.get());
         recorder.setMultiKeyShortcutsAllowed(false);
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5));
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(5, 5));
         QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier);
 
         recorder.startRecording();

@@ -1,5 +1,7 @@
 #include "velcolormimedata.h"
 
+#include "solvane_qtcompat_p.h"
+
 #include <QDrag>
 #include <QMimeData>
 #include <QPainter>
@@ -35,7 +37,7 @@ QColor VelColorMimeData::fromMimeData(const QMimeData *mimeData)
             return colorData.value<QColor>();
         }
         QVariant converted = colorData;
-        if (converted.convert(QMetaType::QColor)) {
+        if (SolvaneQt::convertTo(converted, QMetaType::QColor)) {
             return converted.value<QColor>();
         }
         return QColor();

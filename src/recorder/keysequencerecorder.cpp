@@ -3,6 +3,7 @@
 #include "keyboardgrabber_p.h"
 #include "shortcutinhibition_p.h"
 #include "solvane_debug_p.h"
+#include "solvane_qtcompat_p.h"
 #include "waylandinhibition_p.h"
 
 #include <QGuiApplication>
@@ -70,7 +71,7 @@ static QKeySequence appendToSequence(const QKeySequence &sequence, int key)
     }
     int keys[KeySequenceRecorderPrivate::MaxKeyCount] = {0, 0, 0, 0};
     for (int i = 0; i < sequence.count(); ++i) {
-        keys[i] = sequence[i];
+        keys[i] = SolvaneQt::keyAt(sequence, i);
     }
     keys[sequence.count()] = key;
     return QKeySequence(keys[0], keys[1], keys[2], keys[3]);
@@ -246,7 +247,7 @@ void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
     }
 
     if (key == Qt::Key_Backtab && (modifiers & Qt::ShiftModifier)) {
-        key = Qt::Key_Tab | modifiers;
+        key = SolvaneQt::combinedKey(Qt::Key_Tab, modifiers);
     } else if (isShiftAsModifierAllowed(key)) {
         key |= modifiers;
     } else {

@@ -1,6 +1,7 @@
 #include "waylandclipboard_p.h"
 
 #include "solvane_debug_p.h"
+#include "solvane_platform_p.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -200,7 +201,7 @@ bool DataControlOffer::hasFormat(const QString &mimeType) const
     return DataControlOfferFormats::hasFormat(m_receivedFormats, mimeType);
 }
 
-QVariant DataControlOffer::retrieveData(const QString &mimeType, SolvanePlatform::MimeDataType type) const
+QVariant DataControlOffer::retrieveData(const QString &mimeType, SolvaneQt::MimeDataType type) const
 {
     Q_UNUSED(type)
 

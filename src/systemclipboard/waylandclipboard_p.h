@@ -1,7 +1,7 @@
 #ifndef WAYLANDCLIPBOARD_P_H
 #define WAYLANDCLIPBOARD_P_H
 
-#include "solvane_platform_p.h"
+#include "solvane_qtcompat_p.h"
 #include "velsystemclipboard.h"
 
 #include "qwayland-wayland.h"
@@ -51,7 +51,7 @@ public:
     static bool readData(int fd, QByteArray &data);
 
 protected:
-    QVariant retrieveData(const QString &mimeType, SolvanePlatform::MimeDataType type) const override;
+    QVariant retrieveData(const QString &mimeType, SolvaneQt::MimeDataType type) const override;
     void zwlr_data_control_offer_v1_offer(const QString &mime_type) override;
 
 private:

@@ -9,7 +9,6 @@
 // silently missing feature. The differences between Qt 5 and Qt 6 in this
 // area live here too, so the rest of the code has no version branches.
 
-#include <QVariant>
 #include <QtGlobal>
 
 class QWaylandClientExtension;
@@ -25,11 +24,8 @@ namespace SolvanePlatform {
 // The type of the result argument of QAbstractNativeEventFilter::nativeEventFilter.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 using NativeEventResult = qintptr;
-// The type argument of QMimeData::retrieveData.
-using MimeDataType = QMetaType;
 #else
 using NativeEventResult = long;
-using MimeDataType = QVariant::Type;
 #endif
 
 // The signature of the QWaylandClientExtension slot that binds a global the
