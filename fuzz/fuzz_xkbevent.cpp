@@ -3,11 +3,11 @@
 // native event filters the way the toolkit does. The modifier-key state must
 // follow the fields it reads and nothing may go wrong on any bytes.
 #include "fuzzcheck.h"
+#include "solvane_platform_p.h"
 #include "velmodifierkeyinfo.h"
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
-#include <QX11Info>
 
 #include <X11/XKBlib.h>
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     int errorBase = 0;
     int major = XkbMajorVersion;
     int minor = XkbMinorVersion;
-    if (!XkbQueryExtension(QX11Info::display(), &opcode, &xkbEventBase, &errorBase, &major, &minor)) {
+    if (!XkbQueryExtension(SolvanePlatform::x11Display(), &opcode, &xkbEventBase, &errorBase, &major, &minor)) {
         qFatal("fuzz_xkbevent: the X server has no keyboard extension");
     }
     static VelModifierKeyInfo keyInfo;
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             event[0] = uint8_t((event[0] & 0x80) | xkbEventBase);
         }
 
-        long result = 0;
+        SolvanePlatform::NativeEventResult result = 0;
         check(!dispatcher->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), event, &result));
 
         // Shift, Control and Caps Lock have fixed masks and stay known
