@@ -35,3 +35,14 @@ if(SOLVANE_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(solvane_compiler_settings INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Floating-point arithmetic exactly as written, on every compiler and target.
+# The colour formulas promise the same bits everywhere (tests compare them with
+# a reference copy and across toolkit versions), but compilers may fuse a
+# multiply and an add into one FMA instruction, rounded once instead of twice:
+# GCC does so by default wherever the target has FMA, clang within an
+# expression. -ffp-contract=off forbids that. It is given to the whole library
+# rather than to single files: no code of the library needs the fused form for
+# speed, and a colour file added later cannot miss it.
+add_library(solvane_exact_float INTERFACE)
+target_compile_options(solvane_exact_float INTERFACE -ffp-contract=off)

@@ -1,6 +1,7 @@
 #include "velcolorspaces_p.h"
 
 #include "solvane_colorhelpers_p.h"
+#include "velcolortables_p.h"
 
 #include <cmath>
 
@@ -13,7 +14,10 @@ static const qreal yc[3] = {0.2126, 0.7152, 0.0722};
 // fails both tests and gives 0; so does a negative zero.
 static inline qreal wrap(qreal a, qreal d = 1.0)
 {
-    const qreal r = std::fmod(a, d);
+    // fmod returns its argument exactly (a negative zero included) whenever
+    // |a| < d, which holds for every hue a conversion from a colour gives;
+    // the call is skipped there. NaN and the infinities fail the test.
+    const qreal r = (a > -d && a < d) ? a : std::fmod(a, d);
     return (r < 0.0 ? d + r : (r > 0.0 ? r : 0.0));
 }
 
@@ -34,12 +38,12 @@ static inline qreal minOf(qreal x, qreal z)
 
 qreal VelHCY::gamma(qreal n)
 {
-    return std::pow(normalize(n), 2.2);
+    return std::pow(normalize(n), gammaExponent);
 }
 
 qreal VelHCY::igamma(qreal n)
 {
-    return std::pow(normalize(n), 1.0 / 2.2);
+    return std::pow(normalize(n), 1.0 / gammaExponent);
 }
 
 qreal VelHCY::lumag(qreal r, qreal g, qreal b)
@@ -49,13 +53,34 @@ qreal VelHCY::lumag(qreal r, qreal g, qreal b)
 
 VelHCY::VelHCY(qreal h_, qreal c_, qreal y_, qreal a_) : h(h_), c(c_), y(y_), a(a_) { }
 
-VelHCY::VelHCY(const QColor &color)
+void VelHCY::linearise(const ColorChannels &channels, qreal *r, qreal *g, qreal *b)
 {
-    const RgbaF f = rgbaF(color);
-    const qreal r = gamma(f.r);
-    const qreal g = gamma(f.g);
-    const qreal b = gamma(f.b);
-    a = f.a;
+    if (!channels.is16Bit) {
+        *r = gamma(channels.r);
+        *g = gamma(channels.g);
+        *b = gamma(channels.b);
+        return;
+    }
+    // A 16-bit channel whose two bytes are equal (every channel of an 8-bit
+    // colour) finds its gamma in the table, which holds that same pow result.
+    const qreal *byteGamma = byteGammaTable();
+    const auto channelGamma = [byteGamma](quint16 v, qreal value) {
+        return (v >> 8) == (v & 0xff) ? byteGamma[v & 0xff] : gamma(value);
+    };
+    *r = channelGamma(channels.rgba64.red(), channels.r);
+    *g = channelGamma(channels.rgba64.green(), channels.g);
+    *b = channelGamma(channels.rgba64.blue(), channels.b);
+}
+
+VelHCY::VelHCY(const QColor &color) : VelHCY(readChannels(color)) { }
+
+VelHCY::VelHCY(const ColorChannels &channels)
+{
+    qreal r;
+    qreal g;
+    qreal b;
+    linearise(channels, &r, &g, &b);
+    a = channels.a;
 
     y = lumag(r, g, b);
 
@@ -87,6 +112,11 @@ VelHCY::VelHCY(const QColor &color)
 }
 
 QColor VelHCY::qColor() const
+{
+    return builtColor().toQColor();
+}
+
+BuiltColor VelHCY::builtColor() const
 {
     const qreal _h = wrap(h);
     const qreal _c = normalize(c);
@@ -132,17 +162,17 @@ QColor VelHCY::qColor() const
     }
 
     if (_hs < 1.0) {
-        return colorFromRgbaF(igamma(tp), igamma(to), igamma(tn), a);
+        return BuiltColor(igamma(tp), igamma(to), igamma(tn), a);
     } else if (_hs < 2.0) {
-        return colorFromRgbaF(igamma(to), igamma(tp), igamma(tn), a);
+        return BuiltColor(igamma(to), igamma(tp), igamma(tn), a);
     } else if (_hs < 3.0) {
-        return colorFromRgbaF(igamma(tn), igamma(tp), igamma(to), a);
+        return BuiltColor(igamma(tn), igamma(tp), igamma(to), a);
     } else if (_hs < 4.0) {
-        return colorFromRgbaF(igamma(tn), igamma(to), igamma(tp), a);
+        return BuiltColor(igamma(tn), igamma(to), igamma(tp), a);
     } else if (_hs < 5.0) {
-        return colorFromRgbaF(igamma(to), igamma(tn), igamma(tp), a);
+        return BuiltColor(igamma(to), igamma(tn), igamma(tp), a);
     } else {
-        return colorFromRgbaF(igamma(tp), igamma(tn), igamma(to), a);
+        return BuiltColor(igamma(tp), igamma(tn), igamma(to), a);
     }
 }
 
@@ -158,6 +188,14 @@ qreal VelHCY::chroma(const QColor &color)
 
 qreal VelHCY::luma(const QColor &color)
 {
-    const RgbaF f = rgbaF(color);
-    return lumag(gamma(f.r), gamma(f.g), gamma(f.b));
+    return luma(readChannels(color));
+}
+
+qreal VelHCY::luma(const ColorChannels &channels)
+{
+    qreal r;
+    qreal g;
+    qreal b;
+    linearise(channels, &r, &g, &b);
+    return lumag(r, g, b);
 }

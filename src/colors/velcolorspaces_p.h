@@ -1,6 +1,8 @@
 #ifndef VELCOLORSPACES_P_H
 #define VELCOLORSPACES_P_H
 
+#include "velcolorchannels_p.h"
+
 #include <QColor>
 
 namespace VelColorSpaces {
@@ -19,9 +21,12 @@ class VelHCY
 {
 public:
     explicit VelHCY(const QColor &color);
+    explicit VelHCY(const ColorChannels &channels);
     explicit VelHCY(qreal h_, qreal c_, qreal y_, qreal a_ = 1.0);
 
     QColor qColor() const;
+    // The colour of qColor(), kept as 16-bit channels while it is in range.
+    BuiltColor builtColor() const;
 
     qreal h;
     qreal c;
@@ -33,11 +38,13 @@ public:
     static qreal chroma(const QColor &color);
     // Luma only, without the hue and chroma work of a full conversion.
     static qreal luma(const QColor &color);
+    static qreal luma(const ColorChannels &channels);
 
 private:
     static qreal gamma(qreal n);
     static qreal igamma(qreal n);
     static qreal lumag(qreal r, qreal g, qreal b);
+    static void linearise(const ColorChannels &channels, qreal *r, qreal *g, qreal *b);
 };
 
 } // namespace VelColorSpaces

@@ -2,11 +2,14 @@
 
 #include "solvane_colorhelpers_p.h"
 #include "velcolorspaces_p.h"
+#include "velcolortables_p.h"
 
 #include <QImage>
 
 #include <cmath>
 
+using VelColorSpaces::BuiltColor;
+using VelColorSpaces::ColorChannels;
 using VelColorSpaces::VelHCY;
 
 // The formulas below are kept in this exact form and order: callers and tests
@@ -25,14 +28,41 @@ static qreal contrastRatioForLuma(qreal y1, qreal y2)
     return (y2 + 0.05) / (y1 + 0.05);
 }
 
+// The premultiplied mix of mix() past its early returns, so for a bias
+// strictly between 0 and 1.
+static BuiltColor mixChannels(const ColorChannels &c1, const ColorChannels &c2, qreal bias)
+{
+    const qreal a = mixQreal(c1.a, c2.a, bias);
+    if (a <= 0.0) {
+        return BuiltColor(QColor(Qt::transparent));
+    }
+
+    // Premultiplied mixing, so that a nearly transparent colour hardly counts.
+    // The clamp turns a NaN into 0.
+    const auto channel = [bias, a](qreal v1, qreal alpha1, qreal v2, qreal alpha2) {
+        qreal v = mixQreal(v1 * alpha1, v2 * alpha2, bias);
+        if (1.0 < v) {
+            v = 1.0;
+        }
+        if (!(0.0 < v)) {
+            v = 0.0;
+        }
+        return v / a;
+    };
+    return BuiltColor(channel(c1.r, c1.a, c2.r, c2.a), channel(c1.g, c1.a, c2.g, c2.a), channel(c1.b, c1.a, c2.b, c2.a),
+                      a);
+}
+
 // One trial of the tint search: the RGB mix towards color, with its luma
 // pulled back towards the base's so that the contrast grows smoothly with
-// amount.
-static QColor tintHelper(const QColor &base, qreal baseLuma, const QColor &color, qreal amount)
+// the parameter k / tintParameterCount.
+static BuiltColor tintTrial(const ColorChannels &base, qreal baseLuma, const ColorChannels &color, int k)
 {
-    VelHCY result(VelColorUtils::mix(base, color, std::pow(amount, 0.3)));
-    result.y = mixQreal(baseLuma, result.y, amount);
-    return result.qColor();
+    // Every table entry lies strictly between 0 and 1 for k >= 1, where mix()
+    // would take none of its early returns.
+    VelHCY result(mixChannels(base, color, VelColorSpaces::tintMixTable()[k]).channels());
+    result.y = mixQreal(baseLuma, result.y, k / double(VelColorSpaces::tintParameterCount));
+    return result.builtColor();
 }
 
 qreal VelColorUtils::hue(const QColor &color)
@@ -112,25 +142,30 @@ QColor VelColorUtils::tint(const QColor &base, const QColor &color, qreal amount
     }
 
     // Bisect for the trial colour whose contrast against the base matches a
-    // target that grows with the cube of amount.
-    const qreal baseLuma = luma(base);
-    const qreal ri = contrastRatioForLuma(baseLuma, luma(color));
+    // target that grows with the cube of amount. Both colours are read once.
+    const ColorChannels baseChannels = VelColorSpaces::readChannels(base);
+    const ColorChannels colorChannels = VelColorSpaces::readChannels(color);
+    const qreal baseLuma = VelHCY::luma(baseChannels);
+    const qreal ri = contrastRatioForLuma(baseLuma, VelHCY::luma(colorChannels));
     const qreal rg = 1.0 + (ri + 1.0) * amount * amount * amount;
-    qreal u = 1.0;
-    qreal l = 0.0;
-    QColor result;
-    for (int i = 12; i; --i) {
-        const qreal a = 0.5 * (l + u);
-        result = tintHelper(base, baseLuma, color, a);
-        const qreal ra = contrastRatioForLuma(baseLuma, luma(result));
+    // The bounds count in steps of 1 / tintParameterCount: the midpoint of
+    // two such bounds after fewer than tintSearchSteps halvings is again one,
+    // so k / tintParameterCount is exactly 0.5 * (lower + upper) as doubles.
+    int upper = VelColorSpaces::tintParameterCount;
+    int lower = 0;
+    BuiltColor result {QColor()};
+    for (int i = VelColorSpaces::tintSearchSteps; i; --i) {
+        const int k = (lower + upper) / 2;
+        result = tintTrial(baseChannels, baseLuma, colorChannels, k);
+        const qreal ra = contrastRatioForLuma(baseLuma, VelHCY::luma(result.channels()));
         if (ra > rg) {
-            u = a;
+            upper = k;
         } else {
-            l = a;
+            lower = k;
         }
     }
     // The last trial, not a colour recomputed from the final bounds.
-    return result;
+    return result.toQColor();
 }
 
 QColor VelColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias)
@@ -145,32 +180,7 @@ QColor VelColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias)
         return c1;
     }
 
-    // Each accessor is a call into the toolkit; read every channel once.
-    const RgbaF f1 = rgbaF(c1);
-    const RgbaF f2 = rgbaF(c2);
-    const qreal a1 = f1.a;
-    const qreal a2 = f2.a;
-    const qreal a = mixQreal(a1, a2, bias);
-    if (a <= 0.0) {
-        return Qt::transparent;
-    }
-
-    // Premultiplied mixing, so that a nearly transparent colour hardly counts.
-    // The clamp turns a NaN into 0.
-    const auto channel = [bias, a](qreal v1, qreal alpha1, qreal v2, qreal alpha2) {
-        qreal v = mixQreal(v1 * alpha1, v2 * alpha2, bias);
-        if (1.0 < v) {
-            v = 1.0;
-        }
-        if (!(0.0 < v)) {
-            v = 0.0;
-        }
-        return v / a;
-    };
-    const qreal r = channel(f1.r, a1, f2.r, a2);
-    const qreal g = channel(f1.g, a1, f2.g, a2);
-    const qreal b = channel(f1.b, a1, f2.b, a2);
-    return colorFromRgbaF(r, g, b, a);
+    return mixChannels(VelColorSpaces::readChannels(c1), VelColorSpaces::readChannels(c2), bias).toQColor();
 }
 
 QColor VelColorUtils::overlayColors(const QColor &base, const QColor &paint, QPainter::CompositionMode comp)

@@ -1,0 +1,96 @@
+#ifndef VELCOLORCHANNELS_P_H
+#define VELCOLORCHANNELS_P_H
+
+#include <QColor>
+#include <QRgba64>
+
+namespace VelColorSpaces {
+
+/*
+ * A colour's red, green, blue and alpha as the colour formulas take them,
+ * with the 16-bit channels they came from where there are such.
+ */
+struct ColorChannels
+{
+    qreal r;
+    qreal g;
+    qreal b;
+    qreal a;
+    // Meaningful only when is16Bit.
+    QRgba64 rgba64;
+    // The colour is stored with 16 bits per channel and r, g, b and a are
+    // those channels over 65535.
+    bool is16Bit;
+};
+
+// The channels of a colour stored with 16 bits per channel, divided in double
+// exactly as the double accessors of Qt 5 divide them.
+inline ColorChannels channelsFromRgba64(QRgba64 v)
+{
+    return ColorChannels {v.red() / 65535.0, v.green() / 65535.0, v.blue() / 65535.0, v.alpha() / 65535.0, v, true};
+}
+
+/*
+ * The one place where the colour formulas read a colour.
+ *
+ * rgba64() is one call for all four channels, and for every spec but
+ * ExtendedRgb (Rgb, Hsv, Hsl, Cmyk and Invalid, which reads as opaque black)
+ * its channels over 65535.0 are exactly what Qt 5's redF() ... alphaF()
+ * return, since those divide the same 16-bit values in double. Qt 6's
+ * accessors return float instead; reading this way keeps every result of the
+ * formulas the same on both. Extended-range colours store half floats, which
+ * the accessors return exactly on both, so they keep the accessors.
+ */
+inline ColorChannels readChannels(const QColor &color)
+{
+    if (color.spec() != QColor::ExtendedRgb) {
+        return channelsFromRgba64(color.rgba64());
+    }
+    return ColorChannels {
+        qreal(color.redF()), qreal(color.greenF()), qreal(color.blueF()), qreal(color.alphaF()), QRgba64(), false};
+}
+
+/*
+ * A colour built from four values in the toolkit's [0, 1] scale, exactly as
+ * Qt 5's fromRgbF builds it: while all four lie in [0, 1] (a NaN does not),
+ * it stores qRound(x * 65535) per channel, and this keeps those four 16-bit
+ * channels without making a QColor at all. Everything else (NaN, values
+ * outside, an alpha that the toolkit refuses with its warning) goes to the
+ * toolkit's fromRgbF, so extended-range and invalid results stay its own.
+ */
+class BuiltColor
+{
+public:
+    BuiltColor(qreal r, qreal g, qreal b, qreal a)
+    {
+        m_inRange = inUnitRange(r) && inUnitRange(g) && inUnitRange(b) && inUnitRange(a);
+        if (m_inRange) {
+            m_rgba64 =
+                QRgba64::fromRgba64(channelFromUnit(r), channelFromUnit(g), channelFromUnit(b), channelFromUnit(a));
+        } else {
+            m_color = QColor::fromRgbF(r, g, b, a);
+        }
+    }
+    explicit BuiltColor(const QColor &color) : m_inRange(false), m_color(color) { }
+
+    QColor toQColor() const { return m_inRange ? QColor(m_rgba64) : m_color; }
+    ColorChannels channels() const { return m_inRange ? channelsFromRgba64(m_rgba64) : readChannels(m_color); }
+
+private:
+    static bool inUnitRange(qreal x) { return x >= 0.0 && x <= 1.0; }
+
+    // Qt 5's qRound(d) is int(d + 0.5) for d >= 0. Qt 6's rounds halves away
+    // from zero with a single rounding, which differs for a few d, and Qt 6's
+    // fromRgbF rounds in float; this keeps Qt 5's result on every toolkit.
+    // The build must not contract the multiply-add into one fused operation
+    // (see solvane_exact_float in the build).
+    static quint16 channelFromUnit(qreal x) { return quint16(int(x * 65535.0 + 0.5)); }
+
+    bool m_inRange;
+    QRgba64 m_rgba64 = QRgba64();
+    QColor m_color;
+};
+
+} // namespace VelColorSpaces
+
+#endif

@@ -1,0 +1,34 @@
+#ifndef VELCOLORTABLES_P_H
+#define VELCOLORTABLES_P_H
+
+#include <QtGlobal>
+
+namespace VelColorSpaces {
+
+// The exponent that linearises a channel for the luma (its inverse returns).
+constexpr qreal gammaExponent = 2.2;
+
+// The tint search mixes by its parameter raised to this power.
+constexpr qreal tintMixExponent = 0.3;
+// It bisects [0, 1] this many times, so every parameter it tries is k / 2^steps.
+constexpr int tintSearchSteps = 12;
+constexpr int tintParameterCount = 1 << tintSearchSteps;
+
+/*
+ * Exact tables of power functions, filled by the running libm on first use
+ * (about 34 KB, well under a millisecond) and shared by all threads.
+ *
+ * byteGammaTable()[v] is pow(v * 257 / 65535.0, gammaExponent), v = 0..255: the
+ * linearised value of a 16-bit channel whose high byte equals its low byte,
+ * which is every channel of an 8-bit colour.
+ *
+ * tintMixTable()[k] is pow(k / double(tintParameterCount), tintMixExponent),
+ * k = 0..tintParameterCount - 1: the mixing amount of every parameter the tint
+ * search tries.
+ */
+const qreal *byteGammaTable();
+const qreal *tintMixTable();
+
+} // namespace VelColorSpaces
+
+#endif
