@@ -6,11 +6,14 @@
 #include "velcolorutils.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -27,50 +30,75 @@ QVector<QColor> fixedColors(int count)
     return colors;
 }
 
+// The best times of two workloads run by turns, in nanoseconds. Taking turns
+// lets both meet the same load on a busy machine, and short rounds give the
+// minimum many chances to land in a quiet moment: at least `rounds` rounds and
+// at least a second in all.
+template<typename Ours, typename Peer>
+std::pair<double, double> bestByTurnsNs(Ours &&ours, Peer &&peer, int rounds = 20)
+{
+    double bestOurs = 1e300;
+    double bestPeer = 1e300;
+    QElapsedTimer total;
+    total.start();
+    for (int i = 0; i < rounds || (total.elapsed() < 1000 && i < 1000); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ours();
+        bestOurs = std::min(bestOurs, double(timer.nsecsElapsed()));
+        timer.start();
+        peer();
+        bestPeer = std::min(bestPeer, double(timer.nsecsElapsed()));
+    }
+    return {bestOurs, bestPeer};
+}
+
 void hcyRoundTrip()
 {
-    const QVector<QColor> colors = fixedColors(1000000);
-    const double ours = Bench::bestNs([&] {
-        for (const QColor &color : colors) {
-            Bench::keep(VelColorSpaces::VelHCY(color).qColor());
-        }
-    });
-    // Three pow() to linearise the channels and three to return: six per colour.
-    const double peer = Bench::bestNs([&] {
-        for (const QColor &color : colors) {
-            const double r = std::pow(color.redF(), 2.2);
-            const double g = std::pow(color.greenF(), 2.2);
-            const double b = std::pow(color.blueF(), 2.2);
-            Bench::keep(std::pow(r, 1 / 2.2) + std::pow(g, 1 / 2.2) + std::pow(b, 1 / 2.2));
-        }
-    });
-    Bench::row(QStringLiteral("HCY round trip, 1 000 000 colours (vs six pow per colour)"), ours / 1e6, peer / 1e6,
-               "ms", Bench::Goal::AtMost, 1.5);
+    const QVector<QColor> colors = fixedColors(200000);
+    const auto times = bestByTurnsNs(
+        [&] {
+            for (const QColor &color : colors) {
+                Bench::keep(VelColorSpaces::VelHCY(color).qColor());
+            }
+        },
+        // Three pow() to linearise the channels and three to return: six per colour.
+        [&] {
+            for (const QColor &color : colors) {
+                const double r = std::pow(color.redF(), 2.2);
+                const double g = std::pow(color.greenF(), 2.2);
+                const double b = std::pow(color.blueF(), 2.2);
+                Bench::keep(std::pow(r, 1 / 2.2) + std::pow(g, 1 / 2.2) + std::pow(b, 1 / 2.2));
+            }
+        });
+    Bench::row(QStringLiteral("HCY round trip, 200 000 colours (vs six pow per colour)"), times.first / 1e6,
+               times.second / 1e6, "ms", Bench::Goal::AtMost, 1.0);
 }
 
 void tint()
 {
-    const QVector<QColor> colors = fixedColors(200000);
+    const QVector<QColor> colors = fixedColors(40000);
     const int pairs = colors.size() / 2;
-    const double ours = Bench::bestNs([&] {
-        for (int i = 0; i < pairs; ++i) {
-            Bench::keep(VelColorUtils::tint(colors[2 * i], colors[2 * i + 1], 0.4));
-        }
-    });
-    // Twelve search steps of ten pow() each, plus the two lumas of three each.
-    const double peer = Bench::bestNs([&] {
-        for (int i = 0; i < pairs; ++i) {
-            double x = colors[2 * i].redF() * 0.5 + 0.25;
-            double sum = 0;
-            for (int k = 0; k < 126; ++k) {
-                sum += std::pow(x, 2.2);
-                x += 1e-9;
+    const auto times = bestByTurnsNs(
+        [&] {
+            for (int i = 0; i < pairs; ++i) {
+                Bench::keep(VelColorUtils::tint(colors[2 * i], colors[2 * i + 1], 0.4));
             }
-            Bench::keep(sum);
-        }
-    });
-    Bench::row(QStringLiteral("tint, 100 000 colour pairs (vs 126 pow per pair)"), ours / 1e6, peer / 1e6, "ms",
-               Bench::Goal::AtMost, 1.5);
+        },
+        // Twelve search steps of ten pow() each, plus the two lumas of three each.
+        [&] {
+            for (int i = 0; i < pairs; ++i) {
+                double x = colors[2 * i].redF() * 0.5 + 0.25;
+                double sum = 0;
+                for (int k = 0; k < 126; ++k) {
+                    sum += std::pow(x, 2.2);
+                    x += 1e-9;
+                }
+                Bench::keep(sum);
+            }
+        });
+    Bench::row(QStringLiteral("tint, 20 000 colour pairs (vs 126 pow per pair)"), times.first / 1e6, times.second / 1e6,
+               "ms", Bench::Goal::AtMost, 1.3);
 }
 
 } // namespace

@@ -7,28 +7,47 @@
 namespace VelColorSpaces {
 
 /*
- * A colour's red, green, blue and alpha as the colour formulas take them,
- * with the 16-bit channels they came from where there are such.
+ * A colour's red, green, blue and alpha as the colour formulas take them:
+ * either the 16-bit channels of a colour stored so, each read as the channel
+ * over 65535 in double exactly as the double accessors of Qt 5 divide it, or
+ * the four values of an extended-range colour.
+ *
+ * The division happens where a value is used, so that formulas which need
+ * only some of them (the gamma table needs none) do not pay for the others.
  */
-struct ColorChannels
+class ColorChannels
 {
-    qreal r;
-    qreal g;
-    qreal b;
-    qreal a;
-    // Meaningful only when is16Bit.
-    QRgba64 rgba64;
-    // The colour is stored with 16 bits per channel and r, g, b and a are
-    // those channels over 65535.
-    bool is16Bit;
-};
+public:
+    static ColorChannels fromRgba64(QRgba64 v) { return ColorChannels(v, 0.0, 0.0, 0.0, 0.0, true); }
+    static ColorChannels fromF(qreal r, qreal g, qreal b, qreal a)
+    {
+        return ColorChannels(QRgba64::fromRgba64(0), r, g, b, a, false);
+    }
 
-// The channels of a colour stored with 16 bits per channel, divided in double
-// exactly as the double accessors of Qt 5 divide them.
-inline ColorChannels channelsFromRgba64(QRgba64 v)
-{
-    return ColorChannels {v.red() / 65535.0, v.green() / 65535.0, v.blue() / 65535.0, v.alpha() / 65535.0, v, true};
-}
+    // The values are the 16-bit channels of rgba64() over 65535.
+    bool is16Bit() const { return m_is16Bit; }
+    // Meaningful only when is16Bit().
+    QRgba64 rgba64() const { return m_rgba64; }
+
+    qreal red() const { return m_is16Bit ? unit(m_rgba64.red()) : m_r; }
+    qreal green() const { return m_is16Bit ? unit(m_rgba64.green()) : m_g; }
+    qreal blue() const { return m_is16Bit ? unit(m_rgba64.blue()) : m_b; }
+    qreal alpha() const { return m_is16Bit ? unit(m_rgba64.alpha()) : m_a; }
+
+    static qreal unit(quint16 v) { return v / 65535.0; }
+
+private:
+    ColorChannels(QRgba64 v, qreal r, qreal g, qreal b, qreal a, bool is16Bit)
+        : m_rgba64(v), m_r(r), m_g(g), m_b(b), m_a(a), m_is16Bit(is16Bit)
+    { }
+
+    QRgba64 m_rgba64;
+    qreal m_r;
+    qreal m_g;
+    qreal m_b;
+    qreal m_a;
+    bool m_is16Bit;
+};
 
 /*
  * The one place where the colour formulas read a colour.
@@ -44,10 +63,9 @@ inline ColorChannels channelsFromRgba64(QRgba64 v)
 inline ColorChannels readChannels(const QColor &color)
 {
     if (color.spec() != QColor::ExtendedRgb) {
-        return channelsFromRgba64(color.rgba64());
+        return ColorChannels::fromRgba64(color.rgba64());
     }
-    return ColorChannels {
-        qreal(color.redF()), qreal(color.greenF()), qreal(color.blueF()), qreal(color.alphaF()), QRgba64(), false};
+    return ColorChannels::fromF(color.redF(), color.greenF(), color.blueF(), color.alphaF());
 }
 
 /*
@@ -73,8 +91,17 @@ public:
     }
     explicit BuiltColor(const QColor &color) : m_inRange(false), m_color(color) { }
 
-    QColor toQColor() const { return m_inRange ? QColor(m_rgba64) : m_color; }
-    ColorChannels channels() const { return m_inRange ? channelsFromRgba64(m_rgba64) : readChannels(m_color); }
+    QColor toQColor() const
+    {
+        if (!m_inRange) {
+            return m_color;
+        }
+        // One call into the toolkit; QColor(QRgba64) and fromRgba64() make two.
+        QColor color;
+        color.setRgba64(m_rgba64);
+        return color;
+    }
+    ColorChannels channels() const { return m_inRange ? ColorChannels::fromRgba64(m_rgba64) : readChannels(m_color); }
 
 private:
     static bool inUnitRange(qreal x) { return x >= 0.0 && x <= 1.0; }

@@ -55,21 +55,22 @@ VelHCY::VelHCY(qreal h_, qreal c_, qreal y_, qreal a_) : h(h_), c(c_), y(y_), a(
 
 void VelHCY::linearise(const ColorChannels &channels, qreal *r, qreal *g, qreal *b)
 {
-    if (!channels.is16Bit) {
-        *r = gamma(channels.r);
-        *g = gamma(channels.g);
-        *b = gamma(channels.b);
+    if (!channels.is16Bit()) {
+        *r = gamma(channels.red());
+        *g = gamma(channels.green());
+        *b = gamma(channels.blue());
         return;
     }
     // A 16-bit channel whose two bytes are equal (every channel of an 8-bit
     // colour) finds its gamma in the table, which holds that same pow result.
     const qreal *byteGamma = byteGammaTable();
-    const auto channelGamma = [byteGamma](quint16 v, qreal value) {
-        return (v >> 8) == (v & 0xff) ? byteGamma[v & 0xff] : gamma(value);
+    const auto channelGamma = [byteGamma](quint16 v) {
+        return (v >> 8) == (v & 0xff) ? byteGamma[v & 0xff] : gamma(ColorChannels::unit(v));
     };
-    *r = channelGamma(channels.rgba64.red(), channels.r);
-    *g = channelGamma(channels.rgba64.green(), channels.g);
-    *b = channelGamma(channels.rgba64.blue(), channels.b);
+    const QRgba64 v = channels.rgba64();
+    *r = channelGamma(v.red());
+    *g = channelGamma(v.green());
+    *b = channelGamma(v.blue());
 }
 
 VelHCY::VelHCY(const QColor &color) : VelHCY(readChannels(color)) { }
@@ -80,7 +81,7 @@ VelHCY::VelHCY(const ColorChannels &channels)
     qreal g;
     qreal b;
     linearise(channels, &r, &g, &b);
-    a = channels.a;
+    a = channels.alpha();
 
     y = lumag(r, g, b);
 

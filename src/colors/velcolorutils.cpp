@@ -32,7 +32,9 @@ static qreal contrastRatioForLuma(qreal y1, qreal y2)
 // strictly between 0 and 1.
 static BuiltColor mixChannels(const ColorChannels &c1, const ColorChannels &c2, qreal bias)
 {
-    const qreal a = mixQreal(c1.a, c2.a, bias);
+    const qreal a1 = c1.alpha();
+    const qreal a2 = c2.alpha();
+    const qreal a = mixQreal(a1, a2, bias);
     if (a <= 0.0) {
         return BuiltColor(QColor(Qt::transparent));
     }
@@ -47,10 +49,11 @@ static BuiltColor mixChannels(const ColorChannels &c1, const ColorChannels &c2, 
         if (!(0.0 < v)) {
             v = 0.0;
         }
-        return v / a;
+        // v / 1.0 is v itself: opaque mixes skip the division.
+        return a == 1.0 ? v : v / a;
     };
-    return BuiltColor(channel(c1.r, c1.a, c2.r, c2.a), channel(c1.g, c1.a, c2.g, c2.a), channel(c1.b, c1.a, c2.b, c2.a),
-                      a);
+    return BuiltColor(channel(c1.red(), a1, c2.red(), a2), channel(c1.green(), a1, c2.green(), a2),
+                      channel(c1.blue(), a1, c2.blue(), a2), a);
 }
 
 // One trial of the tint search: the RGB mix towards color, with its luma
