@@ -322,7 +322,8 @@ void VelColorSpacesTest::alphaPassesThrough()
 {
     QFETCH(QColor, color);
     const VelHCY hcy(color);
-    // The 16-bit alpha in double: Qt 6's alphaF() is a float.
+    // The 16-bit alpha over 65535 in double, on every toolkit (Qt 6's
+    // alphaF() rounds it to float).
     QCOMPARE(hcy.a, color.rgba64().alpha() / 65535.0);
     const QColor back = hcy.qColor();
     QCOMPARE(back.alpha(), color.alpha());

@@ -106,11 +106,11 @@ public:
 private:
     static bool inUnitRange(qreal x) { return x >= 0.0 && x <= 1.0; }
 
-    // Qt 5's qRound(d) is int(d + 0.5) for d >= 0. Qt 6's rounds halves away
-    // from zero with a single rounding, which differs for a few d, and Qt 6's
-    // fromRgbF rounds in float; this keeps Qt 5's result on every toolkit.
-    // The build must not contract the multiply-add into one fused operation
-    // (see solvane_exact_float in the build).
+    // Qt 5's fromRgbF stores qRound(x * 65535) with qRound(d) = int(d + 0.5)
+    // for d >= 0, all in double. Qt 6's fromRgbF converts to float first and
+    // then rounds in float, which changes about one channel in a thousand;
+    // this keeps Qt 5's result on every toolkit. The build must not contract
+    // the multiply-add into one fused operation (solvane_exact_float).
     static quint16 channelFromUnit(qreal x) { return quint16(int(x * 65535.0 + 0.5)); }
 
     bool m_inRange;
