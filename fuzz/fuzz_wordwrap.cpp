@@ -1,6 +1,6 @@
 // Word-wrap layout over random text, box sizes, lengths and painting flags.
-// The layout must only insert line breaks into the text it was given (minus
-// line feeds), respect the available height, and paint without trouble.
+// The layout must only insert line breaks into the text it was given, line
+// feeds included, respect the available height, and paint without trouble.
 #include "fuzzcheck.h"
 #include "velwordwrap.h"
 
@@ -19,6 +19,20 @@ namespace {
 QString withoutLineFeeds(QString text)
 {
     return text.remove(QLatin1Char('\n'));
+}
+
+// Whether wrapped is text with nothing but line feeds inserted.
+bool onlyLineFeedsAdded(const QString &text, const QString &wrapped)
+{
+    int j = 0;
+    for (const QChar c : wrapped) {
+        if (j < text.size() && c == text.at(j)) {
+            ++j;
+        } else if (c != QLatin1Char('\n')) {
+            return false;
+        }
+    }
+    return j == text.size();
 }
 
 struct Header
@@ -62,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const VelWordWrap ww = VelWordWrap::formatText(fm, box, 0, text, len);
 
     const QString wrapped = ww.wrappedString();
-    check(withoutLineFeeds(wrapped) == withoutLineFeeds(laidOut));
+    check(onlyLineFeedsAdded(laidOut, wrapped));
     const QString firstLine = ww.truncatedString(false);
     check(withoutLineFeeds(laidOut).startsWith(withoutLineFeeds(firstLine)));
     const QString dotted = ww.truncatedString(true);
@@ -73,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(bounds.height() >= 0);
     if (box.height() >= 0) {
         check(bounds.height() <= box.height());
+    } else {
+        // Every line of the wrapped string counts.
+        check(bounds.height() == fm.height() * (int(wrapped.count(QLatin1Char('\n'))) + 1));
     }
 
     const VelWordWrap copy = ww;

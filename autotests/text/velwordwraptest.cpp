@@ -1,5 +1,6 @@
 #include "fixturefont.h"
 #include "recordingpaintdevice.h"
+#include "wordwrapreference.h"
 
 #include <velwordwrap.h>
 #include <velwordwrap_p.h>
@@ -7,6 +8,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 
 // A drawn text item as "x,baseline 'text' pen", so that a failed comparison
@@ -47,7 +49,7 @@ class VelWordWrapTest : public QObject
 private:
     static VelWordWrap layout(const QString &text, int width, int height, int len = -1)
     {
-        QFontMetrics fm(FixtureFont::font());
+        const QFontMetrics fm(FixtureFont::font());
         return VelWordWrap::formatText(fm, QRect(0, 0, width, height), 0, text, len);
     }
 
@@ -88,8 +90,9 @@ private Q_SLOTS:
                                          << QRect(0, 0, 100, 0) << QString() << QString();
         QTest::newRow("one short line") << QStringLiteral("abc") << 100 << -1 << QVector<int> {} << QVector<int> {21}
                                         << QRect(0, 0, 21, 10) << QStringLiteral("abc") << QStringLiteral("abc");
+        // A line feed takes no room: the lines are as wide as their characters.
         QTest::newRow("line feeds after break opportunities")
-            << titled << 1000 << -1 << QVector<int> {13, 22} << QVector<int> {105, 70, 77} << QRect(0, 0, 105, 30)
+            << titled << 1000 << -1 << QVector<int> {13, 22} << QVector<int> {98, 63, 77} << QRect(0, 0, 98, 30)
             << QStringLiteral("The title hereFoo (bar)Foo2 (bar2)") << titled;
         QTest::newRow("break at a space")
             << QStringLiteral("hello world") << 60 << -1 << QVector<int> {5} << QVector<int> {42, 35}
@@ -133,15 +136,58 @@ private Q_SLOTS:
         QTest::newRow("no-break space is a space")
             << QStringLiteral(u"ab\u00a0cd") << 30 << -1 << QVector<int> {2} << QVector<int> {21, 14}
             << QRect(0, 0, 21, 20) << QStringLiteral(u"ab\u00a0cd") << QStringLiteral(u"ab\u00a0\ncd");
+        // Every line feed ends its line, after the character before it,
+        // whatever that character is; the character after it starts the next
+        // line and is measured there.
         QTest::newRow("line feed before any break opportunity")
-            << QStringLiteral("Title\nText") << 1000 << -1 << QVector<int> {} << QVector<int> {63}
-            << QRect(0, 0, 63, 10) << QStringLiteral("TitleText") << QStringLiteral("TitleText");
+            << QStringLiteral("Title\nText") << 1000 << -1 << QVector<int> {4} << QVector<int> {35, 28}
+            << QRect(0, 0, 35, 20) << QStringLiteral("TitleText") << QStringLiteral("Title\nText");
+        QTest::newRow("line feed between letters")
+            << QStringLiteral("a\nb") << 100 << -1 << QVector<int> {0} << QVector<int> {7, 7} << QRect(0, 0, 7, 20)
+            << QStringLiteral("ab") << QStringLiteral("a\nb");
         QTest::newRow("line feed after a break opportunity")
-            << QStringLiteral("ab cd\nef") << 1000 << -1 << QVector<int> {4} << QVector<int> {42, 14}
-            << QRect(0, 0, 42, 20) << QStringLiteral("ab cdef") << QStringLiteral("ab cd\nef");
-        // The second line feed follows the first and is skipped unmeasured.
-        QTest::newRow("two line feeds") << QStringLiteral("a\n\nb") << 100 << -1 << QVector<int> {} << QVector<int> {21}
-                                        << QRect(0, 0, 21, 10) << QStringLiteral("a\nb") << QStringLiteral("a\nb");
+            << QStringLiteral("ab cd\nef") << 1000 << -1 << QVector<int> {4} << QVector<int> {35, 14}
+            << QRect(0, 0, 35, 20) << QStringLiteral("ab cdef") << QStringLiteral("ab cd\nef");
+        QTest::newRow("line feed after a space")
+            << QStringLiteral("ab \ncd") << 1000 << -1 << QVector<int> {2} << QVector<int> {21, 14}
+            << QRect(0, 0, 21, 20) << QStringLiteral("ab cd") << QStringLiteral("ab \ncd");
+        // A line feed right after another, at the start or at the end gives an empty line.
+        QTest::newRow("blank line") << QStringLiteral("x\n\ny") << 100 << -1 << QVector<int> {0, 0}
+                                    << QVector<int> {7, 0, 7} << QRect(0, 0, 7, 30) << QStringLiteral("xy")
+                                    << QStringLiteral("x\n\ny");
+        QTest::newRow("leading line feed")
+            << QStringLiteral("\nab") << 100 << -1 << QVector<int> {-1} << QVector<int> {0, 14} << QRect(0, 0, 14, 20)
+            << QStringLiteral("ab") << QStringLiteral("\nab");
+        QTest::newRow("trailing line feed")
+            << QStringLiteral("ab\n") << 100 << -1 << QVector<int> {1} << QVector<int> {14, 0} << QRect(0, 0, 14, 20)
+            << QStringLiteral("ab") << QStringLiteral("ab\n");
+        QTest::newRow("only line feeds") << QStringLiteral("\n\n") << 100 << -1 << QVector<int> {-1, -1}
+                                         << QVector<int> {0, 0, 0} << QRect(0, 0, 0, 30) << QString()
+                                         << QStringLiteral("\n\n");
+        QTest::newRow("line feeds, height 15")
+            << QStringLiteral("a\nb\nc") << 100 << 15 << QVector<int> {0, 1} << QVector<int> {7, 7, 7}
+            << QRect(0, 0, 100, 10) << QStringLiteral("abc") << QStringLiteral("a\nb\nc");
+        // A line cut at the right edge just before a line feed is already
+        // ended there: the line feed adds no empty line.
+        QTest::newRow("line feed after a cut")
+            << QStringLiteral("abcd\nef") << 30 << -1 << QVector<int> {3} << QVector<int> {28, 14}
+            << QRect(0, 0, 28, 20) << QStringLiteral("abcdef") << QStringLiteral("abcd\nef");
+        QTest::newRow("line feed after a full line")
+            << QStringLiteral("abc\nd") << 21 << -1 << QVector<int> {2} << QVector<int> {21, 7} << QRect(0, 0, 21, 20)
+            << QStringLiteral("abcd") << QStringLiteral("abc\nd");
+        // A character after a line feed is alone on its line by the caller's
+        // choice: the last-character rule does not reach across a line feed.
+        QTest::newRow("last character after a line feed")
+            << QStringLiteral("abc\nd") << 25 << -1 << QVector<int> {2} << QVector<int> {21, 7} << QRect(0, 0, 21, 20)
+            << QStringLiteral("abcd") << QStringLiteral("abc\nd");
+        // Wrapping goes on after a line feed; a break opportunity before it
+        // does not carry over.
+        QTest::newRow("wrapping after a line feed")
+            << QStringLiteral("a b\nhello world") << 60 << -1 << QVector<int> {2, 8} << QVector<int> {21, 42, 35}
+            << QRect(0, 0, 42, 30) << QStringLiteral("a bhello world") << QStringLiteral("a b\nhello \nworld");
+        QTest::newRow("path after a line feed")
+            << QStringLiteral("x\n/usr/lib") << 1000 << -1 << QVector<int> {0} << QVector<int> {7, 56}
+            << QRect(0, 0, 56, 20) << QStringLiteral("x/usr/lib") << QStringLiteral("x\n/usr/lib");
         // The forced cut of the first of two characters would fall before
         // the text: the pair stays together and overflows.
         QTest::newRow("two characters, too narrow")
@@ -200,6 +246,9 @@ private Q_SLOTS:
         QTest::newRow("cut word") << QStringLiteral("abcdefghij") << 30 << true << QStringLiteral("abcd...");
         QTest::newRow("line feed consumed")
             << QStringLiteral("ab cd\nef") << 1000 << true << QStringLiteral("ab cd...");
+        QTest::newRow("line feed before any break opportunity")
+            << QStringLiteral("Title\nText") << 1000 << true << QStringLiteral("Title...");
+        QTest::newRow("leading line feed") << QStringLiteral("\nabc") << 1000 << true << QStringLiteral("...");
     }
 
     void truncatedString()
@@ -216,24 +265,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("len");
         QTest::addColumn<QString>("laidOutText");
+        QTest::addColumn<QString>("wrapped");
         QTest::addColumn<QRect>("boundingRect");
 
-        QTest::newRow("whole") << QStringLiteral("abc def") << -1 << QStringLiteral("abc def") << QRect(0, 0, 49, 10);
-        QTest::newRow("leading part") << QStringLiteral("abc def") << 3 << QStringLiteral("abc") << QRect(0, 0, 21, 10);
+        QTest::newRow("whole") << QStringLiteral("abc def") << -1 << QStringLiteral("abc def")
+                               << QStringLiteral("abc def") << QRect(0, 0, 49, 10);
+        QTest::newRow("leading part") << QStringLiteral("abc def") << 3 << QStringLiteral("abc")
+                                      << QStringLiteral("abc") << QRect(0, 0, 21, 10);
         QTest::newRow("exact length") << QStringLiteral("abc def") << 7 << QStringLiteral("abc def")
-                                      << QRect(0, 0, 49, 10);
-        QTest::newRow("none") << QStringLiteral("abc def") << 0 << QString() << QRect(0, 0, 0, 10);
+                                      << QStringLiteral("abc def") << QRect(0, 0, 49, 10);
+        QTest::newRow("none") << QStringLiteral("abc def") << 0 << QString() << QString() << QRect(0, 0, 0, 10);
         // Beyond the end: the whole string, never a read past it.
-        QTest::newRow("one beyond") << QStringLiteral("abc") << 4 << QStringLiteral("abc") << QRect(0, 0, 21, 10);
-        QTest::newRow("far beyond") << QStringLiteral("abc") << 1000 << QStringLiteral("abc") << QRect(0, 0, 21, 10);
-        QTest::newRow("beyond, with a line feed")
-            << QStringLiteral("ab\ncd") << 50 << QStringLiteral("abcd") << QRect(0, 0, 28, 10);
+        QTest::newRow("one beyond") << QStringLiteral("abc") << 4 << QStringLiteral("abc") << QStringLiteral("abc")
+                                    << QRect(0, 0, 21, 10);
+        QTest::newRow("far beyond") << QStringLiteral("abc") << 1000 << QStringLiteral("abc") << QStringLiteral("abc")
+                                    << QRect(0, 0, 21, 10);
+        QTest::newRow("beyond, with a line feed") << QStringLiteral("ab\ncd") << 50 << QStringLiteral("abcd")
+                                                  << QStringLiteral("ab\ncd") << QRect(0, 0, 14, 20);
         QTest::newRow("up to a line feed")
-            << QStringLiteral("ab\ncd") << 2 << QStringLiteral("ab") << QRect(0, 0, 14, 10);
-        // The character after the removed line feed is not measured; the line
-        // feed's own advance stands in for it.
+            << QStringLiteral("ab\ncd") << 2 << QStringLiteral("ab") << QStringLiteral("ab") << QRect(0, 0, 14, 10);
+        // The length counts the line feed; it ends the line even as the last character laid out.
+        QTest::newRow("up to and with a line feed")
+            << QStringLiteral("ab\ncd") << 3 << QStringLiteral("ab") << QStringLiteral("ab\n") << QRect(0, 0, 14, 20);
         QTest::newRow("through a line feed")
-            << QStringLiteral("ab\ncd") << 4 << QStringLiteral("abc") << QRect(0, 0, 21, 10);
+            << QStringLiteral("ab\ncd") << 4 << QStringLiteral("abc") << QStringLiteral("ab\nc") << QRect(0, 0, 14, 20);
     }
 
     void formatTextLength()
@@ -241,12 +296,25 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, len);
         QFETCH(QString, laidOutText);
+        QFETCH(QString, wrapped);
         QFETCH(QRect, boundingRect);
 
         const VelWordWrap ww = layout(text, 1000, -1, len);
         QCOMPARE(VelWordWrapPrivate::get(ww)->m_text, laidOutText);
-        QCOMPARE(ww.wrappedString(), laidOutText);
+        QCOMPARE(ww.wrappedString(), wrapped);
         QCOMPARE(ww.boundingRect(), boundingRect);
+    }
+
+    // The metrics are only read: a painter's own (a temporary) will do.
+    void formatTextWithThePaintersMetrics()
+    {
+        RecordingPaintDevice device;
+        QPainter painter(&device);
+        painter.setFont(FixtureFont::font());
+        const VelWordWrap ww =
+            VelWordWrap::formatText(painter.fontMetrics(), QRect(0, 0, 60, -1), 0, QStringLiteral("hello world"));
+        QCOMPARE(ww.wrappedString(), QStringLiteral("hello \nworld"));
+        QCOMPARE(ww.boundingRect(), QRect(0, 0, 42, 20));
     }
 
     void copiesShareTheLayout()
@@ -264,6 +332,115 @@ private Q_SLOTS:
         QCOMPARE(VelWordWrapPrivate::get(copy)->ref.loadRelaxed(), 1);
         QCOMPARE(copy.wrappedString(), QStringLiteral("one \ntwo \nthree \nfour \nfive"));
         QCOMPARE(copy.boundingRect(), QRect(0, 0, 42, 50));
+    }
+
+    // Random texts with line feeds, seeded: the wrapped string is the text
+    // with line feeds only added, so no character and no line feed of the
+    // caller is lost; the line count, the bounding rectangle and what is
+    // painted agree with it.
+    void lineFeedsAreKept()
+    {
+        const QString alphabet = QStringLiteral("ab cd-ef/(g)\n\n.xyz");
+        QRandomGenerator random(20261221);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = int(random.bounded(24));
+            for (int i = 0; i < length; ++i) {
+                text += alphabet.at(int(random.bounded(alphabet.size())));
+            }
+            const int width = int(random.bounded(1, 90));
+            const QString context = QStringLiteral("'%1' in width %2").arg(text, QString::number(width));
+            const VelWordWrap ww = layout(text, width, -1);
+            const QString wrapped = ww.wrappedString();
+
+            int j = 0;
+            for (const QChar c : wrapped) {
+                if (j < text.size() && c == text.at(j)) {
+                    ++j;
+                } else {
+                    QVERIFY2(c == QLatin1Char('\n'), qPrintable(context + QStringLiteral(": ") + wrapped));
+                }
+            }
+            QVERIFY2(j == text.size(), qPrintable(context + QStringLiteral(": ") + wrapped));
+
+            const VelWordWrapPrivate *d = VelWordWrapPrivate::get(ww);
+            const int lines = int(wrapped.count(QLatin1Char('\n'))) + 1;
+            QCOMPARE(d->m_breakPositions.size() + 1, lines);
+            QCOMPARE(d->m_lineWidths.size(), lines);
+            QCOMPARE(ww.boundingRect().height(), lines * FixtureFont::height);
+
+            // Painted: each non-empty line of the wrapped string on its own baseline.
+            QStringList expected;
+            const QStringList wrappedLines = wrapped.split(QLatin1Char('\n'));
+            for (int line = 0; line < wrappedLines.size(); ++line) {
+                if (!wrappedLines.at(line).isEmpty()) {
+                    expected << wrappedLines.at(line) + QStringLiteral("@%1").arg(208 + line * FixtureFont::height);
+                }
+            }
+            QStringList drawn;
+            RecordingPaintDevice device;
+            QPainter painter(&device);
+            painter.setFont(FixtureFont::font());
+            ww.drawText(&painter, 100, 200);
+            painter.end();
+            for (const DrawnText &item : device.drawn()) {
+                drawn << item.text + QStringLiteral("@%1").arg(item.position.y());
+            }
+            QVERIFY2(drawn == expected, qPrintable(context));
+        }
+    }
+
+    // The character classes come from a table for Latin-1 and from the
+    // toolkit beyond it: both must answer as the toolkit does, for every
+    // code unit.
+    void characterClasses()
+    {
+        for (uint u = 0; u <= 0xffff; ++u) {
+            const QChar c(static_cast<ushort>(u));
+            const bool expected = c.isSpace() || c.isPunct() || c.isSymbol();
+            if (VelWordWrapPrivate::isSpacePunctOrSymbol(c) != expected) {
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(u, 4, 16, QLatin1Char('0'))));
+            }
+        }
+    }
+
+    // Without line feeds, the layout is exactly the plain per-character
+    // algorithm of wordwrapreference.h, for a monospaced and a proportional
+    // font, over seeded random texts of every character class.
+    void sameAsThePlainLayout_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("fixture") << FixtureFont::font();
+        QFont proportional;
+        proportional.setPixelSize(13);
+        QTest::newRow("proportional") << proportional;
+    }
+
+    void sameAsThePlainLayout()
+    {
+        QFETCH(QFont, font);
+        const QString alphabet = QStringLiteral(u"aWi lm.,;:!?-_/\\()[]{}<>\t\u00a0\u00e9\u00d7\u00a7+=$%&*#@'\"~^|"
+                                                u"\u2013\u2014\u3000\u20ac\u00bf\u05d0\u4e2d0123");
+        QRandomGenerator random(42);
+        const QFontMetrics fm(font);
+        for (int round = 0; round < 6000; ++round) {
+            QString text;
+            const int length = int(random.bounded(60));
+            for (int i = 0; i < length; ++i) {
+                text += alphabet.at(int(random.bounded(alphabet.size())));
+            }
+            const QRect box(0, 0, int(random.bounded(1, 200)), int(random.bounded(-1, 80)));
+            const int len = random.bounded(4) == 0 ? int(random.bounded(length + 1)) : -1;
+            const WordWrapReference::Layout expected = WordWrapReference::formatText(fm, box, text, len);
+            const VelWordWrap ww = VelWordWrap::formatText(fm, box, 0, text, len);
+            const VelWordWrapPrivate *d = VelWordWrapPrivate::get(ww);
+            const QString context =
+                QStringLiteral("'%1' in %2 x %3, len %4").arg(text).arg(box.width()).arg(box.height()).arg(len);
+            QVERIFY2(d->m_breakPositions == expected.breakPositions, qPrintable(context));
+            QVERIFY2(d->m_lineWidths == expected.lineWidths, qPrintable(context));
+            QVERIFY2(d->m_boundingRect == expected.boundingRect, qPrintable(context));
+            QVERIFY2(d->m_text == expected.text, qPrintable(context));
+        }
     }
 
     void drawText_data()
@@ -349,7 +526,21 @@ private Q_SLOTS:
                                     << int(Qt::AlignRight)
                                     << QStringList {item(100, 208, QStringLiteral("The title here")),
                                                     item(135, 218, QStringLiteral("Foo (bar)")),
-                                                    item(128, 228, QStringLiteral("Foo2 (bar2)"))};
+                                                    item(121, 228, QStringLiteral("Foo2 (bar2)"))};
+        // An empty line takes its height and draws nothing.
+        QTest::newRow("blank line") << QStringLiteral("x\n\ny") << 100 << -1 << 0
+                                    << QStringList {item(100, 208, QStringLiteral("x")),
+                                                    item(100, 228, QStringLiteral("y"))};
+        // The last line that fits takes the rest on one line: where a line
+        // feed ended a line, a space keeps the words apart.
+        QTest::newRow("line feeds in the rest") << QStringLiteral("ab\ncd\n\nef") << 100 << 15 << 0
+                                                << QStringList {item(100, 208, QStringLiteral("ab cd ef"))};
+        QTest::newRow("line feeds in the faded rest")
+            << QStringLiteral("Title\nText") << 1000 << 15 << int(VelWordWrap::FadeOut)
+            << QStringList {item(100, 208, QStringLiteral("Title Text"))};
+        QTest::newRow("line feed before the rest")
+            << QStringLiteral("ab\n\ncd\nef") << 100 << 25 << 0
+            << QStringList {item(100, 208, QStringLiteral("ab")), item(100, 218, QStringLiteral("cd ef"))};
     }
 
     void drawText()

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -69,7 +70,59 @@ private:
     int m_latin1[256];
 };
 
+// Whether a line may end after a character by its class (a space,
+// punctuation or a symbol), from the toolkit's own functions. Latin-1, most
+// characters of most texts, comes from a table filled once by those
+// functions: each of them is an out-of-line call per character otherwise.
+class CharacterClasses
+{
+public:
+    static const CharacterClasses &instance()
+    {
+        static const CharacterClasses classes;
+        return classes;
+    }
+
+    bool isSpacePunctOrSymbol(QChar c) const { return c.unicode() < 256 ? m_latin1[c.unicode()] : classify(c); }
+
+private:
+    CharacterClasses()
+    {
+        for (int u = 0; u < 256; ++u) {
+            m_latin1[u] = classify(QChar(u));
+        }
+    }
+
+    static bool classify(QChar c) { return c.isSpace() || c.isPunct() || c.isSymbol(); }
+
+    bool m_latin1[256];
+};
+
 } // namespace
+
+bool VelWordWrapPrivate::isSpacePunctOrSymbol(QChar c)
+{
+    return CharacterClasses::instance().isSpacePunctOrSymbol(c);
+}
+
+QString VelWordWrapPrivate::restFrom(int start) const
+{
+    QString rest;
+    int from = start;
+    for (const int feed : m_lineFeeds) {
+        // Only between two characters of the rest, once per place.
+        if (feed > from && feed < m_text.size()) {
+            rest += QStringView(m_text).mid(from, feed - from);
+            rest += QLatin1Char(' ');
+            from = feed;
+        }
+    }
+    if (from == start) {
+        return m_text.mid(start);
+    }
+    rest += QStringView(m_text).mid(from);
+    return rest;
+}
 
 VelWordWrap::VelWordWrap(const QRect &r) : d(new VelWordWrapPrivate)
 {
@@ -82,7 +135,7 @@ VelWordWrap &VelWordWrap::operator=(const VelWordWrap &other) = default;
 
 VelWordWrap::~VelWordWrap() = default;
 
-VelWordWrap VelWordWrap::formatText(QFontMetrics &fm, const QRect &r, int flags, const QString &str, int len)
+VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str, int len)
 {
     Q_UNUSED(flags)
 
@@ -92,16 +145,32 @@ VelWordWrap VelWordWrap::formatText(QFontMetrics &fm, const QRect &r, int flags,
 
     // A length beyond the string would make the scan read past its end: lay
     // out the whole string instead.
-    if (len == -1 || len > str.length()) {
-        data->m_text = str;
+    if (len < 0 || len > str.length()) {
         len = str.length();
-    } else {
-        data->m_text = str.left(len);
     }
-    // Line feeds are removed from both the result and this copy as they are
-    // met, so indices into both stay in step.
-    QString input = str;
+    // The text is laid out without its line feeds; each one ends its line
+    // where it stood. Most texts have none and are shared as they are.
+    const QChar *const source = str.constData();
+    const QChar *const firstFeed = std::find(source, source + len, QLatin1Char('\n'));
+    if (firstFeed == source + len) {
+        data->m_text = len == str.length() ? str : str.left(len);
+    } else {
+        data->m_text.reserve(len);
+        data->m_text.append(source, int(firstFeed - source));
+        for (const QChar *c = firstFeed; c != source + len; ++c) {
+            if (*c == QLatin1Char('\n')) {
+                data->m_lineFeeds.append(data->m_text.size());
+            } else {
+                data->m_text.append(*c);
+            }
+        }
+    }
+    const QString &text = data->m_text;
+    const QChar *const chars = text.constData();
+    const int count = text.size();
+    const QVector<int> &lineFeeds = data->m_lineFeeds;
 
+    const CharacterClasses &classes = CharacterClasses::instance();
     AdvanceCache advance(fm);
     const int w = r.width();
     int x = 0;
@@ -111,15 +180,46 @@ VelWordWrap VelWordWrap::formatText(QFontMetrics &fm, const QRect &r, int flags,
     int lineWidth = 0; // width of the current line up to and including lastBreak
     bool wasBreakable = false;
     bool wasParens = false;
+    int nextFeed = 0; // the first line feed not reached yet
+    // The line was cut right after the previous character and holds nothing yet.
+    bool cutBefore = false;
 
-    for (int i = 0; i < len;) {
-        const QChar c = input.at(i);
+    const auto endLine = [&](int breakAt, int width) {
+        data->m_breakPositions.append(breakAt);
+        data->m_lineWidths.append(width);
+        textwidth = std::max(textwidth, width);
+        x = 0;
+        y += height;
+        wasBreakable = true;
+        wasParens = false;
+    };
+
+    for (int i = 0;;) {
+        // A line feed ends its line after the character before it and takes
+        // no room. A cut at the right edge may already have ended the line
+        // there: the line feed then adds no empty line, it only starts the
+        // next one afresh.
+        while (nextFeed < lineFeeds.size() && lineFeeds.at(nextFeed) == i) {
+            ++nextFeed;
+            if (cutBefore) {
+                x = 0;
+                cutBefore = false;
+            } else {
+                endLine(i - 1, x);
+            }
+            lastBreak = -1;
+        }
+        if (i == count) {
+            break;
+        }
+
+        const QChar c = chars[i];
         const int ww = advance(c);
         const bool isParens = isOpeningBracket(c);
-        bool isBreakable = !isParens && (c.isSpace() || c.isPunct() || c.isSymbol());
-        if (!isBreakable && i < len - 1) {
+        bool isBreakable = !isParens && classes.isSpacePunctOrSymbol(c);
+        if (!isBreakable && i < count - 1) {
             // A line may end just before an opening bracket.
-            isBreakable = isOpeningBracket(input.at(i + 1));
+            isBreakable = isOpeningBracket(chars[i + 1]);
         }
         if (c == QLatin1Char('/') && (wasBreakable || wasParens)) {
             // Only a slash inside a path, after ordinary characters, is a
@@ -134,37 +234,25 @@ VelWordWrap VelWordWrap::formatText(QFontMetrics &fm, const QRect &r, int flags,
         if (x + ww > w - s_cutMargin && lastBreak == -1) {
             breakAt = i;
         }
-        if (i == len - 2 && x + ww + advance(input.at(i + 1)) > w) {
-            // Do not leave the last character alone on a line.
+        // Do not leave the last character alone on a line, unless a line
+        // feed puts it there.
+        const bool feedBeforeLast = nextFeed < lineFeeds.size() && lineFeeds.at(nextFeed) == i + 1;
+        if (i == count - 2 && !feedBeforeLast && x + ww + advance(chars[i + 1]) > w) {
             breakAt = lastBreak == -1 ? i - 1 : lastBreak;
         }
 
-        if (c == QLatin1Char('\n')) {
-            if (breakAt == -1 && lastBreak != -1) {
-                breakAt = i - 1;
-                lastBreak = -1;
-            }
-            data->m_text.remove(i, 1);
-            input.remove(i, 1);
-            --len;
-        }
-
+        cutBefore = false;
         if (breakAt != -1) {
-            const int thisLineWidth = lastBreak == -1 ? x + ww : lineWidth;
-            data->m_breakPositions.append(breakAt);
-            data->m_lineWidths.append(thisLineWidth);
-            textwidth = std::max(textwidth, thisLineWidth);
-            x = 0;
-            y += height;
-            wasBreakable = true;
-            wasParens = false;
-            if (lastBreak != -1) {
+            const bool atOpportunity = lastBreak != -1;
+            endLine(breakAt, atOpportunity ? lineWidth : x + ww);
+            if (atOpportunity) {
                 // Measure the characters after the break opportunity again,
                 // on the new line.
                 i = lastBreak + 1;
                 lastBreak = -1;
                 continue;
             }
+            cutBefore = breakAt == i;
         } else if (isBreakable) {
             lastBreak = i;
             lineWidth = x + ww;
@@ -264,7 +352,7 @@ void VelWordWrap::drawText(QPainter *painter, int textX, int textY, int flags) c
     }
     const int baseline = textY + y + ascent;
     const int x = alignedX(d->m_lineWidths.last());
-    const QString rest = d->m_text.mid(start);
+    const QString rest = d->restFrom(start);
     if (i == breakCount) {
         painter->drawText(QPointF(x, baseline), rest);
     } else if (flags & FadeOut) {

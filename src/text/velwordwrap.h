@@ -20,14 +20,17 @@ class VelWordWrapPrivate;
  * character by character with a given QFontMetrics. Lines break after spaces,
  * punctuation and symbols, before opening brackets and after the slashes of a
  * path; the last character is never left alone on a line and a line without
- * any break opportunity is cut near the right edge.
+ * any break opportunity is cut near the right edge. Every line feed of the
+ * text ends its line (two in a row give an empty line); the line feeds take
+ * no room and are not part of the laid-out text, but wrappedString() and
+ * painting keep them.
  *
  * Obtain a layout with formatText(), then read the wrapped text, a one-line
  * truncation or the bounding rectangle, or paint it with drawText(). Copies
  * share the same immutable layout.
  *
  * @code
- * QFontMetrics fm(font);
+ * const QFontMetrics fm(font);
  * const VelWordWrap ww = VelWordWrap::formatText(fm, QRect(0, 0, 200, 60), 0, text);
  * ww.drawText(&painter, 10, 10, VelWordWrap::FadeOut | Qt::AlignHCenter);
  * @endcode
@@ -45,10 +48,10 @@ public:
      * Lays out @p str (or its first @p len characters) in the width of @p r.
      * A height of 0 or more limits the lines that count for the bounding
      * rectangle and for painting; a negative height means no limit.
-     * @p flags is not used. A @p len of -1 or beyond the length of @p str
-     * lays out the whole string.
+     * @p flags is not used. A negative @p len or one beyond the length of
+     * @p str lays out the whole string; @p len counts line feeds too.
      */
-    SOLVANE_EXPORT static VelWordWrap formatText(QFontMetrics &fm, const QRect &r, int flags, const QString &str,
+    SOLVANE_EXPORT static VelWordWrap formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str,
                                                  int len = -1);
 
     /// The rectangle at (0, 0) the lines fit in: the widest line by the height of the lines that fit.
@@ -65,7 +68,8 @@ public:
      * the painter's font, which should be the font the layout was made with.
      * @p flags may combine Qt::AlignHCenter or Qt::AlignRight with FadeOut or
      * Truncate; when the lines exceed the height, the last line that fits
-     * receives all the remaining text.
+     * receives all the remaining text, with a space where a line feed ended
+     * a line.
      */
     SOLVANE_EXPORT void drawText(QPainter *painter, int textX, int textY, int flags = Qt::AlignLeft) const;
 

@@ -15,6 +15,10 @@ class VelWordWrapPrivate : public QSharedData
 public:
     static const VelWordWrapPrivate *get(const VelWordWrap &wrap) { return wrap.d.data(); }
 
+    // Whether c is a space, punctuation or a symbol by the toolkit's
+    // classification: a line may end after such a character.
+    static bool isSpacePunctOrSymbol(QChar c);
+
     // Width to fit; a height of 0 or more is the height available, a
     // negative height means no limit.
     QRect m_constrainingRect;
@@ -24,8 +28,15 @@ public:
     // Width of each line, the last line included: one more than breaks.
     QVector<int> m_lineWidths;
     QRect m_boundingRect;
-    // The laid-out text, without the line feeds the layout consumed.
+    // The laid-out text, without its line feeds.
     QString m_text;
+    // For every line feed of the input, in order, the index in m_text of the
+    // character that followed it (m_text's length for one at the end).
+    QVector<int> m_lineFeeds;
+
+    // m_text from start on, as one line: a space stands where a line feed
+    // ended a line, so that the words on either side stay apart.
+    QString restFrom(int start) const;
 };
 
 #endif
