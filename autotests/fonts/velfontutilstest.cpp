@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using VelFontUtils::AdaptFontSizeOptions;
 
@@ -53,6 +54,92 @@ private Q_SLOTS:
         QCOMPARE(painter.font(), before);
         QCOMPARE(painter.font().pointSizeF(), 10.0);
         QCOMPARE(device.pointSizes(), QVector<qreal> {});
+    }
+
+    // Bounds that no search can use, and areas that are not finite: -1 at
+    // once, without a single fit test, the painter untouched.
+    void unusableArguments_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("height");
+        QTest::addColumn<qreal>("maxFontSize");
+        QTest::addColumn<qreal>("minFontSize");
+
+        const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+        const qreal inf = std::numeric_limits<qreal>::infinity();
+        QTest::newRow("maximum below the minimum") << qreal(100) << qreal(100) << qreal(10) << qreal(12);
+        QTest::newRow("NaN maximum") << qreal(100) << qreal(100) << nan << qreal(1);
+        QTest::newRow("NaN minimum") << qreal(100) << qreal(100) << qreal(28) << nan;
+        QTest::newRow("NaN bounds") << qreal(100) << qreal(100) << nan << nan;
+        QTest::newRow("infinite maximum") << qreal(100) << qreal(100) << inf << qreal(1);
+        QTest::newRow("infinite minimum") << qreal(100) << qreal(100) << inf << inf;
+        QTest::newRow("minus infinite minimum") << qreal(100) << qreal(100) << qreal(28) << -inf;
+        QTest::newRow("zero minimum") << qreal(100) << qreal(100) << qreal(28) << qreal(0);
+        QTest::newRow("negative minimum") << qreal(100) << qreal(100) << qreal(28) << qreal(-4);
+        QTest::newRow("negative bounds") << qreal(100) << qreal(100) << qreal(-1) << qreal(-4);
+        QTest::newRow("NaN width") << nan << qreal(100) << qreal(28) << qreal(1);
+        QTest::newRow("NaN height") << qreal(100) << nan << qreal(28) << qreal(1);
+        QTest::newRow("infinite width") << inf << qreal(100) << qreal(28) << qreal(1);
+        QTest::newRow("infinite height") << qreal(100) << inf << qreal(28) << qreal(1);
+    }
+
+    void unusableArguments()
+    {
+        QFETCH(qreal, width);
+        QFETCH(qreal, height);
+        QFETCH(qreal, maxFontSize);
+        QFETCH(qreal, minFontSize);
+
+        RecordingPaintDevice device;
+        QPainter painter(&device);
+        painter.setFont(m_font);
+        const QFont before = painter.font();
+        QCOMPARE(VelFontUtils::adaptFontSize(painter, QStringLiteral("text"), width, height, maxFontSize, minFontSize),
+                 -1.0);
+        QCOMPARE(VelFontUtils::adaptFontSize(painter, QStringLiteral("text"), QSizeF(width, height), maxFontSize,
+                                             minFontSize),
+                 -1.0);
+        QCOMPARE(painter.font(), before);
+        QCOMPARE(device.pointSizes(), QVector<qreal> {});
+    }
+
+    // Sizes far beyond what the toolkit can measure: no such size fits, the
+    // search finds the real one. With the fixture font "abc" is 2.1 em wide
+    // and 1 em high; at 96 dpi it fits 100 x 100 up to about 35.7 points.
+    void hugeSizes_data()
+    {
+        QTest::addColumn<qreal>("maxFontSize");
+        QTest::addColumn<qreal>("minFontSize");
+
+        QTest::newRow("1e9 down to 1") << qreal(1e9) << qreal(1);
+        QTest::newRow("1e12 down to 1") << qreal(1e12) << qreal(1);
+        QTest::newRow("1e300 down to 1") << qreal(1e300) << qreal(1);
+        QTest::newRow("1e9 down to 1e8") << qreal(1e9) << qreal(1e8);
+        QTest::newRow("1e6 down to 1") << qreal(1e6) << qreal(1);
+        QTest::newRow("1e5 down to 1") << qreal(1e5) << qreal(1);
+    }
+
+    void hugeSizes()
+    {
+        QFETCH(qreal, maxFontSize);
+        QFETCH(qreal, minFontSize);
+
+        RecordingPaintDevice device;
+        QPainter painter(&device);
+        painter.setFont(m_font);
+        const qreal size =
+            VelFontUtils::adaptFontSize(painter, QStringLiteral("abc"), 100, 100, maxFontSize, minFontSize);
+        QVERIFY2(size >= 34 && size < 36, qPrintable(QString::number(size)));
+        QVERIFY(fitsAt(m_font, size, QStringLiteral("abc"), 100, 100, VelFontUtils::NoFlags));
+    }
+
+    // Nothing at all fits: a huge range must not make a size appear to.
+    void hugeRangeNothingFits()
+    {
+        RecordingPaintDevice device;
+        QPainter painter(&device);
+        painter.setFont(m_font);
+        QCOMPARE(VelFontUtils::adaptFontSize(painter, QStringLiteral("abcdefgh"), 2, 2, 1e9, 1), -1.0);
     }
 
     void fitsAtMaximum_data()

@@ -1,6 +1,7 @@
 #include "velfontutils.h"
 
 #include <QFont>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
@@ -8,6 +9,11 @@
 #include <cmath>
 
 namespace {
+
+// Pixel sizes from here on are not measured: the toolkit loads no font
+// engine for them and measures with a 32-pixel box engine instead, so "abc"
+// at 10^9 points would seem to fit a 100 x 100 box.
+constexpr qreal s_firstUnmeasurablePixelSize = 0xffff;
 
 // Sets the painter's font to size and tells whether string, laid out as
 // adaptFontSize() lays it out, fits width x height. The painter keeps the
@@ -19,16 +25,33 @@ bool checkFits(QPainter &painter, const QString &string, qreal width, qreal heig
     font.setPointSizeF(size);
     painter.setFont(font);
 
+    // painter.device() is set while the painter is active, as any painter
+    // that measures text is.
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
+    if (!(size * dpi / 72 < s_firstUnmeasurablePixelSize)) {
+        return false;
+    }
+
     int qtFlags = Qt::AlignCenter;
     if (!(flags & VelFontUtils::DoNotAllowWordWrap)) {
         qtFlags |= Qt::TextWordWrap;
     }
     const QRectF boundingRect = painter.boundingRect(QRectF(0, 0, width, height), qtFlags, string);
-    // An empty rectangle means nothing was laid out: that does not fit.
-    if (boundingRect.width() == 0.0 || boundingRect.height() == 0.0) {
+    // An empty rectangle means nothing was laid out: that does not fit. A
+    // negative one can only be a measurement that overflowed.
+    if (!(boundingRect.width() > 0.0) || !(boundingRect.height() > 0.0)) {
         return false;
     }
     return boundingRect.width() <= width && boundingRect.height() <= height;
+}
+
+// Whether a search over [minFontSize, maxFontSize] in width x height can
+// run at all: finite bounds with 0 < minimum <= maximum (a NaN fails every
+// comparison and the bisection would never end), and a finite area.
+bool searchable(qreal width, qreal height, qreal maxFontSize, qreal minFontSize)
+{
+    return std::isfinite(width) && std::isfinite(height) && std::isfinite(maxFontSize) && std::isfinite(minFontSize) &&
+        minFontSize > 0 && maxFontSize >= minFontSize;
 }
 
 } // namespace
@@ -36,7 +59,7 @@ bool checkFits(QPainter &painter, const QString &string, qreal width, qreal heig
 qreal VelFontUtils::adaptFontSize(QPainter &painter, const QString &string, qreal width, qreal height,
                                   qreal maxFontSize, qreal minFontSize, AdaptFontSizeOptions flags)
 {
-    if (maxFontSize < minFontSize) {
+    if (!searchable(width, height, maxFontSize, minFontSize)) {
         return -1;
     }
     if (checkFits(painter, string, width, height, maxFontSize, flags)) {

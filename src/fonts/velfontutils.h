@@ -39,9 +39,11 @@ Q_DECLARE_FLAGS(AdaptFontSizeOptions, AdaptFontSizeOption)
  *
  * If not even @p minFontSize fits, a smaller size down to 1 point is searched.
  * On success the painter's font is left at the returned size; only its point
- * size changes. Returns -1 if @p maxFontSize is below @p minFontSize (the
- * painter is not touched) or if not even a 1-point font fits, which includes
- * an empty string.
+ * size changes. Returns -1 at once, without touching the painter, if a size
+ * bound or the area is NaN or infinite, if @p minFontSize is not above 0 or
+ * if @p maxFontSize is below it; and -1 if not even a 1-point font fits,
+ * which includes an empty string. Sizes of 65535 pixels or more are never
+ * taken to fit: the toolkit cannot measure text at such sizes.
  */
 SOLVANE_EXPORT qreal adaptFontSize(QPainter &painter, const QString &string, qreal width, qreal height,
                                    qreal maxFontSize = 28.0, qreal minFontSize = 1.0,
