@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -180,7 +181,13 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
     int lineWidth = 0; // width of the current line up to and including lastBreak
     bool wasBreakable = false;
     bool wasParens = false;
-    int nextFeed = 0; // the first line feed not reached yet
+    // The first line feed not reached yet, and the index of the character it
+    // precedes (beyond every index when there is none).
+    int nextFeed = 0;
+    const auto feedPosition = [&lineFeeds](int feed) {
+        return feed < lineFeeds.size() ? lineFeeds.at(feed) : std::numeric_limits<int>::max();
+    };
+    int feedAt = feedPosition(0);
     // The line was cut right after the previous character and holds nothing yet.
     bool cutBefore = false;
 
@@ -199,8 +206,8 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
         // no room. A cut at the right edge may already have ended the line
         // there: the line feed then adds no empty line, it only starts the
         // next one afresh.
-        while (nextFeed < lineFeeds.size() && lineFeeds.at(nextFeed) == i) {
-            ++nextFeed;
+        while (feedAt == i) {
+            feedAt = feedPosition(++nextFeed);
             if (cutBefore) {
                 x = 0;
                 cutBefore = false;
@@ -236,8 +243,7 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
         }
         // Do not leave the last character alone on a line, unless a line
         // feed puts it there.
-        const bool feedBeforeLast = nextFeed < lineFeeds.size() && lineFeeds.at(nextFeed) == i + 1;
-        if (i == count - 2 && !feedBeforeLast && x + ww + advance(chars[i + 1]) > w) {
+        if (i == count - 2 && feedAt != i + 1 && x + ww + advance(chars[i + 1]) > w) {
             breakAt = lastBreak == -1 ? i - 1 : lastBreak;
         }
 
