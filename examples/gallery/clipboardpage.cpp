@@ -105,6 +105,8 @@ QWidget *ClipboardPage::createModeBox(QClipboard::Mode mode, const QString &titl
     buttons->addWidget(clearButton);
     layout->addLayout(buttons);
 
+    modeView.copyText = copyTextButton;
+    modeView.copyImage = copyImageButton;
     connect(copyTextButton, &QPushButton::clicked, this, [this, mode] {
         copyText(mode);
     });
@@ -117,6 +119,13 @@ QWidget *ClipboardPage::createModeBox(QClipboard::Mode mode, const QString &titl
         }
     });
     return box;
+}
+
+int ClipboardPage::showcase()
+{
+    m_clipboardView.copyText->click();
+    m_selectionView.copyImage->click();
+    return 300;
 }
 
 ClipboardPage::ModeView &ClipboardPage::view(QClipboard::Mode mode)

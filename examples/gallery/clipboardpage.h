@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // Shows what the clipboard and the primary selection hold, live, and copies
 // text or an image into either, through VelSystemClipboard.
@@ -15,11 +16,17 @@ class ClipboardPage : public QWidget
 public:
     explicit ClipboardPage(QWidget *parent = nullptr);
 
+    // For the gallery's screenshots: copy the text into the clipboard and an
+    // image into the primary selection with the page's own buttons.
+    Q_INVOKABLE int showcase();
+
 private:
     struct ModeView
     {
         QLabel *formats = nullptr;
         QLabel *content = nullptr;
+        QPushButton *copyText = nullptr;
+        QPushButton *copyImage = nullptr;
     };
 
     QWidget *createModeBox(QClipboard::Mode mode, const QString &title);

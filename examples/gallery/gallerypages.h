@@ -10,7 +10,8 @@ class QWidget;
 
 // Each page of the gallery registers itself with GALLERY_PAGE from its own
 // source file; main() shows them as tabs, sorted by their order key.
-struct GalleryPage {
+struct GalleryPage
+{
     QString title;
     int order;
     std::function<QWidget *()> create;
@@ -24,7 +25,8 @@ public:
 };
 
 #define GALLERY_PAGE(Widget, Title, Order)                                                                             \
-    static const bool registered_##Widget =                                                                            \
-        GalleryPages::add(QStringLiteral(Title), Order, [] { return static_cast<QWidget *>(new Widget); })
+    static const bool registered_##Widget = GalleryPages::add(QStringLiteral(Title), Order, [] {                       \
+        return static_cast<QWidget *>(new Widget);                                                                     \
+    })
 
 #endif

@@ -157,6 +157,31 @@ ModifierKeysPage::ModifierKeysPage(QWidget *parent)
     refresh();
 }
 
+int ModifierKeysPage::showcase()
+{
+    for (const Qt::Key key : {Qt::Key_CapsLock, Qt::Key_NumLock}) {
+        if (m_info->knowsKey(key) && !m_info->isKeyLocked(key)) {
+            m_rows.value(key).lock->click();
+        }
+    }
+    if (m_info->knowsKey(Qt::Key_Shift) && !m_info->isKeyLatched(Qt::Key_Shift)) {
+        m_rows.value(Qt::Key_Shift).latch->click();
+    }
+    return 300;
+}
+
+void ModifierKeysPage::endShowcase()
+{
+    for (const Qt::Key key : {Qt::Key_CapsLock, Qt::Key_NumLock}) {
+        if (m_info->isKeyLocked(key)) {
+            m_rows.value(key).lock->click();
+        }
+    }
+    if (m_info->isKeyLatched(Qt::Key_Shift)) {
+        m_rows.value(Qt::Key_Shift).latch->click();
+    }
+}
+
 void ModifierKeysPage::log(const QString &line)
 {
     m_log->appendPlainText(line);

@@ -18,6 +18,11 @@ class ModifierKeysPage : public QWidget
 public:
     explicit ModifierKeysPage(QWidget *parent = nullptr);
 
+    // For the gallery's screenshots: lock Caps Lock and Num Lock and latch
+    // Shift through the page's own buttons; endShowcase() undoes it.
+    Q_INVOKABLE int showcase();
+    Q_INVOKABLE void endShowcase();
+
 private:
     struct KeyRow
     {

@@ -80,10 +80,14 @@ void PalettePage::reloadList(const QString &select)
     const QStringList installed = VelColorCollection::installedCollections();
     m_palettes->clear();
     m_palettes->addItems(installed);
+    m_palettes->setEnabled(!installed.isEmpty());
     if (installed.isEmpty()) {
-        // Nothing installed yet: offer a palette to start from, saved only on request.
-        m_palettes->addItem(sampleName);
-        m_status->setText(QStringLiteral("No palettes installed; this sample is saved when you press Save."));
+        // Nothing installed yet: the list says so, and the editor offers a
+        // palette to start from, saved only on request.
+        m_palettes->addItem(QStringLiteral("(none)"));
+        m_status->setText(QStringLiteral("No palettes installed yet. Below is a sample: Save installs it."));
+        showCollection(sampleName);
+        return;
     }
     const int index = select.isEmpty() ? 0 : qMax(0, m_palettes->findText(select));
     m_palettes->setCurrentIndex(index);

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,10 @@
 #include <QWindow>
 
 #include <X11/Xlib.h>
+// Xlib names two event types as macros; the toolkit's QEvent::KeyPress and
+// KeyRelease are meant below.
+#undef KeyPress
+#undef KeyRelease
 
 GALLERY_PAGE(RecorderPage, "Key sequence recording", 50);
 
@@ -109,6 +114,71 @@ RecorderPage::RecorderPage(QWidget *parent)
 
     updateSequence();
     updateRecordingState();
+}
+
+namespace {
+
+// One key event to the window the recorder watches, as the window system
+// would deliver it: a modifier's press already carries its modifier.
+void sendKey(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(type, key, modifiers);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// Presses the modifiers one by one, then key; releases all in reverse order
+// unless hold is set.
+void typeCombination(QWindow *window, const QList<QPair<int, Qt::KeyboardModifier>> &modifierKeys, int key, bool hold)
+{
+    Qt::KeyboardModifiers held;
+    for (const auto &modifier : modifierKeys) {
+        held |= modifier.second;
+        sendKey(window, QEvent::KeyPress, modifier.first, held);
+    }
+    sendKey(window, QEvent::KeyPress, key, held);
+    if (hold) {
+        return;
+    }
+    sendKey(window, QEvent::KeyRelease, key, held);
+    for (auto it = modifierKeys.crbegin(); it != modifierKeys.crend(); ++it) {
+        sendKey(window, QEvent::KeyRelease, it->first, held);
+        held &= ~it->second;
+    }
+}
+
+} // namespace
+
+int RecorderPage::showcase()
+{
+    QWindow *window = this->window()->windowHandle();
+    if (!window) {
+        return 0;
+    }
+    const QList<QPair<int, Qt::KeyboardModifier>> ctrlAlt {{Qt::Key_Control, Qt::ControlModifier},
+                                                           {Qt::Key_Alt, Qt::AltModifier}};
+    const QList<QPair<int, Qt::KeyboardModifier>> ctrl {{Qt::Key_Control, Qt::ControlModifier}};
+    const QList<QPair<int, Qt::KeyboardModifier>> ctrlShift {{Qt::Key_Control, Qt::ControlModifier},
+                                                             {Qt::Key_Shift, Qt::ShiftModifier}};
+    // Each recording ends 600 ms after its last key: wait a little longer.
+    m_record->click();
+    typeCombination(window, ctrlAlt, Qt::Key_T, false);
+    QTimer::singleShot(800, this, [this, window, ctrl] {
+        m_record->click();
+        typeCombination(window, ctrl, Qt::Key_K, false);
+        typeCombination(window, ctrl, Qt::Key_C, false);
+    });
+    QTimer::singleShot(1700, this, [this, window, ctrlShift] {
+        m_record->click();
+        typeCombination(window, ctrlShift, Qt::Key_S, true);
+    });
+    return 1900;
+}
+
+void RecorderPage::endShowcase()
+{
+    if (m_recorder->isRecording()) {
+        m_recorder->cancelRecording();
+    }
 }
 
 void RecorderPage::showEvent(QShowEvent *event)

@@ -18,6 +18,12 @@ class RecorderPage : public QWidget
 public:
     explicit RecorderPage(QWidget *parent = nullptr);
 
+    // For the gallery's screenshots: record two shortcuts through the Record
+    // button and typed keys, and leave a third recording running with keys
+    // held; endShowcase() cancels it.
+    Q_INVOKABLE int showcase();
+    Q_INVOKABLE void endShowcase();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -10,7 +10,7 @@ namespace {
 
 // Each sample box holds this many lines of the widget's font, so that a long
 // text runs out of room and the faded and truncated forms show.
-constexpr int s_boxLines = 2;
+constexpr int s_boxLines = 3;
 constexpr int s_padding = 3;
 constexpr int s_margin = 6;
 
@@ -44,7 +44,7 @@ void TextBoxPreview::paintEvent(QPaintEvent *event)
     painter.setBackground(palette().base());
     painter.setPen(palette().text().color());
 
-    QFontMetrics fm = fontMetrics();
+    const QFontMetrics fm = fontMetrics();
     const int lineHeight = fm.height();
     const int boxWidth = width() - 2 * s_margin;
     const int boxHeight = s_boxLines * lineHeight + 2 * s_padding;

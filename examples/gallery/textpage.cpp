@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -19,12 +20,15 @@ TextPage::TextPage(QWidget *parent)
       m_validator(new VelDateValidator(this)),
       m_dateState(new QLabel)
 {
-    auto *textEdit =
-        new QLineEdit(tr("Word wrapping keeps paths like /usr/share/doc/solvane/README together where it can, "
-                         "breaks before (brackets) and never leaves a single character alone on the last line."));
-    connect(textEdit, &QLineEdit::textChanged, m_preview, &TextBoxPreview::setText);
-    textEdit->setCursorPosition(0);
-    m_preview->setText(textEdit->text());
+    // A title line of its own: line feeds always end a line.
+    auto *textEdit = new QPlainTextEdit(
+        tr("Release notes\nWord wrapping keeps paths like /usr/share/doc/solvane/README together where it can, "
+           "breaks before (brackets) and never leaves a single character alone on the last line."));
+    textEdit->setMaximumHeight(4 * textEdit->fontMetrics().height() + 12);
+    connect(textEdit, &QPlainTextEdit::textChanged, m_preview, [this, textEdit] {
+        m_preview->setText(textEdit->toPlainText());
+    });
+    m_preview->setText(textEdit->toPlainText());
 
     // Drag the handle to resize the box; the right side is only room to do so.
     auto *splitter = new QSplitter(Qt::Horizontal);
