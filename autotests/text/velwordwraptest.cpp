@@ -365,8 +365,8 @@ private Q_SLOTS:
 
             const VelWordWrapPrivate *d = VelWordWrapPrivate::get(ww);
             const int lines = int(wrapped.count(QLatin1Char('\n'))) + 1;
-            QCOMPARE(d->m_breakPositions.size() + 1, lines);
-            QCOMPARE(d->m_lineWidths.size(), lines);
+            QCOMPARE(int(d->m_breakPositions.size()) + 1, lines);
+            QCOMPARE(int(d->m_lineWidths.size()), lines);
             QCOMPARE(ww.boundingRect().height(), lines * FixtureFont::height);
 
             // Painted: each non-empty line of the wrapped string on its own baseline.
