@@ -152,13 +152,14 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
     // The text is laid out without its line feeds; each one ends its line
     // where it stood. Most texts have none and are shared as they are.
     const QChar *const source = str.constData();
-    const QChar *const firstFeed = std::find(source, source + len, QLatin1Char('\n'));
-    if (firstFeed == source + len) {
+    // The toolkit's search is vectorised, a plain loop is not.
+    const int firstFeed = int(QStringView(source, len).indexOf(QLatin1Char('\n')));
+    if (firstFeed < 0) {
         data->m_text = len == str.length() ? str : str.left(len);
     } else {
         data->m_text.reserve(len);
-        data->m_text.append(source, int(firstFeed - source));
-        for (const QChar *c = firstFeed; c != source + len; ++c) {
+        data->m_text.append(source, firstFeed);
+        for (const QChar *c = source + firstFeed; c != source + len; ++c) {
             if (*c == QLatin1Char('\n')) {
                 data->m_lineFeeds.append(data->m_text.size());
             } else {
