@@ -1,6 +1,7 @@
 #include "waylandinhibition_p.h"
 
 #include "solvane_platform_p.h"
+#include "waylandproxyguard_p.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -31,6 +32,7 @@ ShortcutsInhibitManager::ShortcutsInhibitManager() : QWaylandClientExtensionTemp
     // Bind a global the compositor has already announced before the
     // constructor returns, so the first recording can be inhibited at once.
     SolvanePlatform::bindWaylandExtension(this);
+    WaylandProxyGuard::deleteBeforeDisconnect(this);
 }
 
 ShortcutsInhibitManager::~ShortcutsInhibitManager()
@@ -69,33 +71,47 @@ const ShortcutsInhibitor *ShortcutsInhibitManager::inhibitor(QWindow *window) co
     return m_inhibitions.value(window).get();
 }
 
-// One manager for the whole process, alive while some WaylandInhibition holds it.
-static std::shared_ptr<ShortcutsInhibitManager> theManager()
+ShortcutsInhibitManagerShare::ShortcutsInhibitManagerShare() : m_manager(new ShortcutsInhibitManager) { }
+
+ShortcutsInhibitManagerShare::~ShortcutsInhibitManagerShare()
 {
-    static std::weak_ptr<ShortcutsInhibitManager> managerInstance;
-    std::shared_ptr<ShortcutsInhibitManager> manager = managerInstance.lock();
-    if (!manager) {
-        manager = std::make_shared<ShortcutsInhibitManager>();
-        managerInstance = manager;
-    }
-    return manager;
+    delete m_manager.data();
 }
 
-WaylandInhibition::WaylandInhibition(QWindow *window) : m_window(window), m_manager(theManager()) { }
+// One manager for the whole process, alive while some WaylandInhibition holds it.
+static std::shared_ptr<ShortcutsInhibitManagerShare> theManager()
+{
+    static std::weak_ptr<ShortcutsInhibitManagerShare> managerInstance;
+    std::shared_ptr<ShortcutsInhibitManagerShare> share = managerInstance.lock();
+    // A share whose manager went with an earlier application object is of
+    // no use to a new one.
+    if (!share || !share->manager()) {
+        share = std::make_shared<ShortcutsInhibitManagerShare>();
+        managerInstance = share;
+    }
+    return share;
+}
+
+WaylandInhibition::WaylandInhibition(QWindow *window) : m_window(window), m_share(theManager()) { }
 
 WaylandInhibition::~WaylandInhibition() = default;
 
 void WaylandInhibition::enableInhibition()
 {
-    m_manager->startInhibition(m_window);
+    if (ShortcutsInhibitManager *manager = m_share->manager()) {
+        manager->startInhibition(m_window);
+    }
 }
 
 void WaylandInhibition::disableInhibition()
 {
-    m_manager->stopInhibition(m_window);
+    if (ShortcutsInhibitManager *manager = m_share->manager()) {
+        manager->stopInhibition(m_window);
+    }
 }
 
 bool WaylandInhibition::shortcutsAreInhibited() const
 {
-    return m_manager->isInhibited(m_window);
+    const ShortcutsInhibitManager *manager = m_share->manager();
+    return manager && manager->isInhibited(m_window);
 }

@@ -4,6 +4,7 @@
 #include "shortcutinhibition_p.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QtWaylandClient/QWaylandClientExtensionTemplate>
 
 #include "qwayland-keyboard-shortcuts-inhibit-unstable-v1.h"
@@ -54,8 +55,25 @@ private:
     QHash<QWindow *, std::shared_ptr<ShortcutsInhibitor>> m_inhibitions;
 };
 
+// One share of the process-wide manager. The manager goes with the last
+// share or, at the latest, when the application object goes away (it owns
+// Wayland proxies, see WaylandProxyGuard); afterwards the share holds null.
+class ShortcutsInhibitManagerShare
+{
+public:
+    ShortcutsInhibitManagerShare();
+    ~ShortcutsInhibitManagerShare();
+    Q_DISABLE_COPY(ShortcutsInhibitManagerShare)
+
+    ShortcutsInhibitManager *manager() const { return m_manager.data(); }
+
+private:
+    const QPointer<ShortcutsInhibitManager> m_manager;
+};
+
 // Asks the compositor to inhibit its keyboard shortcuts for one window's
-// surface while a recording runs there.
+// surface while a recording runs there. Once the application object is
+// going away nothing is inhibited any more and every call does nothing.
 class WaylandInhibition : public ShortcutInhibition
 {
 public:
@@ -69,11 +87,12 @@ public:
     void disableInhibition() override;
     bool shortcutsAreInhibited() const override;
 
-    ShortcutsInhibitManager *manager() const { return m_manager.get(); }
+    // The shared manager; null once the application object is going away.
+    ShortcutsInhibitManager *manager() const { return m_share->manager(); }
 
 private:
     QWindow *const m_window;
-    const std::shared_ptr<ShortcutsInhibitManager> m_manager;
+    const std::shared_ptr<ShortcutsInhibitManagerShare> m_share;
 };
 
 #endif

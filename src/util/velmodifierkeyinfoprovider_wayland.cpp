@@ -1,43 +1,16 @@
 #include "velmodifierkeyinfoprovider_wayland.h"
 
-#include <QCoreApplication>
+#include "waylandproxyguard_p.h"
+
 #include <QGuiApplication>
-#include <QList>
-
-namespace {
-
-// KeyState objects alive right now. A client extension must not outlive the
-// application object: its destructor uses the Wayland integration, which
-// dies with the application. Whatever is left is deleted from a post
-// routine, which runs at the start of the application's destruction.
-QList<KeyState *> &liveKeyStates()
-{
-    static QList<KeyState *> states;
-    return states;
-}
-
-void deleteLiveKeyStates()
-{
-    const QList<KeyState *> states = liveKeyStates();
-    qDeleteAll(states);
-}
-
-} // namespace
 
 KeyState::KeyState() : QWaylandClientExtensionTemplate<KeyState>(3)
 {
-    if (liveKeyStates().isEmpty()) {
-        qAddPostRoutine(deleteLiveKeyStates);
-    }
-    liveKeyStates().append(this);
+    WaylandProxyGuard::deleteBeforeDisconnect(this);
 }
 
 KeyState::~KeyState()
 {
-    liveKeyStates().removeOne(this);
-    if (liveKeyStates().isEmpty()) {
-        qRemovePostRoutine(deleteLiveKeyStates);
-    }
     // Tell the compositor, so it drops its side of the object too.
     if (object()) {
         destroy();

@@ -40,9 +40,8 @@ public:
     bool setKeyLocked(Qt::Key key, bool locked) override;
 
 private:
-    // Guarded: KeyState objects still alive when the application object
-    // goes away are torn down then (see KeyState), before the Wayland
-    // integration they depend on.
+    // Guarded: a KeyState still alive when the application object goes away
+    // is deleted then, before the Wayland connection (WaylandProxyGuard).
     QPointer<KeyState> m_keystate;
 };
 
