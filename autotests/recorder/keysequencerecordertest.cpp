@@ -559,6 +559,60 @@ private Q_SLOTS:
         QVERIFY(!got.wait(800));
     }
 
+    // A label updated from currentKeySequenceChanged(), as editors do, shows
+    // the final sequence however the recording ends, also while a modifier
+    // is still held then.
+    void displayFollowsEveryEnding_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QKeySequence>("expected");
+        const QKeySequence before(Qt::CTRL | Qt::Key_K);
+        QTest::newRow("cancelled") << QStringLiteral("cancel") << before;
+        QTest::newRow("finished by a single-key policy")
+            << QStringLiteral("single") << QKeySequence(Qt::CTRL | Qt::Key_B);
+        QTest::newRow("restarted") << QStringLiteral("restart") << QKeySequence();
+        QTest::newRow("other recorder started") << QStringLiteral("other") << before;
+        QTest::newRow("window changed") << QStringLiteral("window") << before;
+    }
+    void displayFollowsEveryEnding()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QKeySequence, expected);
+        QWindow otherWindow;
+        KeySequenceRecorder recorder(m_window.get());
+        KeySequenceRecorder other(&otherWindow);
+        recorder.setCurrentKeySequence(QKeySequence(Qt::CTRL | Qt::Key_K));
+        QKeySequence shown = recorder.currentKeySequence();
+        connect(&recorder, &KeySequenceRecorder::currentKeySequenceChanged, this, [&] {
+            shown = recorder.currentKeySequence();
+        });
+        recorder.startRecording();
+        send(press(Qt::Key_Control));
+        send(click(Qt::Key_A, Ctrl, QStringLiteral("a")));
+        QCOMPARE(shown, QKeySequence(Qt::CTRL | Qt::Key_A, Qt::ControlModifier));
+        if (ending == QLatin1String("cancel")) {
+            recorder.cancelRecording();
+        } else if (ending == QLatin1String("single")) {
+            recorder.setMultiKeyShortcutsAllowed(false);
+            recorder.setCurrentKeySequence(QKeySequence());
+            send(press(Qt::Key_B, Ctrl, QStringLiteral("b")));
+        } else if (ending == QLatin1String("restart")) {
+            recorder.startRecording();
+        } else if (ending == QLatin1String("other")) {
+            otherWindow.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&otherWindow));
+            other.startRecording();
+            other.cancelRecording();
+        } else {
+            recorder.setWindow(&otherWindow);
+        }
+        QCOMPARE(recorder.currentKeySequence(), expected);
+        QCOMPARE(shown, expected);
+        if (ending != QLatin1String("restart")) {
+            QVERIFY(!recorder.isRecording());
+        }
+    }
+
     void cancelWithoutChangeEmitsOnlyRecordingChanged()
     {
         KeySequenceRecorder recorder(m_window.get());

@@ -140,6 +140,46 @@ private Q_SLOTS:
         QTRY_VERIFY(QFile::exists(marker));
         QCOMPARE(got.count(), 1);
     }
+
+    // Virtual and on-screen keyboards change modifiers through the
+    // keyboard's modifier state only: wtype -M / -m send no key event for
+    // Ctrl. The recorder still notices the release and ends the recording
+    // 600 ms later, showing no held modifier any more.
+    void modifierReleasedThroughModifierState_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QKeySequence>("expected");
+        QTest::newRow("ctrl+k") << QStringList {QStringLiteral("-M"), QStringLiteral("ctrl"), QStringLiteral("-k"),
+                                                QStringLiteral("k"),  QStringLiteral("-m"),   QStringLiteral("ctrl")}
+                                << QKeySequence(Qt::CTRL | Qt::Key_K);
+        QTest::newRow("ctrl+alt+k") << QStringList {QStringLiteral("-M"),  QStringLiteral("ctrl"), QStringLiteral("-M"),
+                                                    QStringLiteral("alt"), QStringLiteral("-k"),   QStringLiteral("k"),
+                                                    QStringLiteral("-m"),  QStringLiteral("alt"),  QStringLiteral("-m"),
+                                                    QStringLiteral("ctrl")}
+                                    << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K);
+    }
+    void modifierReleasedThroughModifierState()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QKeySequence, expected);
+        KeySequenceRecorder recorder(m_window.get());
+        QKeySequence shown;
+        connect(&recorder, &KeySequenceRecorder::currentKeySequenceChanged, this, [&] {
+            shown = recorder.currentKeySequence();
+        });
+        QSignalSpy got(&recorder, &KeySequenceRecorder::gotKeySequence);
+        recorder.startRecording();
+        WaylandInhibition sharing(m_window.get());
+        QTRY_VERIFY(sharing.manager()->inhibitor(m_window.get())->isActive());
+
+        QProcess wtype;
+        wtype.start(QStringLiteral("wtype"), arguments);
+        QVERIFY(got.wait(5000));
+        QCOMPARE(got.at(0).at(0).value<QKeySequence>(), expected);
+        QCOMPARE(shown, expected);
+        QTRY_VERIFY_WITH_TIMEOUT(wtype.state() == QProcess::NotRunning, 15000);
+        QVERIFY(connectionHealthy());
+    }
 };
 
 QTEST_MAIN(WaylandInhibitionSwayTest)

@@ -35,6 +35,10 @@ static constexpr Qt::KeyboardModifiers modifierMask =
 // Milliseconds of rest after which the input counts as finished.
 static constexpr int modifierlessTimeout = 600;
 
+// Milliseconds between two looks at the toolkit's keyboard modifiers while
+// the recorder believes a modifier is held.
+static constexpr int modifierPollInterval = 50;
+
 class KeySequenceRecorderPrivate : public QObject
 {
     Q_OBJECT
@@ -44,22 +48,35 @@ public:
     explicit KeySequenceRecorderPrivate(KeySequenceRecorder *recorder);
 
     void controlModifierlessTimeout();
+    void pollHeldModifiers();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void handleKeyPress(QKeyEvent *event);
     void handleKeyRelease(QKeyEvent *event);
+    // Emits currentKeySequenceChanged() and notes what it announced.
+    void announceSequence();
+    // Ends a recording: every state change first, then
+    // currentKeySequenceChanged() if what it shows changed, then
+    // recordingChanged(). A receiver of either sees the final state.
     void receivedRecording();
     void finishRecording();
 
     KeySequenceRecorder *const q;
     QKeySequence m_currentKeySequence;
     QKeySequence m_previousKeySequence;
+    // currentKeySequence() as of the last currentKeySequenceChanged().
+    QKeySequence m_announcedSequence;
     QPointer<QWindow> m_window;
     bool m_isRecording = false;
     bool m_multiKeyShortcutsAllowed = true;
     bool m_modifierlessAllowed = false;
     bool m_modifierOnlyAllowed = false;
     Qt::KeyboardModifiers m_currentModifiers;
+    // Whether the toolkit's keyboard modifiers follow the keyboard's own
+    // modifier state (Wayland), so that they can tell a release that came
+    // without a key event.
+    bool m_modifierStateKnown = false;
     QTimer m_modifierlessTimer;
+    QTimer m_modifierPollTimer;
     std::unique_ptr<ShortcutInhibition> m_inhibition;
 };
 
@@ -175,7 +192,10 @@ static bool isShiftAsModifierAllowed(int keyQt)
 }
 
 KeySequenceRecorderPrivate::KeySequenceRecorderPrivate(KeySequenceRecorder *recorder) : QObject(recorder), q(recorder)
-{ }
+{
+    m_modifierPollTimer.setInterval(modifierPollInterval);
+    connect(&m_modifierPollTimer, &QTimer::timeout, this, &KeySequenceRecorderPrivate::pollHeldModifiers);
+}
 
 void KeySequenceRecorderPrivate::controlModifierlessTimeout()
 {
@@ -184,6 +204,33 @@ void KeySequenceRecorderPrivate::controlModifierlessTimeout()
     } else {
         m_modifierlessTimer.stop();
     }
+    if (m_isRecording && m_currentModifiers && m_modifierStateKnown) {
+        if (!m_modifierPollTimer.isActive()) {
+            m_modifierPollTimer.start();
+        }
+    } else {
+        m_modifierPollTimer.stop();
+    }
+}
+
+// Virtual and on-screen keyboards under Wayland may release a modifier
+// through the keyboard's modifier state alone, without a key event: the
+// held set would then block the end of the input for ever. While it holds
+// something, the toolkit's modifiers (fed by the compositor's modifier
+// events) are checked, and a modifier they no longer show is released.
+// Under X11 every modifier change comes with a key event, and the toolkit's
+// answer there is the server's state, which synthetic key events (input
+// methods, test tools) do not change: it is not consulted.
+void KeySequenceRecorderPrivate::pollHeldModifiers()
+{
+    const Qt::KeyboardModifiers now = QGuiApplication::queryKeyboardModifiers() & modifierMask;
+    const Qt::KeyboardModifiers released = m_currentModifiers & ~now;
+    if (!released) {
+        return;
+    }
+    m_currentModifiers &= ~released;
+    controlModifierlessTimeout();
+    announceSequence();
 }
 
 bool KeySequenceRecorderPrivate::eventFilter(QObject *watched, QEvent *event)
@@ -234,7 +281,7 @@ void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
     case Qt::Key_Meta:
     case Qt::Key_Alt:
         controlModifierlessTimeout();
-        Q_EMIT q->currentKeySequenceChanged();
+        announceSequence();
         event->accept();
         return;
     default:
@@ -255,11 +302,11 @@ void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
     }
 
     m_currentKeySequence = appendToSequence(m_currentKeySequence, key);
-    Q_EMIT q->currentKeySequenceChanged();
-
     if (!m_multiKeyShortcutsAllowed || m_currentKeySequence.count() == MaxKeyCount) {
+        // Announced by the ending, once the held modifiers no longer show.
         finishRecording();
     } else {
+        announceSequence();
         controlModifierlessTimeout();
     }
     event->accept();
@@ -300,13 +347,20 @@ void KeySequenceRecorderPrivate::handleKeyRelease(QKeyEvent *event)
     if ((modifiers & m_currentModifiers) != m_currentModifiers) {
         m_currentModifiers = modifiers;
         controlModifierlessTimeout();
-        Q_EMIT q->currentKeySequenceChanged();
+        announceSequence();
     }
+}
+
+void KeySequenceRecorderPrivate::announceSequence()
+{
+    m_announcedSequence = q->currentKeySequence();
+    Q_EMIT q->currentKeySequenceChanged();
 }
 
 void KeySequenceRecorderPrivate::receivedRecording()
 {
     m_modifierlessTimer.stop();
+    m_modifierPollTimer.stop();
     m_isRecording = false;
     m_currentModifiers = Qt::NoModifier;
     if (m_inhibition) {
@@ -314,6 +368,11 @@ void KeySequenceRecorderPrivate::receivedRecording()
     }
     QObject::disconnect(KeySequenceRecorderGlobal::self(), &KeySequenceRecorderGlobal::sequenceRecordingStarted, q,
                         &KeySequenceRecorder::cancelRecording);
+    // The held modifiers no longer show: a label updated from the last
+    // announcement would otherwise keep a stale "Ctrl+" element.
+    if (q->currentKeySequence() != m_announcedSequence) {
+        announceSequence();
+    }
     Q_EMIT q->recordingChanged();
 }
 
@@ -361,12 +420,15 @@ void KeySequenceRecorder::startRecording()
         d->m_inhibition->enableInhibition();
     }
     Q_EMIT recordingChanged();
-    Q_EMIT currentKeySequenceChanged();
+    d->announceSequence();
 }
 
 void KeySequenceRecorder::cancelRecording()
 {
-    setCurrentKeySequence(d->m_previousKeySequence);
+    // Restored silently: the ending announces it once the recording state
+    // is gone, so no receiver sees the restored sequence with modifiers
+    // still shown as held.
+    d->m_currentKeySequence = d->m_previousKeySequence;
     d->receivedRecording();
 }
 
@@ -390,7 +452,7 @@ void KeySequenceRecorder::setCurrentKeySequence(const QKeySequence &sequence)
         return;
     }
     d->m_currentKeySequence = sequence;
-    Q_EMIT currentKeySequenceChanged();
+    d->announceSequence();
 }
 
 QWindow *KeySequenceRecorder::window() const
@@ -402,6 +464,12 @@ void KeySequenceRecorder::setWindow(QWindow *window)
 {
     if (window == d->m_window) {
         return;
+    }
+    // Keys of another window are not part of this recording, and the
+    // inhibition belongs to the window it was asked for: the recording ends
+    // as if cancelled.
+    if (d->m_isRecording) {
+        cancelRecording();
     }
     if (d->m_window) {
         d->m_window->removeEventFilter(d.get());
@@ -416,7 +484,8 @@ void KeySequenceRecorder::setWindow(QWindow *window)
     if (d->m_inhibition && d->m_inhibition->shortcutsAreInhibited()) {
         d->m_inhibition->disableInhibition();
     }
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    d->m_modifierStateKnown = QGuiApplication::platformName() == QLatin1String("wayland");
+    if (d->m_modifierStateKnown) {
         d->m_inhibition.reset(new WaylandInhibition(window));
     } else {
         d->m_inhibition.reset(new KeyboardGrabber(window));
