@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,6 +126,9 @@ private Q_SLOTS:
     void keymapChangeRemovesHyper();
     void notifications_data();
     void notifications();
+    void nestedLoopInReceiver();
+    void deletedFromOwnSignal_data();
+    void deletedFromOwnSignal();
 
 private:
     void sendStateNotify(const StateNotify &state);
@@ -492,6 +496,129 @@ void VelModifierKeyInfoXcbTest::notifications()
     QCOMPARE(m_log->entries.size(), expected.size());
     QCOMPARE(sorted(m_log->entries.mid(0, expected.size() / 2)), sorted(expected.mid(0, expected.size() / 2)));
     QCOMPARE(sorted(m_log->entries.mid(expected.size() / 2)), sorted(expected.mid(expected.size() / 2)));
+}
+
+// A receiver that runs a nested event loop, in which the key is released
+// again, while the press is still being announced: Alt and Meta share Mod1,
+// so the press reports two keys. Whatever the order, both end released.
+void VelModifierKeyInfoXcbTest::nestedLoopInReceiver()
+{
+    VelModifierKeyInfo info;
+    bool nested = false;
+    bool releaseSeen = false;
+    connect(&info, &VelModifierKeyInfo::keyPressed, this, [&](Qt::Key, bool pressed) {
+        if (!pressed) {
+            releaseSeen = true;
+            return;
+        }
+        if (nested) {
+            return;
+        }
+        nested = true;
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Alt_L")}));
+        // Until the release has been announced, inside this handler.
+        QTRY_VERIFY(releaseSeen);
+    });
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Alt_L")}));
+    QTRY_VERIFY(nested);
+    // Let anything still queued arrive.
+    QTest::qWait(100);
+    QVERIFY(!info.isKeyPressed(Qt::Key_Alt));
+    QVERIFY(!info.isKeyPressed(Qt::Key_Meta));
+    QVERIFY(!m_info->isKeyPressed(Qt::Key_Alt));
+    QVERIFY(!m_info->isKeyPressed(Qt::Key_Meta));
+}
+
+// Deleting the object from a slot connected to one of its own signals, the
+// way Qt users delete a sender: the object stops emitting and nothing
+// touches it afterwards. It is the only modifier-key object alive, so its
+// provider goes with it.
+void VelModifierKeyInfoXcbTest::deletedFromOwnSignal_data()
+{
+    using Commands = QList<QStringList>;
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<Commands>("before");
+    QTest::addColumn<Commands>("change");
+    QTest::addColumn<Commands>("undo");
+    const QStringList removeHyper {QStringLiteral("xmodmap"), QStringLiteral("-e"),
+                                   QStringLiteral("remove mod4 = Hyper_L")};
+    const QStringList addHyper {QStringLiteral("xmodmap"), QStringLiteral("-e"), QStringLiteral("add mod4 = Hyper_L")};
+    const auto xdotool = [](const char *action, const char *what) {
+        return QStringList {QStringLiteral("xdotool"), QLatin1String(action), QLatin1String(what)};
+    };
+    // "notify": a StateNotify of our own, with modifier and button changes.
+    const QStringList notify {QStringLiteral("notify")};
+    const QStringList notifyNothing {QStringLiteral("notify-nothing")};
+
+    QTest::newRow("keyPressed, two keys at once")
+        << QStringLiteral("pressed") << Commands() << Commands {xdotool("keydown", "Alt_L")}
+        << Commands {xdotool("keyup", "Alt_L")};
+    QTest::newRow("keyPressed, with a button change in the same notification")
+        << QStringLiteral("pressed") << Commands() << Commands {notify} << Commands {notifyNothing};
+    QTest::newRow("keyLocked") << QStringLiteral("locked") << Commands() << Commands {xdotool("key", "Num_Lock")}
+                               << Commands {xdotool("key", "Num_Lock")};
+    QTest::newRow("buttonPressed") << QStringLiteral("button") << Commands() << Commands {xdotool("mousedown", "1")}
+                                   << Commands {xdotool("mouseup", "1")};
+    QTest::newRow("keyRemoved") << QStringLiteral("removed") << Commands() << Commands {removeHyper}
+                                << Commands {addHyper};
+    QTest::newRow("keyAdded") << QStringLiteral("added") << Commands {removeHyper} << Commands {addHyper} << Commands();
+}
+
+void VelModifierKeyInfoXcbTest::deletedFromOwnSignal()
+{
+    using Commands = QList<QStringList>;
+    QFETCH(QString, signal);
+    QFETCH(Commands, before);
+    QFETCH(Commands, change);
+    QFETCH(Commands, undo);
+    const auto runAll = [this](const Commands &commands) {
+        for (QStringList command : commands) {
+            if (command.first() == QLatin1String("notify")) {
+                sendStateNotify({ShiftMask, ShiftMask, 0, 0, Button2Mask,
+                                 XkbModifierStateMask | XkbModifierBaseMask | XkbPointerButtonMask});
+            } else if (command.first() == QLatin1String("notify-nothing")) {
+                sendStateNotify({0, 0, 0, 0, 0, XkbModifierStateMask | XkbModifierBaseMask | XkbPointerButtonMask});
+            } else if (!run(command.takeFirst(), command)) {
+                return false;
+            }
+        }
+        return !QTest::currentTestFailed();
+    };
+    m_log.reset();
+    m_info.reset();
+    QVERIFY(runAll(before));
+
+    QPointer<VelModifierKeyInfo> info = new VelModifierKeyInfo;
+    int deletions = 0;
+    const auto deleteSender = [&] {
+        ++deletions;
+        delete info.data();
+    };
+    if (signal == QLatin1String("pressed")) {
+        connect(info.data(), &VelModifierKeyInfo::keyPressed, this, deleteSender);
+    } else if (signal == QLatin1String("locked")) {
+        connect(info.data(), &VelModifierKeyInfo::keyLocked, this, deleteSender);
+    } else if (signal == QLatin1String("button")) {
+        connect(info.data(), &VelModifierKeyInfo::buttonPressed, this, deleteSender);
+    } else if (signal == QLatin1String("removed")) {
+        connect(info.data(), &VelModifierKeyInfo::keyRemoved, this, deleteSender);
+    } else {
+        connect(info.data(), &VelModifierKeyInfo::keyAdded, this, deleteSender);
+    }
+    QVERIFY(runAll(change));
+    QTRY_VERIFY(!info);
+    QTest::qWait(100);
+    QVERIFY(runAll(undo));
+    QTest::qWait(100);
+    QCOMPARE(deletions, 1);
+
+    // Later objects work as before.
+    m_info = std::make_unique<VelModifierKeyInfo>();
+    m_log = std::make_unique<ModifierSignalLog>(m_info.get());
+    QVERIFY(m_info->knowsKey(Qt::Key_Hyper_L));
+    QVERIFY(!m_info->isKeyPressed(Qt::Key_Alt));
+    QVERIFY(!m_info->isButtonPressed(Qt::LeftButton));
+    QVERIFY(!m_info->isKeyLocked(Qt::Key_NumLock));
 }
 
 QTEST_MAIN(VelModifierKeyInfoXcbTest)

@@ -14,7 +14,10 @@ namespace {
 class TestProvider : public VelModifierKeyInfoProvider
 {
 public:
+    using VelModifierKeyInfoProvider::setKnownKeys;
     using VelModifierKeyInfoProvider::stateUpdated;
+    using VelModifierKeyInfoProvider::updateButtonStates;
+    using VelModifierKeyInfoProvider::updateKeyStates;
 };
 
 // Collects every change signal as "<signal> <key> <value>", in order.
@@ -67,6 +70,11 @@ private Q_SLOTS:
     void stateUpdated();
     void receiverSeesNewState();
     void keysAreIndependent();
+    void storedBeforeAnyEmission_data();
+    void storedBeforeAnyEmission();
+    void overtakenChangeDropped();
+    void deletedByReceiver_data();
+    void deletedByReceiver();
 };
 
 void VelModifierKeyInfoProviderTest::startsEmpty()
@@ -163,6 +171,108 @@ void VelModifierKeyInfoProviderTest::keysAreIndependent()
     QVERIFY(provider.isKeyLocked(Qt::Key_NumLock));
     QVERIFY(!provider.isKeyLocked(Qt::Key_CapsLock));
     QCOMPARE(provider.knownKeys().size(), 2);
+}
+
+// Every writer stores all its changes before the first signal: a receiver
+// of that signal finds the complete new table.
+void VelModifierKeyInfoProviderTest::storedBeforeAnyEmission_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("key states") << QStringLiteral("keys");
+    QTest::newRow("known keys") << QStringLiteral("known");
+    QTest::newRow("button states") << QStringLiteral("buttons");
+}
+
+void VelModifierKeyInfoProviderTest::storedBeforeAnyEmission()
+{
+    QFETCH(QString, writer);
+    TestProvider provider;
+    QVERIFY(provider.setKnownKeys({Qt::Key_Hyper_L}));
+    QStringList seen;
+    const auto look = [&] {
+        seen << QStringLiteral("%1%2%3%4%5")
+                    .arg(provider.isKeyPressed(Qt::Key_Alt))
+                    .arg(provider.isKeyPressed(Qt::Key_Meta))
+                    .arg(provider.knowsKey(Qt::Key_Super_L))
+                    .arg(provider.knowsKey(Qt::Key_Hyper_L))
+                    .arg(provider.isButtonPressed(Qt::RightButton));
+    };
+    connect(&provider, &VelModifierKeyInfoProvider::keyPressed, this, look);
+    connect(&provider, &VelModifierKeyInfoProvider::keyAdded, this, look);
+    connect(&provider, &VelModifierKeyInfoProvider::keyRemoved, this, look);
+    connect(&provider, &VelModifierKeyInfoProvider::buttonPressed, this, look);
+    const auto pressed = VelModifierKeyInfoProvider::Pressed;
+    if (writer == QLatin1String("keys")) {
+        QVERIFY(provider.updateKeyStates({{Qt::Key_Alt, pressed}, {Qt::Key_Meta, pressed}}));
+        QCOMPARE(seen, (QStringList {QStringLiteral("11010"), QStringLiteral("11010")}));
+    } else if (writer == QLatin1String("known")) {
+        QVERIFY(provider.setKnownKeys({Qt::Key_Super_L, Qt::Key_Alt}));
+        // Super added, Alt added, Hyper removed: all seen at once.
+        QCOMPARE(seen, (QStringList {QStringLiteral("00100"), QStringLiteral("00100"), QStringLiteral("00100")}));
+    } else {
+        QVERIFY(provider.updateButtonStates({{Qt::LeftButton, true}, {Qt::RightButton, true}}));
+        QCOMPARE(seen, (QStringList {QStringLiteral("00011"), QStringLiteral("00011")}));
+    }
+}
+
+// A receiver that delivers a newer state from inside a handler (a nested
+// event loop does that) overtakes the signals still pending: they are
+// dropped, and the last signal of each key matches the table.
+void VelModifierKeyInfoProviderTest::overtakenChangeDropped()
+{
+    TestProvider provider;
+    SignalLog log(&provider);
+    bool nested = false;
+    connect(&provider, &VelModifierKeyInfoProvider::keyPressed, this, [&](Qt::Key, bool pressed) {
+        if (pressed && !nested) {
+            nested = true;
+            QVERIFY(provider.updateKeyStates({{Qt::Key_Alt, VelModifierKeyInfoProvider::Nothing},
+                                              {Qt::Key_Meta, VelModifierKeyInfoProvider::Nothing}}));
+        }
+    });
+    QVERIFY(provider.updateKeyStates(
+        {{Qt::Key_Alt, VelModifierKeyInfoProvider::Pressed}, {Qt::Key_Meta, VelModifierKeyInfoProvider::Pressed}}));
+    QVERIFY(!provider.isKeyPressed(Qt::Key_Alt));
+    QVERIFY(!provider.isKeyPressed(Qt::Key_Meta));
+    QCOMPARE(log.entries,
+             (QStringList {entry("pressed", Qt::Key_Alt, true), entry("pressed", Qt::Key_Alt, false),
+                           entry("pressed", Qt::Key_Meta, false)}));
+}
+
+// A receiver deleting the provider ends the emissions; the writer reports it.
+void VelModifierKeyInfoProviderTest::deletedByReceiver_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("key states") << QStringLiteral("keys");
+    QTest::newRow("known keys") << QStringLiteral("known");
+    QTest::newRow("button states") << QStringLiteral("buttons");
+    QTest::newRow("stateUpdated") << QStringLiteral("slot");
+}
+
+void VelModifierKeyInfoProviderTest::deletedByReceiver()
+{
+    QFETCH(QString, writer);
+    auto *provider = new TestProvider;
+    int emitted = 0;
+    const auto deleteProvider = [&] {
+        ++emitted;
+        delete provider;
+    };
+    connect(provider, &VelModifierKeyInfoProvider::keyPressed, this, deleteProvider);
+    connect(provider, &VelModifierKeyInfoProvider::keyLocked, this, deleteProvider);
+    connect(provider, &VelModifierKeyInfoProvider::keyAdded, this, deleteProvider);
+    connect(provider, &VelModifierKeyInfoProvider::buttonPressed, this, deleteProvider);
+    const auto all = VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked;
+    if (writer == QLatin1String("keys")) {
+        QVERIFY(!provider->updateKeyStates({{Qt::Key_Alt, all}, {Qt::Key_Meta, all}}));
+    } else if (writer == QLatin1String("known")) {
+        QVERIFY(!provider->setKnownKeys({Qt::Key_Alt, Qt::Key_Meta}));
+    } else if (writer == QLatin1String("buttons")) {
+        QVERIFY(!provider->updateButtonStates({{Qt::LeftButton, true}, {Qt::RightButton, true}}));
+    } else {
+        provider->stateUpdated(Qt::Key_Alt, all);
+    }
+    QCOMPARE(emitted, 1);
 }
 
 QTEST_GUILESS_MAIN(VelModifierKeyInfoProviderTest)

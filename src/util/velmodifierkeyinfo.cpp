@@ -6,15 +6,36 @@
 #include "velmodifierkeyinfoprovider_xcb.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+
+// The platform providers are shared: one per application object, used by
+// every info object alive. The X11 provider fetches the whole keyboard
+// description on every mapping change, the Wayland one binds globals of its
+// own; neither cost should grow with the number of objects. Each info
+// object connects to the provider's signals, so each still gets all of
+// them, in the same order. The provider goes with the last info object.
+template<typename Provider>
+static VelModifierKeyInfoProvider *sharedProvider()
+{
+    static QPointer<Provider> shared;
+    // A provider made for an earlier application object is bound to its
+    // connection to the window system, which is gone.
+    static QPointer<QCoreApplication> sharedFor;
+    if (!shared || !sharedFor || sharedFor != QCoreApplication::instance()) {
+        shared = new Provider;
+        sharedFor = QCoreApplication::instance();
+    }
+    return shared.data();
+}
 
 static VelModifierKeyInfoProvider *createProvider()
 {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("wayland")) {
-        return new VelModifierKeyInfoProviderWayland;
+        return sharedProvider<VelModifierKeyInfoProviderWayland>();
     }
     if (platform == QLatin1String("xcb")) {
-        return new VelModifierKeyInfoProviderXcb;
+        return sharedProvider<VelModifierKeyInfoProviderXcb>();
     }
     qCWarning(SOLVANE_LOG) << "No modifierkeyinfo backend for platform" << platform;
     return new VelModifierKeyInfoProvider;

@@ -1,5 +1,7 @@
 #include "velmodifierkeyinfoprovider_p.h"
 
+#include <QPointer>
+
 VelModifierKeyInfoProvider::VelModifierKeyInfoProvider() = default;
 
 VelModifierKeyInfoProvider::~VelModifierKeyInfoProvider() = default;
@@ -46,25 +48,114 @@ bool VelModifierKeyInfoProvider::setKeyLocked(Qt::Key, bool)
 
 void VelModifierKeyInfoProvider::stateUpdated(Qt::Key key, VelModifierKeyInfoProvider::ModifierStates newState)
 {
-    auto it = m_modifierStates.find(key);
-    if (it == m_modifierStates.end()) {
-        it = m_modifierStates.insert(key, Nothing);
+    // A slot: a receiver deleting the provider ends the emissions inside,
+    // and nothing follows here.
+    (void)updateKeyStates({qMakePair(key, newState)});
+}
+
+bool VelModifierKeyInfoProvider::updateKeyStates(const KeyStates &states)
+{
+    struct Change
+    {
+        Qt::Key key;
+        ModifierStates newState;
+        ModifierStates changed;
+    };
+    QVector<Change> changes;
+    for (const auto &entry : states) {
+        auto it = m_modifierStates.find(entry.first);
+        if (it == m_modifierStates.end()) {
+            it = m_modifierStates.insert(entry.first, Nothing);
+        }
+        const ModifierStates changed = *it ^ entry.second;
+        if (changed) {
+            *it = entry.second;
+            changes.append({entry.first, entry.second, changed});
+        }
     }
-    const ModifierStates oldState = *it;
-    if (newState == oldState) {
-        return;
+
+    const QPointer<VelModifierKeyInfoProvider> alive(this);
+    for (const Change &change : qAsConst(changes)) {
+        // One bit at a time, each only while the table still says what the
+        // signal would announce.
+        const auto announce = [&](ModifierState bit, void (VelModifierKeyInfoProvider::*signal)(Qt::Key, bool)) {
+            if (!(change.changed & bit)) {
+                return true;
+            }
+            const auto it = m_modifierStates.constFind(change.key);
+            if (it == m_modifierStates.constEnd() || (*it & bit) != (change.newState & bit)) {
+                return true;
+            }
+            Q_EMIT(this->*signal)(change.key, change.newState & bit);
+            return !alive.isNull();
+        };
+        if (!announce(Pressed, &VelModifierKeyInfoProvider::keyPressed) ||
+            !announce(Latched, &VelModifierKeyInfoProvider::keyLatched) ||
+            !announce(Locked, &VelModifierKeyInfoProvider::keyLocked)) {
+            return false;
+        }
     }
-    // Store first, so that a receiver asking from inside a handler already
-    // sees the new state of all three bits.
-    *it = newState;
-    const ModifierStates changed = oldState ^ newState;
-    if (changed & Pressed) {
-        Q_EMIT keyPressed(key, newState & Pressed);
+    return true;
+}
+
+bool VelModifierKeyInfoProvider::setKnownKeys(const QVector<Qt::Key> &keys)
+{
+    QVector<Qt::Key> added;
+    for (Qt::Key key : keys) {
+        if (!m_modifierStates.contains(key)) {
+            m_modifierStates.insert(key, Nothing);
+            added.append(key);
+        }
     }
-    if (changed & Latched) {
-        Q_EMIT keyLatched(key, newState & Latched);
+    QVector<Qt::Key> removed;
+    for (auto it = m_modifierStates.begin(); it != m_modifierStates.end();) {
+        if (keys.contains(it.key())) {
+            ++it;
+        } else {
+            removed.append(it.key());
+            it = m_modifierStates.erase(it);
+        }
     }
-    if (changed & Locked) {
-        Q_EMIT keyLocked(key, newState & Locked);
+
+    const QPointer<VelModifierKeyInfoProvider> alive(this);
+    for (Qt::Key key : qAsConst(added)) {
+        if (m_modifierStates.contains(key)) {
+            Q_EMIT keyAdded(key);
+            if (!alive) {
+                return false;
+            }
+        }
     }
+    for (Qt::Key key : qAsConst(removed)) {
+        if (!m_modifierStates.contains(key)) {
+            Q_EMIT keyRemoved(key);
+            if (!alive) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool VelModifierKeyInfoProvider::updateButtonStates(const ButtonStates &states)
+{
+    ButtonStates changes;
+    for (const auto &entry : states) {
+        bool &stored = m_buttonStates[entry.first];
+        if (stored != entry.second) {
+            stored = entry.second;
+            changes.append(entry);
+        }
+    }
+
+    const QPointer<VelModifierKeyInfoProvider> alive(this);
+    for (const auto &change : qAsConst(changes)) {
+        if (m_buttonStates.value(change.first) == change.second) {
+            Q_EMIT buttonPressed(change.first, change.second);
+            if (!alive) {
+                return false;
+            }
+        }
+    }
+    return true;
 }

@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSharedData>
+#include <QVector>
 
 // The base of the modifier-key providers. It keeps one state per known key
 // and one per mouse button, answers the queries from them, and turns a new
@@ -52,6 +54,29 @@ protected Q_SLOTS:
     void stateUpdated(Qt::Key key, VelModifierKeyInfoProvider::ModifierStates newState);
 
 protected:
+    using KeyStates = QVector<QPair<Qt::Key, ModifierStates>>;
+    using ButtonStates = QVector<QPair<Qt::MouseButton, bool>>;
+
+    // The table writers of the platform providers. Each stores every change
+    // first and only then emits the signals, in the order given, so that a
+    // receiver sees the complete new state. A signal whose change a
+    // receiver has overtaken meanwhile (a nested event loop that delivered
+    // a newer state) is dropped, and so is everything after the provider's
+    // own deletion by a receiver. They return false when the provider was
+    // deleted: the caller must return at once without touching it.
+
+    // New states of the given keys (making them known); one signal per
+    // changed bit, per key, in the order pressed, latched, locked.
+    [[nodiscard]] bool updateKeyStates(const KeyStates &states);
+    // Makes exactly these keys known: new ones start as Nothing and are
+    // announced with keyAdded() in the given order, the others go with
+    // keyRemoved() in the table's order. Known keys keep their state.
+    [[nodiscard]] bool setKnownKeys(const QVector<Qt::Key> &keys);
+    // New pressed states of the given buttons; buttonPressed() for each
+    // that changed.
+    [[nodiscard]] bool updateButtonStates(const ButtonStates &states);
+
+private:
     QHash<Qt::Key, ModifierStates> m_modifierStates;
     QHash<Qt::MouseButton, bool> m_buttonStates;
 };

@@ -186,7 +186,7 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
                             XkbStateNotifyMask | XkbMapNotifyMask);
             const unsigned long stateMask = modifierStateChanges | XkbPointerButtonMask;
             XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, stateMask, stateMask);
-            xkbUpdateModifierMapping();
+            (void)xkbUpdateModifierMapping();
         }
     }
 
@@ -197,13 +197,16 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
     m_xkbButtons.insert(Qt::XButton2, Button5Mask);
 
     if (m_xkbAvailable) {
-        XkbStateRec state;
-        XkbGetState(SolvanePlatform::x11Display(), XkbUseCoreKbd, &state);
-        // The base modifiers are those of the keys held down; the effective
-        // ones (mods) also contain latched and locked modifiers, which would
-        // make a locked Caps Lock look pressed.
-        xkbModifierStateChanged(state.base_mods, state.latched_mods, state.locked_mods);
-        xkbButtonStateChanged(state.ptr_buttons);
+        // Zeroed: a failed request leaves the record as it was, which then
+        // reads as "nothing held".
+        XkbStateRec state {};
+        if (XkbGetState(SolvanePlatform::x11Display(), XkbUseCoreKbd, &state) == Success) {
+            // The base modifiers are those of the keys held down; the
+            // effective ones (mods) also contain latched and locked
+            // modifiers, which would make a locked Caps Lock look pressed.
+            (void)xkbModifierStateChanged(state.base_mods, state.latched_mods, state.locked_mods);
+            (void)xkbButtonStateChanged(state.ptr_buttons);
+        }
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }
@@ -257,28 +260,32 @@ bool VelModifierKeyInfoProviderXcb::nativeEventFilter(const QByteArray &eventTyp
         return false;
     }
     if (event->any.xkbType == XkbMapNotify) {
-        xkbUpdateModifierMapping();
+        (void)xkbUpdateModifierMapping();
     } else if (event->any.xkbType == XkbStateNotify) {
-        const XkbWireStateNotify &state = event->state_notify;
+        // Copied: a receiver of the signals may run a nested event loop, and
+        // the toolkit's buffer for this event does not have to outlive it.
+        const XkbWireStateNotify state = event->state_notify;
         // One notification may report modifier and button changes at once;
         // both tables follow it.
-        if (state.changed & modifierStateChanges) {
-            xkbModifierStateChanged(state.baseMods, state.latchedMods, state.lockedMods);
+        if ((state.changed & modifierStateChanges) &&
+            !xkbModifierStateChanged(state.baseMods, state.latchedMods, state.lockedMods)) {
+            return false; // deleted by a receiver
         }
         if (state.changed & XkbPointerButtonMask) {
-            xkbButtonStateChanged(state.ptrBtnState);
+            (void)xkbButtonStateChanged(state.ptrBtnState);
         }
     }
     return false;
 }
 
-void VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
+bool VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
 {
     if (!m_xkbAvailable) {
-        return;
+        return true;
     }
     m_xkbModifiers.clear();
     const QVector<ModifierDefinition> table = modifierTable();
+    QVector<Qt::Key> mapped;
     XkbDescPtr xkb = XkbGetKeyboard(SolvanePlatform::x11Display(), XkbAllComponentsMask, XkbUseCoreKbd);
 
     for (const ModifierDefinition &definition : table) {
@@ -303,35 +310,21 @@ void VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
             }
         }
         m_xkbModifiers.insert(definition.key, mask);
-        if (!m_modifierStates.contains(definition.key)) {
-            m_modifierStates.insert(definition.key, Nothing);
-            Q_EMIT keyAdded(definition.key);
-        }
+        mapped.append(definition.key);
     }
-
-    for (auto it = m_modifierStates.begin(); it != m_modifierStates.end();) {
-        if (m_xkbModifiers.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        const Qt::Key key = it.key();
-        it = m_modifierStates.erase(it);
-        Q_EMIT keyRemoved(key);
-    }
-
     if (xkb) {
         XkbFreeKeyboard(xkb, 0, True);
     }
+    // The base writes the whole table before announcing anything.
+    return setKnownKeys(mapped);
 }
 
-void VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
+bool VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
                                                             unsigned char locked_mods)
 {
-    // Copy: a receiver of the change signals may run code that changes the
-    // tables (a nested mapping update).
-    const QHash<Qt::Key, unsigned int> modifiers = m_xkbModifiers;
-    for (auto it = modifiers.cbegin(); it != modifiers.cend(); ++it) {
-        if (!m_modifierStates.contains(it.key())) {
+    KeyStates states;
+    for (auto it = m_xkbModifiers.cbegin(); it != m_xkbModifiers.cend(); ++it) {
+        if (!knowsKey(it.key())) {
             continue;
         }
         ModifierStates newState = Nothing;
@@ -344,18 +337,16 @@ void VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, 
         if (locked_mods & it.value()) {
             newState |= Locked;
         }
-        stateUpdated(it.key(), newState);
+        states.append(qMakePair(it.key(), newState));
     }
+    return updateKeyStates(states);
 }
 
-void VelModifierKeyInfoProviderXcb::xkbButtonStateChanged(unsigned short ptr_buttons)
+bool VelModifierKeyInfoProviderXcb::xkbButtonStateChanged(unsigned short ptr_buttons)
 {
+    ButtonStates states;
     for (auto it = m_xkbButtons.cbegin(); it != m_xkbButtons.cend(); ++it) {
-        const bool pressed = ptr_buttons & it.value();
-        bool &stored = m_buttonStates[it.key()];
-        if (stored != pressed) {
-            stored = pressed;
-            Q_EMIT buttonPressed(it.key(), pressed);
-        }
+        states.append(qMakePair(it.key(), bool(ptr_buttons & it.value())));
     }
+    return updateButtonStates(states);
 }
