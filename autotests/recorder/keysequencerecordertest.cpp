@@ -1,6 +1,7 @@
 #include <KeySequenceRecorder>
 
 #include <QContextMenuEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -611,6 +612,60 @@ private Q_SLOTS:
         if (ending != QLatin1String("restart")) {
             QVERIFY(!recorder.isRecording());
         }
+    }
+
+    // Deleting the recorder from a slot connected to one of its signals, as
+    // Qt users delete a sender: it stops emitting and touches nothing
+    // afterwards.
+    void deletedFromOwnSignal_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("recordingChanged of a start") << QStringLiteral("rec") << QStringLiteral("start");
+        QTest::newRow("recordingChanged of a self-cancel") << QStringLiteral("rec") << QStringLiteral("restart");
+        QTest::newRow("recordingChanged of the ending") << QStringLiteral("rec") << QStringLiteral("finish");
+        QTest::newRow("currentKeySequenceChanged of the ending") << QStringLiteral("cur") << QStringLiteral("finish");
+        QTest::newRow("currentKeySequenceChanged of a cancel") << QStringLiteral("cur") << QStringLiteral("cancel");
+        QTest::newRow("recordingChanged of a cancel by binding a window")
+            << QStringLiteral("rec") << QStringLiteral("window");
+    }
+    void deletedFromOwnSignal()
+    {
+        QFETCH(QString, signal);
+        QFETCH(QString, trigger);
+        QWindow otherWindow;
+        QPointer<KeySequenceRecorder> recorder = new KeySequenceRecorder(m_window.get());
+        recorder->setMultiKeyShortcutsAllowed(false);
+        if (trigger != QLatin1String("start")) {
+            recorder->startRecording();
+            // Held while the recording ends, so that its ending announces
+            // the sequence once more.
+            send(press(Qt::Key_Control));
+        }
+        int deletions = 0;
+        const auto deleteSender = [&] {
+            ++deletions;
+            delete recorder.data();
+        };
+        if (signal == QLatin1String("rec")) {
+            connect(recorder.data(), &KeySequenceRecorder::recordingChanged, this, deleteSender);
+        } else {
+            connect(recorder.data(), &KeySequenceRecorder::currentKeySequenceChanged, this, deleteSender);
+        }
+        if (trigger == QLatin1String("start") || trigger == QLatin1String("restart")) {
+            recorder->startRecording();
+        } else if (trigger == QLatin1String("finish")) {
+            send(press(Qt::Key_A, Ctrl, QStringLiteral("a")));
+        } else if (trigger == QLatin1String("cancel")) {
+            recorder->cancelRecording();
+        } else {
+            recorder->setWindow(&otherWindow);
+        }
+        QVERIFY(!recorder);
+        QCOMPARE(deletions, 1);
+        // Nothing of the recorder is left on its window: keys reach it again.
+        send(press(Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
+        QCOMPARE(m_window->keyPresses, 1);
     }
 
     void cancelWithoutChangeEmitsOnlyRecordingChanged()

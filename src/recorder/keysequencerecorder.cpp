@@ -57,7 +57,8 @@ public:
     // Ends a recording: every state change first, then
     // currentKeySequenceChanged() if what it shows changed, then
     // recordingChanged(). A receiver of either sees the final state.
-    void receivedRecording();
+    // False when a receiver deleted the recorder: return at once then.
+    bool receivedRecording();
     void finishRecording();
 
     KeySequenceRecorder *const q;
@@ -357,7 +358,7 @@ void KeySequenceRecorderPrivate::announceSequence()
     Q_EMIT q->currentKeySequenceChanged();
 }
 
-void KeySequenceRecorderPrivate::receivedRecording()
+bool KeySequenceRecorderPrivate::receivedRecording()
 {
     m_modifierlessTimer.stop();
     m_modifierPollTimer.stop();
@@ -370,16 +371,24 @@ void KeySequenceRecorderPrivate::receivedRecording()
                         &KeySequenceRecorder::cancelRecording);
     // The held modifiers no longer show: a label updated from the last
     // announcement would otherwise keep a stale "Ctrl+" element.
+    // Receivers may delete the recorder (Qt users delete senders from
+    // slots): after that, nothing of it may be touched.
+    const QPointer<KeySequenceRecorder> alive(q);
     if (q->currentKeySequence() != m_announcedSequence) {
         announceSequence();
+        if (!alive) {
+            return false;
+        }
     }
     Q_EMIT q->recordingChanged();
+    return !alive.isNull();
 }
 
 void KeySequenceRecorderPrivate::finishRecording()
 {
-    receivedRecording();
-    Q_EMIT q->gotKeySequence(m_currentKeySequence);
+    if (receivedRecording()) {
+        Q_EMIT q->gotKeySequence(m_currentKeySequence);
+    }
 }
 
 KeySequenceRecorder::KeySequenceRecorder(QWindow *window, QObject *parent)
@@ -405,8 +414,14 @@ void KeySequenceRecorder::startRecording()
         d->m_previousKeySequence = d->m_currentKeySequence;
     }
 
+    // A receiver of the signals below (of this recorder's own cancel, too)
+    // may delete it.
+    const QPointer<KeySequenceRecorder> alive(this);
     KeySequenceRecorderGlobal *global = KeySequenceRecorderGlobal::self();
     Q_EMIT global->sequenceRecordingStarted();
+    if (!alive) {
+        return;
+    }
     connect(global, &KeySequenceRecorderGlobal::sequenceRecordingStarted, this, &KeySequenceRecorder::cancelRecording,
             Qt::UniqueConnection);
 
@@ -420,7 +435,9 @@ void KeySequenceRecorder::startRecording()
         d->m_inhibition->enableInhibition();
     }
     Q_EMIT recordingChanged();
-    d->announceSequence();
+    if (alive) {
+        d->announceSequence();
+    }
 }
 
 void KeySequenceRecorder::cancelRecording()
@@ -429,7 +446,7 @@ void KeySequenceRecorder::cancelRecording()
     // is gone, so no receiver sees the restored sequence with modifiers
     // still shown as held.
     d->m_currentKeySequence = d->m_previousKeySequence;
-    d->receivedRecording();
+    (void)d->receivedRecording();
 }
 
 bool KeySequenceRecorder::isRecording() const
@@ -469,7 +486,11 @@ void KeySequenceRecorder::setWindow(QWindow *window)
     // inhibition belongs to the window it was asked for: the recording ends
     // as if cancelled.
     if (d->m_isRecording) {
+        const QPointer<KeySequenceRecorder> alive(this);
         cancelRecording();
+        if (!alive) {
+            return;
+        }
     }
     if (d->m_window) {
         d->m_window->removeEventFilter(d.get());
