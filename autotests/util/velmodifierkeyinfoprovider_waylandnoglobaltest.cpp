@@ -1,6 +1,7 @@
 // VelModifierKeyInfo on Wayland when the compositor offers no key-state
-// global: the three lock keys stay known and unlocked, nothing is sent,
-// nothing is logged.
+// global, and no window has keyboard focus: the three lock keys are known,
+// unlocked and of unknown state, the keymap adds the other modifier keys,
+// nothing is sent, nothing is logged.
 #include "modifiersignallog.h"
 #include "testcompositor.h"
 
@@ -42,11 +43,15 @@ void VelModifierKeyInfoNoGlobalTest::withoutGlobal()
 
     QCOMPARE(s_messages, QStringList());
     QCOMPARE(m_compositor->records(), QStringList());
-    QCOMPARE(log.entries, QStringList());
-    QCOMPARE(info.knownKeys().size(), 3);
-    for (Qt::Key key : {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock}) {
+    QTRY_VERIFY(info.knowsKey(Qt::Key_Shift));
+    for (const QString &entry : qAsConst(log.entries)) {
+        QVERIFY2(entry.startsWith(QLatin1String("added ")), qPrintable(entry));
+    }
+    for (Qt::Key key : {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock, Qt::Key_Shift}) {
         QVERIFY(info.knowsKey(key));
         QVERIFY(!info.isKeyLocked(key));
+        // Off, as far as anyone knows: without focus nothing reported it.
+        QCOMPARE(info.stateSource(key), VelModifierKeyInfo::NoSource);
     }
     QVERIFY(!info.setKeyLocked(Qt::Key_CapsLock, true));
 }

@@ -31,6 +31,18 @@ QList<Qt::Key> sortedKeys(QList<Qt::Key> keys)
     return keys;
 }
 
+// The entries of a log without the keys the keyboard's keymap adds: the
+// seat keyboard of the compositor comes with one, whenever it arrives.
+QStringList withoutKeymapKeys(QStringList entries)
+{
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const QString &entry) {
+                                     return entry.startsWith(QLatin1String("added "));
+                                 }),
+                  entries.end());
+    return entries;
+}
+
 } // namespace
 
 class VelModifierKeyInfoWaylandTest : public QObject
@@ -72,6 +84,12 @@ std::unique_ptr<VelModifierKeyInfo> VelModifierKeyInfoWaylandTest::boundInfo()
     if (!m_compositor->waitForRecord(fetchRecord) || !m_compositor->sync()) {
         return nullptr;
     }
+    // And the keymap of the seat keyboard.
+    if (!QTest::qWaitFor([&] {
+            return info->knowsKey(Qt::Key_Shift);
+        })) {
+        return nullptr;
+    }
     return info;
 }
 
@@ -87,10 +105,13 @@ void VelModifierKeyInfoWaylandTest::lockKeysKnownFromStart()
         QVERIFY(!info.isKeyLocked(key));
         QVERIFY(!info.isKeyLatched(key));
     }
-    // Binding and the answer to fetchStates (all unlocked) change nothing.
+    // Binding and the answer to fetchStates (all unlocked) change nothing;
+    // the keyboard's keymap adds its modifier keys.
     QVERIFY(m_compositor->waitForRecord(fetchRecord));
     QVERIFY(m_compositor->sync());
-    QCOMPARE(log.entries, QStringList());
+    QTRY_VERIFY(info.knowsKey(Qt::Key_Shift));
+    QCOMPARE(withoutKeymapKeys(log.entries), QStringList());
+    QVERIFY(log.entries.contains(QStringLiteral("added Shift")));
     QCOMPARE(m_compositor->records().count(fetchRecord), 1);
 }
 
@@ -114,7 +135,7 @@ void VelModifierKeyInfoWaylandTest::fetchStatesAnswered()
     QVERIFY(!info.isKeyLocked(Qt::Key_CapsLock));
     QVERIFY(m_compositor->waitForRecord(fetchRecord));
     QVERIFY(m_compositor->sync());
-    QCOMPARE(log.entries,
+    QCOMPARE(withoutKeymapKeys(log.entries),
              (QStringList {ModifierSignalLog::entry("locked", Qt::Key_CapsLock, true),
                            ModifierSignalLog::entry("latched", Qt::Key_ScrollLock, true)}));
     QVERIFY(info.isKeyLocked(Qt::Key_CapsLock));
@@ -153,6 +174,7 @@ void VelModifierKeyInfoWaylandTest::stateChanged()
     QFETCH(QStringList, expected);
     auto info = boundInfo();
     QVERIFY(info);
+    const QList<Qt::Key> knownBefore = sortedKeys(info->knownKeys());
     ModifierSignalLog log(info.get());
     for (const QString &event : qAsConst(events)) {
         QVERIFY(m_compositor->command(QStringLiteral("keystate ") + event));
@@ -160,8 +182,8 @@ void VelModifierKeyInfoWaylandTest::stateChanged()
     QVERIFY(m_compositor->sync());
     QCOMPARE(log.entries, expected);
     // Ignored values never add keys.
-    QCOMPARE(info->knownKeys().size(), 3);
-    // Nothing is ever reported pressed on Wayland.
+    QCOMPARE(sortedKeys(info->knownKeys()), knownBefore);
+    // The global reports no presses, and without focus the keyboard none.
     QVERIFY(!info->isKeyPressed(Qt::Key_CapsLock));
     QVERIFY(!info->isKeyPressed(Qt::Key_NumLock));
 }

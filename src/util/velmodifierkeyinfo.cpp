@@ -49,6 +49,7 @@ VelModifierKeyInfo::VelModifierKeyInfo(QObject *parent) : QObject(parent), p(cre
     connect(p.data(), &VelModifierKeyInfoProvider::buttonPressed, this, &VelModifierKeyInfo::buttonPressed);
     connect(p.data(), &VelModifierKeyInfoProvider::keyAdded, this, &VelModifierKeyInfo::keyAdded);
     connect(p.data(), &VelModifierKeyInfoProvider::keyRemoved, this, &VelModifierKeyInfo::keyRemoved);
+    connect(p.data(), &VelModifierKeyInfoProvider::stateSourceChanged, this, &VelModifierKeyInfo::stateSourceChanged);
 }
 
 VelModifierKeyInfo::~VelModifierKeyInfo() = default;
@@ -91,4 +92,9 @@ bool VelModifierKeyInfo::setKeyLocked(Qt::Key key, bool locked)
 bool VelModifierKeyInfo::isButtonPressed(Qt::MouseButton button) const
 {
     return p->isButtonPressed(button);
+}
+
+VelModifierKeyInfo::StateSource VelModifierKeyInfo::stateSource(Qt::Key key) const
+{
+    return p->stateSource(key);
 }

@@ -36,6 +36,24 @@ class SOLVANE_EXPORT VelModifierKeyInfo : public QObject
     Q_OBJECT
 public:
     /**
+     * Where the state of a key comes from, so that an application can tell
+     * "off" from "unknown".
+     */
+    enum StateSource {
+        /** Nothing reports the key's state: false from the queries means "unknown". */
+        NoSource,
+        /**
+         * The keyboard's own modifier state, as the compositor sends it to
+         * this application while one of its windows has keyboard focus
+         * (Wayland). Without focus the last state known stays.
+         */
+        KeyboardFocus,
+        /** The window system reports every change, focus or not (X11; the key-state global on Wayland). */
+        WindowSystem,
+    };
+    Q_ENUM(StateSource)
+
+    /**
      * Starts following the modifier keys through the window system of the
      * application's platform ("xcb" or "wayland"); any other platform is
      * logged as a warning and gives an object that knows no keys.
@@ -70,6 +88,12 @@ public:
     bool setKeyLocked(Qt::Key key, bool locked);
     /** Whether mouse button @p button is held down; false for a button that is not tracked. */
     bool isButtonPressed(Qt::MouseButton button) const;
+    /**
+     * Where the state of @p key comes from right now; NoSource for a key
+     * that is not known, and for a key whose state has not been reported
+     * yet. stateSourceChanged() follows every change.
+     */
+    StateSource stateSource(Qt::Key key) const;
 
 Q_SIGNALS:
     /** @p key was pressed (@p pressed true) or released. */
@@ -84,6 +108,8 @@ Q_SIGNALS:
     void keyAdded(Qt::Key key);
     /** The keyboard mapping changed and @p key is no longer known. */
     void keyRemoved(Qt::Key key);
+    /** stateSource() changed for at least one key. */
+    void stateSourceChanged();
 
 private:
     Q_DISABLE_COPY(VelModifierKeyInfo)

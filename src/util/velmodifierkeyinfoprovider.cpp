@@ -36,6 +36,29 @@ const QList<Qt::Key> VelModifierKeyInfoProvider::knownKeys() const
     return m_modifierStates.keys();
 }
 
+VelModifierKeyInfo::StateSource VelModifierKeyInfoProvider::stateSource(Qt::Key) const
+{
+    return VelModifierKeyInfo::NoSource;
+}
+
+VelModifierKeyInfoProvider::ModifierStates VelModifierKeyInfoProvider::stateFromMasks(unsigned int mask,
+                                                                                      unsigned int depressed,
+                                                                                      unsigned int latched,
+                                                                                      unsigned int locked)
+{
+    ModifierStates state = Nothing;
+    if (depressed & mask) {
+        state |= Pressed;
+    }
+    if (latched & mask) {
+        state |= Latched;
+    }
+    if (locked & mask) {
+        state |= Locked;
+    }
+    return state;
+}
+
 bool VelModifierKeyInfoProvider::setKeyLatched(Qt::Key, bool)
 {
     return false;
@@ -158,4 +181,22 @@ bool VelModifierKeyInfoProvider::updateButtonStates(const ButtonStates &states)
         }
     }
     return true;
+}
+
+bool VelModifierKeyInfoProvider::updateStateSources()
+{
+    QHash<Qt::Key, VelModifierKeyInfo::StateSource> sources;
+    for (auto it = m_modifierStates.cbegin(); it != m_modifierStates.cend(); ++it) {
+        const VelModifierKeyInfo::StateSource source = stateSource(it.key());
+        if (source != VelModifierKeyInfo::NoSource) {
+            sources.insert(it.key(), source);
+        }
+    }
+    if (sources == m_stateSources) {
+        return true;
+    }
+    m_stateSources = sources;
+    const QPointer<VelModifierKeyInfoProvider> alive(this);
+    Q_EMIT stateSourceChanged();
+    return !alive.isNull();
 }

@@ -1,6 +1,8 @@
 #ifndef VELMODIFIERKEYINFOPROVIDER_P_H
 #define VELMODIFIERKEYINFOPROVIDER_P_H
 
+#include "velmodifierkeyinfo.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -35,6 +37,14 @@ public:
     bool knowsKey(Qt::Key key) const;
     const QList<Qt::Key> knownKeys() const;
 
+    // Where the state of key comes from (see VelModifierKeyInfo).
+    virtual VelModifierKeyInfo::StateSource stateSource(Qt::Key key) const;
+
+    // The state of a key bound to the modifier bits mask, from the
+    // depressed (held down: base, not effective), latched and locked bits.
+    static ModifierStates stateFromMasks(unsigned int mask, unsigned int depressed, unsigned int latched,
+                                         unsigned int locked);
+
     // Ask the window system to latch or lock a modifier; true when the
     // request went out. The new state arrives later through the signals.
     virtual bool setKeyLatched(Qt::Key key, bool latched);
@@ -47,6 +57,7 @@ Q_SIGNALS:
     void buttonPressed(Qt::MouseButton button, bool state);
     void keyAdded(Qt::Key key);
     void keyRemoved(Qt::Key key);
+    void stateSourceChanged();
 
 protected Q_SLOTS:
     // Stores the new state of key (making it known) and emits one signal per
@@ -75,10 +86,14 @@ protected:
     // New pressed states of the given buttons; buttonPressed() for each
     // that changed.
     [[nodiscard]] bool updateButtonStates(const ButtonStates &states);
+    // Emits stateSourceChanged() when stateSource() of some key differs
+    // from what it was at the last call.
+    [[nodiscard]] bool updateStateSources();
 
 private:
     QHash<Qt::Key, ModifierStates> m_modifierStates;
     QHash<Qt::MouseButton, bool> m_buttonStates;
+    QHash<Qt::Key, VelModifierKeyInfo::StateSource> m_stateSources;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(VelModifierKeyInfoProvider::ModifierStates)

@@ -1,5 +1,6 @@
 #include "velmodifierkeyinfoprovider_wayland.h"
 
+#include "seatmodifiers_p.h"
 #include "waylandproxyguard_p.h"
 
 #include <QGuiApplication>
@@ -53,6 +54,16 @@ void KeyState::org_tavo_brun_keystate_stateChanged(uint32_t key, uint32_t state)
     Q_EMIT stateChanged(toKey(key), toState(state));
 }
 
+namespace {
+
+const QVector<Qt::Key> &lockKeys()
+{
+    static const QVector<Qt::Key> keys {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock};
+    return keys;
+}
+
+} // namespace
+
 VelModifierKeyInfoProviderWayland::VelModifierKeyInfoProviderWayland()
 {
     // The extension template reaches into the Wayland integration at once,
@@ -60,21 +71,98 @@ VelModifierKeyInfoProviderWayland::VelModifierKeyInfoProviderWayland()
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         m_keystate = new KeyState;
         KeyState *keystate = m_keystate;
-        connect(keystate, &KeyState::activeChanged, this, [keystate] {
+        connect(keystate, &KeyState::activeChanged, this, [this, keystate] {
             if (keystate->isActive()) {
                 keystate->fetchStates();
             }
+            (void)updateStateSources();
         });
-        connect(keystate, &KeyState::stateChanged, this, &VelModifierKeyInfoProviderWayland::stateUpdated);
+        connect(keystate, &KeyState::stateChanged, this, [this](Qt::Key key, ModifierState state) {
+            m_globalStates.insert(key, state);
+            (void)refresh({key});
+        });
+
+        m_seat = new SeatModifiers;
+        connect(m_seat, &SeatModifiers::keymapChanged, this, &VelModifierKeyInfoProviderWayland::keymapChanged);
+        connect(m_seat, &SeatModifiers::modifiersChanged, this, [this] {
+            QVector<Qt::Key> keys;
+            for (const auto &entry : m_seat->keyMasks()) {
+                keys.append(entry.first);
+            }
+            if (refresh(keys)) {
+                (void)updateStateSources();
+            }
+        });
     }
-    stateUpdated(Qt::Key_CapsLock, Nothing);
-    stateUpdated(Qt::Key_NumLock, Nothing);
-    stateUpdated(Qt::Key_ScrollLock, Nothing);
+    (void)setKnownKeys(lockKeys());
 }
 
 VelModifierKeyInfoProviderWayland::~VelModifierKeyInfoProviderWayland()
 {
+    delete m_seat.data();
     delete m_keystate.data();
+}
+
+bool VelModifierKeyInfoProviderWayland::globalIsActive() const
+{
+    return m_keystate && m_keystate->isActive();
+}
+
+VelModifierKeyInfo::StateSource VelModifierKeyInfoProviderWayland::stateSource(Qt::Key key) const
+{
+    if (lockKeys().contains(key) && globalIsActive()) {
+        return VelModifierKeyInfo::WindowSystem;
+    }
+    if (m_seat && m_seat->hasModifierState()) {
+        for (const auto &entry : m_seat->keyMasks()) {
+            if (entry.first == key) {
+                return VelModifierKeyInfo::KeyboardFocus;
+            }
+        }
+    }
+    return VelModifierKeyInfo::NoSource;
+}
+
+VelModifierKeyInfoProvider::ModifierStates VelModifierKeyInfoProviderWayland::combinedState(Qt::Key key) const
+{
+    const ModifierStates keyboard = m_seat ? m_seat->state(key) : ModifierStates(Nothing);
+    // Where the global is there, it is the source for whether a lock key is
+    // latched or locked, as it reports that without focus too; being held
+    // down is known from the keyboard only.
+    if (lockKeys().contains(key) && globalIsActive()) {
+        return (keyboard & Pressed) | (m_globalStates.value(key, Nothing) & (Latched | Locked));
+    }
+    return keyboard;
+}
+
+bool VelModifierKeyInfoProviderWayland::refresh(const QVector<Qt::Key> &keys)
+{
+    KeyStates states;
+    for (Qt::Key key : keys) {
+        if (knowsKey(key)) {
+            states.append(qMakePair(key, combinedState(key)));
+        }
+    }
+    return updateKeyStates(states);
+}
+
+void VelModifierKeyInfoProviderWayland::keymapChanged()
+{
+    QVector<Qt::Key> keys;
+    for (const auto &entry : m_seat->keyMasks()) {
+        keys.append(entry.first);
+    }
+    QVector<Qt::Key> known = keys;
+    for (Qt::Key key : lockKeys()) {
+        if (!known.contains(key)) {
+            known.append(key);
+        }
+    }
+    // A mapping change keeps the modifier state: re-derive the keys' states
+    // from it with the new bits.
+    if (setKnownKeys(known) && refresh(known)) {
+        (void)updateStateSources();
+    }
 }
 
 bool VelModifierKeyInfoProviderWayland::setKeyLatched(Qt::Key, bool)

@@ -26,9 +26,16 @@ protected:
     void org_tavo_brun_keystate_stateChanged(uint32_t key, uint32_t state) override;
 };
 
-// The modifier-key provider for Wayland: the latched and locked state of the
-// three lock keys, from the key-state global. Pressed keys and buttons are
-// not reported there, and nothing can be latched or locked.
+class SeatModifiers;
+
+// The modifier-key provider for Wayland. It knows the three lock keys from
+// the start, and the modifier keys the seat keyboard's keymap binds once it
+// arrives. Their states come from the keyboard's modifier state, which the
+// compositor sends while a window of this process has keyboard focus (the
+// last state stays without focus), and, for the latched and locked states
+// of the lock keys, from the key-state global wherever the compositor
+// offers it, focus or not. Mouse buttons are not reported, and nothing can
+// be latched or locked.
 class VelModifierKeyInfoProviderWayland : public VelModifierKeyInfoProvider
 {
     Q_OBJECT
@@ -36,13 +43,25 @@ public:
     VelModifierKeyInfoProviderWayland();
     ~VelModifierKeyInfoProviderWayland() override;
 
+    VelModifierKeyInfo::StateSource stateSource(Qt::Key key) const override;
     bool setKeyLatched(Qt::Key key, bool latched) override;
     bool setKeyLocked(Qt::Key key, bool locked) override;
 
 private:
-    // Guarded: a KeyState still alive when the application object goes away
-    // is deleted then, before the Wayland connection (WaylandProxyGuard).
+    // The state of key from both sources, by the rules above.
+    ModifierStates combinedState(Qt::Key key) const;
+    bool globalIsActive() const;
+    // Feeds the combined states of keys to the base; false when a receiver
+    // deleted the provider.
+    bool refresh(const QVector<Qt::Key> &keys);
+    void keymapChanged();
+
+    // Guarded: both are deleted when the application object goes away,
+    // before the Wayland connection (WaylandProxyGuard).
     QPointer<KeyState> m_keystate;
+    QPointer<SeatModifiers> m_seat;
+    // The latest latched/locked state of each lock key from the global.
+    QHash<Qt::Key, ModifierStates> m_globalStates;
 };
 
 #endif

@@ -211,6 +211,12 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
     }
 }
 
+VelModifierKeyInfo::StateSource VelModifierKeyInfoProviderXcb::stateSource(Qt::Key key) const
+{
+    // The server reports every change of every mapped key, focus or not.
+    return knowsKey(key) ? VelModifierKeyInfo::WindowSystem : VelModifierKeyInfo::NoSource;
+}
+
 VelModifierKeyInfoProviderXcb::~VelModifierKeyInfoProviderXcb()
 {
     if (m_xkbAvailable && QCoreApplication::instance()) {
@@ -316,7 +322,7 @@ bool VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
         XkbFreeKeyboard(xkb, 0, True);
     }
     // The base writes the whole table before announcing anything.
-    return setKnownKeys(mapped);
+    return setKnownKeys(mapped) && updateStateSources();
 }
 
 bool VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
@@ -327,16 +333,7 @@ bool VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, 
         if (!knowsKey(it.key())) {
             continue;
         }
-        ModifierStates newState = Nothing;
-        if (mods & it.value()) {
-            newState |= Pressed;
-        }
-        if (latched_mods & it.value()) {
-            newState |= Latched;
-        }
-        if (locked_mods & it.value()) {
-            newState |= Locked;
-        }
+        const ModifierStates newState = stateFromMasks(it.value(), mods, latched_mods, locked_mods);
         states.append(qMakePair(it.key(), newState));
     }
     return updateKeyStates(states);

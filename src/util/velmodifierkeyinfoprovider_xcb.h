@@ -18,6 +18,7 @@ public:
     VelModifierKeyInfoProviderXcb();
     ~VelModifierKeyInfoProviderXcb() override;
 
+    VelModifierKeyInfo::StateSource stateSource(Qt::Key key) const override;
     bool setKeyLatched(Qt::Key key, bool latched) override;
     bool setKeyLocked(Qt::Key key, bool locked) override;
     bool nativeEventFilter(const QByteArray &eventType, void *message,

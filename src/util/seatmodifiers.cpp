@@ -1,0 +1,190 @@
+#include "seatmodifiers_p.h"
+
+#include "solvane_debug_p.h"
+#include "waylandproxyguard_p.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// How each modifier key is found in a keymap: by the names of its modifier,
+// the virtual one first, then the real one most keymaps bind it to.
+struct ModifierName
+{
+    Qt::Key key;
+    const char *names[2];
+};
+
+const ModifierName modifierNames[] = {
+    {Qt::Key_Shift, {XKB_MOD_NAME_SHIFT, nullptr}},   {Qt::Key_Control, {XKB_MOD_NAME_CTRL, nullptr}},
+    {Qt::Key_Alt, {"Alt", XKB_MOD_NAME_ALT}},         {Qt::Key_Meta, {"Meta", nullptr}},
+    {Qt::Key_Super_L, {"Super", XKB_MOD_NAME_LOGO}},  {Qt::Key_Hyper_L, {"Hyper", nullptr}},
+    {Qt::Key_AltGr, {"LevelThree", nullptr}},         {Qt::Key_NumLock, {"NumLock", XKB_MOD_NAME_NUM}},
+    {Qt::Key_CapsLock, {XKB_MOD_NAME_CAPS, nullptr}}, {Qt::Key_ScrollLock, {"ScrollLock", nullptr}},
+};
+
+struct ContextDeleter
+{
+    void operator()(xkb_context *context) const { xkb_context_unref(context); }
+};
+struct KeymapDeleter
+{
+    void operator()(xkb_keymap *keymap) const { xkb_keymap_unref(keymap); }
+};
+struct StateDeleter
+{
+    void operator()(xkb_state *state) const { xkb_state_unref(state); }
+};
+
+// The modifier bits that make the named modifier active: its own bit for a
+// real modifier, the bits it is mapped to for a virtual one (0 when it is
+// mapped to none). xkbcommon has no call for the mapping, so each bit is
+// tried alone in a state of its own.
+uint32_t modifierMask(xkb_keymap *keymap, const char *name)
+{
+    const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, name);
+    if (index == XKB_MOD_INVALID) {
+        return 0;
+    }
+    std::unique_ptr<xkb_state, StateDeleter> state(xkb_state_new(keymap));
+    if (!state) {
+        return 0;
+    }
+    uint32_t mask = 0;
+    const xkb_mod_index_t count = qMin<xkb_mod_index_t>(xkb_keymap_num_mods(keymap), 32);
+    for (xkb_mod_index_t bit = 0; bit < count; ++bit) {
+        xkb_state_update_mask(state.get(), 1u << bit, 0, 0, 0, 0, 0);
+        if (xkb_state_mod_index_is_active(state.get(), index, XKB_STATE_MODS_DEPRESSED) > 0) {
+            mask |= 1u << bit;
+        }
+    }
+    return mask;
+}
+
+} // namespace
+
+// The seat's keyboard object of this client.
+class SeatModifierKeyboard : public QtWayland::wl_keyboard
+{
+public:
+    SeatModifierKeyboard(struct ::wl_keyboard *keyboard, SeatModifiers &seat)
+        : QtWayland::wl_keyboard(keyboard), m_seat(seat)
+    { }
+    ~SeatModifierKeyboard() override
+    {
+        if (wl_keyboard_get_version(object()) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+            release();
+        } else {
+            wl_keyboard_destroy(object());
+        }
+    }
+
+protected:
+    void keyboard_keymap(uint32_t format, int32_t fd, uint32_t size) override
+    {
+        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+            void *map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map != MAP_FAILED) {
+                // The text ends with a NUL within size; a keymap that lacks
+                // it is not read past its end.
+                const QByteArray text(static_cast<const char *>(map),
+                                      int(qstrnlen(static_cast<const char *>(map), size)));
+                munmap(map, size);
+                m_seat.setKeymap(text.constData());
+            } else {
+                qCWarning(SOLVANE_LOG) << "Cannot map the keyboard's keymap";
+            }
+        }
+        close(fd);
+    }
+    // Focus itself does not matter: the compositor sends the modifier
+    // state to the focused client only, and without focus the last state
+    // stays.
+    void keyboard_modifiers(uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t) override
+    {
+        m_seat.m_depressed = depressed;
+        m_seat.m_latched = latched;
+        m_seat.m_locked = locked;
+        m_seat.m_hasModifierState = true;
+        Q_EMIT m_seat.modifiersChanged();
+    }
+
+private:
+    SeatModifiers &m_seat;
+};
+
+// Version 5 has wl_seat.release; an older seat is bound at its own version.
+SeatModifiers::SeatModifiers() : QWaylandClientExtensionTemplate<SeatModifiers>(5)
+{
+    WaylandProxyGuard::deleteBeforeDisconnect(this);
+}
+
+SeatModifiers::~SeatModifiers()
+{
+    m_keyboard.reset();
+    if (isInitialized()) {
+        if (wl_seat_get_version(object()) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+            release();
+        } else {
+            wl_seat_destroy(object());
+        }
+    }
+}
+
+VelModifierKeyInfoProvider::ModifierStates SeatModifiers::state(Qt::Key key) const
+{
+    if (!m_hasModifierState) {
+        return VelModifierKeyInfoProvider::Nothing;
+    }
+    for (const auto &entry : m_keyMasks) {
+        if (entry.first == key) {
+            return VelModifierKeyInfoProvider::stateFromMasks(entry.second, m_depressed, m_latched, m_locked);
+        }
+    }
+    return VelModifierKeyInfoProvider::Nothing;
+}
+
+void SeatModifiers::seat_capabilities(uint32_t capabilities)
+{
+    if (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
+        if (!m_keyboard) {
+            m_keyboard = std::make_unique<SeatModifierKeyboard>(get_keyboard(), *this);
+        }
+    } else {
+        // The keymap and the last state stay: they are the last known.
+        m_keyboard.reset();
+    }
+}
+
+void SeatModifiers::setKeymap(const char *text)
+{
+    std::unique_ptr<xkb_context, ContextDeleter> context(xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES));
+    std::unique_ptr<xkb_keymap, KeymapDeleter> keymap;
+    if (context) {
+        keymap.reset(
+            xkb_keymap_new_from_string(context.get(), text, XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    }
+    if (!keymap) {
+        qCWarning(SOLVANE_LOG) << "Cannot read the keyboard's keymap";
+        return;
+    }
+    KeyMasks masks;
+    for (const ModifierName &modifier : modifierNames) {
+        uint32_t mask = 0;
+        for (const char *name : modifier.names) {
+            if (name && mask == 0) {
+                mask = modifierMask(keymap.get(), name);
+            }
+        }
+        if (mask != 0) {
+            masks.append(qMakePair(modifier.key, mask));
+        }
+    }
+    if (masks != m_keyMasks) {
+        m_keyMasks = masks;
+        Q_EMIT keymapChanged();
+    }
+}

@@ -1,0 +1,59 @@
+#ifndef SEATMODIFIERS_P_H
+#define SEATMODIFIERS_P_H
+
+#include "velmodifierkeyinfoprovider_p.h"
+
+#include <QPair>
+#include <QVector>
+#include <QtWaylandClient/QWaylandClientExtensionTemplate>
+
+#include "qwayland-wayland.h"
+
+#include <memory>
+
+class SeatModifierKeyboard;
+
+// Follows, through a seat of its own, the keyboard's modifier state as the
+// compositor reports it to this client: the keymap (which modifier keys it
+// binds to which modifier bits), whether a surface of this client has
+// keyboard focus, and the depressed, latched and locked modifiers, which
+// the compositor sends only while a surface of this client has focus.
+class SeatModifiers : public QWaylandClientExtensionTemplate<SeatModifiers>, public QtWayland::wl_seat
+{
+    Q_OBJECT
+public:
+    SeatModifiers();
+    ~SeatModifiers() override;
+
+    using KeyMasks = QVector<QPair<Qt::Key, uint32_t>>;
+    // The modifier keys the current keymap binds, in a fixed order, each
+    // with its modifier bits; empty before the first keymap.
+    const KeyMasks &keyMasks() const { return m_keyMasks; }
+    // Whether a modifier state has arrived at all.
+    bool hasModifierState() const { return m_hasModifierState; }
+    // The state of key in the last modifier state; Nothing for a key the
+    // keymap does not bind or before any state arrived.
+    VelModifierKeyInfoProvider::ModifierStates state(Qt::Key key) const;
+
+Q_SIGNALS:
+    // keyMasks() changed.
+    void keymapChanged();
+    // A new modifier state arrived (it may equal the last one).
+    void modifiersChanged();
+
+protected:
+    void seat_capabilities(uint32_t capabilities) override;
+
+private:
+    friend class SeatModifierKeyboard;
+    void setKeymap(const char *text);
+
+    std::unique_ptr<SeatModifierKeyboard> m_keyboard;
+    KeyMasks m_keyMasks;
+    bool m_hasModifierState = false;
+    uint32_t m_depressed = 0;
+    uint32_t m_latched = 0;
+    uint32_t m_locked = 0;
+};
+
+#endif
