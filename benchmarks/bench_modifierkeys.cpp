@@ -1,25 +1,36 @@
-// X11 modifier state: the time from starting `xdotool keydown shift` until
-// VelModifierKeyInfo reports the press, against a bare Xlib listener of the
-// keyboard extension's state notifications on its own connection, timed from
-// the same start in the same run.
+// X11 modifier state, measured on the library rather than on the tools:
+//
+// - Latency: a thread on an X connection of its own presses Shift through
+//   XTest and notes a steady clock; the receivers note the same clock when
+//   the press arrives: a bare Xlib listener of the keyboard extension's
+//   state notifications on a thread and connection of its own, a native
+//   event filter on the toolkit's connection that runs before any other
+//   (the floor for anything on that connection), and
+//   VelModifierKeyInfo::keyPressed. Medians and 90th percentiles over a few
+//   hundred presses.
+// - Keymap changes: the GUI time the modifier-key objects spend on one
+//   mapping change, with 1 and with 100 objects alive.
+// - Creating the 100th object.
 #include "benchutil.h"
 
 #include "velmodifierkeyinfo.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QTimer>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -32,19 +43,30 @@ qint64 nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// Listens for XKB StateNotify on a connection of its own, in a thread of its
-// own, and notes when Shift goes down and up.
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+int xkbEventBase(Display *display)
+{
+    int opcode = 0, eventBase = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    return XkbQueryExtension(display, &opcode, &eventBase, &error, &major, &minor) ? eventBase : -1;
+}
+
+// Listens for XKB StateNotify on a connection and thread of its own and
+// notes when Shift goes down.
 class BareXkbListener
 {
 public:
     bool start()
     {
         m_display = XOpenDisplay(nullptr);
-        if (!m_display) {
-            return false;
-        }
-        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-        if (!XkbQueryExtension(m_display, &opcode, &m_eventBase, &error, &major, &minor)) {
+        if (!m_display || (m_eventBase = xkbEventBase(m_display)) < 0) {
             return false;
         }
         XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask);
@@ -54,7 +76,6 @@ public:
         });
         return true;
     }
-
     void stop()
     {
         m_stop = true;
@@ -66,8 +87,7 @@ public:
         }
     }
 
-    std::atomic<qint64> m_pressedAt {0};
-    std::atomic<qint64> m_releasedAt {0};
+    std::atomic<qint64> pressedAt {0};
 
 private:
     void run()
@@ -77,20 +97,12 @@ private:
             while (XPending(m_display)) {
                 XEvent event;
                 XNextEvent(m_display, &event);
-                if (event.type != m_eventBase) {
-                    continue;
-                }
                 const auto *xkb = reinterpret_cast<const XkbEvent *>(&event);
-                if (xkb->any.xkb_type == XkbStateNotify) {
-                    const qint64 at = nowNs();
-                    if (xkb->state.mods & ShiftMask) {
-                        m_pressedAt = at;
-                    } else {
-                        m_releasedAt = at;
-                    }
+                if (event.type == m_eventBase && xkb->any.xkb_type == XkbStateNotify && (xkb->state.mods & ShiftMask)) {
+                    pressedAt = nowNs();
                 }
             }
-            poll(&fd, 1, 50);
+            poll(&fd, 1, 20);
         }
     }
 
@@ -100,14 +112,45 @@ private:
     std::thread m_thread;
 };
 
-// Runs the event loop until pred() holds or a second has passed.
+// A native event filter on the toolkit's connection. Installed last, it
+// runs before every other filter: nothing there can see an event earlier.
+// Installed first, it runs after them all.
+class XkbEventClock : public QAbstractNativeEventFilter
+{
+public:
+    explicit XkbEventClock(int eventBase) : m_eventBase(eventBase) { }
+    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    {
+        const auto *bytes = static_cast<const uint8_t *>(message);
+        if (type != "xcb_generic_event_t" || (bytes[0] & 0x7f) != m_eventBase) {
+            return false;
+        }
+        const qint64 now = nowNs();
+        if (bytes[1] == XkbStateNotify && (bytes[9] & ShiftMask)) {
+            shiftAt = now;
+        } else if (bytes[1] == XkbMapNotify) {
+            mapAt = now;
+            ++maps;
+        }
+        return false;
+    }
+
+    qint64 shiftAt = 0;
+    qint64 mapAt = 0;
+    int maps = 0;
+
+private:
+    const int m_eventBase;
+};
+
+// Runs the event loop until pred() holds or two seconds have passed.
 template<typename Pred>
 bool waitFor(Pred pred)
 {
     QElapsedTimer timer;
     timer.start();
     while (!pred()) {
-        if (timer.elapsed() > 1000) {
+        if (timer.elapsed() > 2000) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -115,10 +158,112 @@ bool waitFor(Pred pred)
     return true;
 }
 
-double median(std::vector<double> values)
+// Presses and releases Shift through XTest on a connection of its own, in
+// a thread of its own, one press each time the GUI asks for it.
+class XTestTyper
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+public:
+    bool start()
+    {
+        m_display = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!m_display || !XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
+            return false;
+        }
+        m_shift = XKeysymToKeycode(m_display, XK_Shift_L);
+        m_thread = std::thread([this] {
+            run();
+        });
+        return true;
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_display) {
+            XCloseDisplay(m_display);
+        }
+    }
+    // Asks for a press (true) or a release; sentAt is noted when it went out.
+    void request(bool press)
+    {
+        sentAt = 0;
+        m_request = press ? 1 : 2;
+    }
+
+    std::atomic<qint64> sentAt {0};
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            const int request = m_request.exchange(0);
+            if (request == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            XTestFakeKeyEvent(m_display, m_shift, request == 1, CurrentTime);
+            const qint64 at = nowNs();
+            XFlush(m_display);
+            sentAt = at;
+        }
+    }
+
+    Display *m_display = nullptr;
+    KeyCode m_shift = 0;
+    std::atomic<int> m_request {0};
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
+};
+
+// Changes the keymap from a connection of its own: the keysyms of one
+// keycode are written back unchanged, which still makes the server send
+// its map notifications.
+bool touchKeymap(Display *display)
+{
+    const KeyCode code = XKeysymToKeycode(display, XK_Hyper_L);
+    int perCode = 0;
+    KeySym *syms = XGetKeyboardMapping(display, code, 1, &perCode);
+    if (!syms) {
+        return false;
+    }
+    XChangeKeyboardMapping(display, code, perCode, syms, 1);
+    XFree(syms);
+    XSync(display, False);
+    return true;
+}
+
+// The GUI time of one keymap change, in ms: from the first filter on the
+// toolkit's connection to the last, summed over the change's notifications.
+double keymapChangeMs(Display *display, XkbEventClock &first, XkbEventClock &last)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 15; ++i) {
+        first.maps = last.maps = 0;
+        double total = 0;
+        qint64 seen = 0;
+        if (!touchKeymap(display)) {
+            return -1;
+        }
+        // One change reaches the toolkit once per device; take every one
+        // that arrives within a short while.
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 150) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (last.maps != seen) {
+                seen = last.maps;
+                total += (last.mapAt - first.mapAt) / 1e6;
+            }
+        }
+        if (seen == 0) {
+            return -1;
+        }
+        runs.push_back(total);
+    }
+    return percentile(runs, 0.5);
 }
 
 } // namespace
@@ -126,45 +271,95 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    VelModifierKeyInfo info;
-    qint64 oursPressedAt = 0;
-    QObject::connect(&info, &VelModifierKeyInfo::keyPressed, [&](Qt::Key key, bool pressed) {
-        if (key == Qt::Key_Shift && pressed) {
-            oursPressedAt = nowNs();
-        }
-    });
-
-    BareXkbListener bare;
-    if (!bare.start()) {
+    Display *own = XOpenDisplay(nullptr);
+    const int eventBase = own ? xkbEventBase(own) : -1;
+    if (eventBase < 0) {
         std::fprintf(stderr, "bench_modifierkeys: no X server with XKB\n");
         return 1;
     }
 
-    std::vector<double> ours, peer;
-    for (int i = 0; i < 40; ++i) {
-        oursPressedAt = 0;
-        bare.m_pressedAt = 0;
-        const qint64 start = nowNs();
-        QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("shift")});
-        const bool both = waitFor([&] {
-            return oursPressedAt != 0 && bare.m_pressedAt != 0;
-        });
-        if (both) {
-            ours.push_back((oursPressedAt - start) / 1e6);
-            peer.push_back((bare.m_pressedAt - start) / 1e6);
+    // Installed before any modifier-key object: runs after their filters.
+    XkbEventClock last(eventBase);
+    app.installNativeEventFilter(&last);
+
+    auto info = std::make_unique<VelModifierKeyInfo>();
+    qint64 signalAt = 0;
+    QObject::connect(info.get(), &VelModifierKeyInfo::keyPressed, [&](Qt::Key key, bool pressed) {
+        if (key == Qt::Key_Shift && pressed) {
+            signalAt = nowNs();
         }
-        bare.m_releasedAt = 0;
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("shift")});
-        waitFor([&] {
-            return bare.m_releasedAt != 0 && !info.isKeyPressed(Qt::Key_Shift);
-        });
-    }
-    bare.stop();
-    if (ours.empty()) {
-        std::fprintf(stderr, "bench_modifierkeys: no key press arrived\n");
+    });
+    // Installed after the object: runs before everything else.
+    XkbEventClock first(eventBase);
+    app.installNativeEventFilter(&first);
+
+    BareXkbListener bare;
+    XTestTyper typer;
+    if (!bare.start() || !typer.start()) {
+        std::fprintf(stderr, "bench_modifierkeys: no XTest or no second connection\n");
         return 1;
     }
-    Bench::row(QStringLiteral("X11 modifier state, xdotool press to keyPressed (vs a bare Xlib XKB listener), median"),
-               median(ours), median(peer), "ms", Bench::Goal::AtMost, 1.2);
+
+    std::vector<double> ours, floor, peer;
+    for (int i = 0; i < 300; ++i) {
+        signalAt = 0;
+        first.shiftAt = 0;
+        bare.pressedAt = 0;
+        typer.request(true);
+        const bool all = waitFor([&] {
+            return signalAt != 0 && first.shiftAt != 0 && bare.pressedAt != 0 && typer.sentAt != 0;
+        });
+        if (all) {
+            const qint64 sent = typer.sentAt;
+            ours.push_back((signalAt - sent) / 1e6);
+            floor.push_back((first.shiftAt - sent) / 1e6);
+            peer.push_back((bare.pressedAt - sent) / 1e6);
+        }
+        typer.request(false);
+        waitFor([&] {
+            return typer.sentAt != 0 && !info->isKeyPressed(Qt::Key_Shift);
+        });
+    }
+    typer.stop();
+    bare.stop();
+    if (ours.size() < 100) {
+        std::fprintf(stderr, "bench_modifierkeys: only %zu of 300 presses arrived\n", ours.size());
+        return 1;
+    }
+    for (double fraction : {0.5, 0.9}) {
+        const char *which = fraction == 0.5 ? "median" : "90th percentile";
+        Bench::row(QStringLiteral("X11 modifier state, XTest press to keyPressed (vs the first native filter on the "
+                                  "toolkit's connection), %1 of %2")
+                       .arg(QLatin1String(which))
+                       .arg(ours.size()),
+                   percentile(ours, fraction), percentile(floor, fraction), "ms", Bench::Goal::AtMost, 1.05);
+    }
+    // For reference: what the toolkit's own delivery costs against a
+    // listener that has a connection and thread to itself.
+    Bench::row(QStringLiteral("X11 modifier state, toolkit's first native filter (vs a bare Xlib XKB thread), median"),
+               percentile(floor, 0.5), percentile(peer, 0.5), "ms", Bench::Goal::AtMost, 10);
+
+    // Keymap changes with 1 and with 100 objects alive.
+    const double oneObject = keymapChangeMs(own, first, last);
+    std::vector<std::unique_ptr<VelModifierKeyInfo>> more;
+    for (int i = 0; i < 98; ++i) {
+        more.push_back(std::make_unique<VelModifierKeyInfo>());
+    }
+    QElapsedTimer creating;
+    creating.start();
+    more.push_back(std::make_unique<VelModifierKeyInfo>());
+    const double hundredthMs = creating.nsecsElapsed() / 1e6;
+    const double hundredObjects = keymapChangeMs(own, first, last);
+    if (oneObject < 0 || hundredObjects < 0) {
+        std::fprintf(stderr, "bench_modifierkeys: no map notification arrived\n");
+        return 1;
+    }
+    Bench::row(QStringLiteral("X11 keymap change, GUI time with 100 modifier-key objects (vs with 1), median"),
+               hundredObjects, oneObject, "ms", Bench::Goal::AtMost, 1.5);
+    Bench::row(QStringLiteral("Creating the 100th modifier-key object (vs a limit of 1 ms)"), hundredthMs, 1.0, "ms",
+               Bench::Goal::AtMost, 1.0);
+    more.clear();
+    info.reset();
+    XCloseDisplay(own);
     return 0;
 }
