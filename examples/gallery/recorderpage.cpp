@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -198,14 +197,17 @@ void RecorderPage::updateRecordingState()
     const bool recording = m_recorder->isRecording();
     m_state->setText(recording ? QStringLiteral("yes, type the shortcut") : QStringLiteral("no"));
     m_record->setText(recording ? QStringLiteral("Cancel") : QStringLiteral("Record"));
-    // A released grab reaches the X server with the next pass of the event loop.
-    QTimer::singleShot(0, this, &RecorderPage::updateInhibitionState);
+    updateInhibitionState();
 }
 
 void RecorderPage::updateInhibitionState()
 {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb")) {
+        // The toolkit's requests (the grab, or its release) wait in its
+        // output buffer: a round trip makes sure the server has them before
+        // the probe asks on a connection of its own.
+        QGuiApplication::sync();
         m_inhibition->setText(keyboardGrabbedOnX11() ? QStringLiteral("yes, the keyboard is grabbed")
                                                      : QStringLiteral("no, the keyboard is free"));
     } else if (platform == QLatin1String("wayland")) {

@@ -26,14 +26,47 @@ class QWindow;
  * starting one cancels any other.
  *
  * Without a live window, startRecording() only logs the warning "Cannot
- * record without a window" and nothing is recorded.
+ * record without a window" and nothing is recorded. A widget's top-level
+ * window exists only once the widget is shown: in a widget's constructor,
+ * window()->windowHandle() is still null. Bind the recorder once the window
+ * exists, from the widget's show event, for instance.
+ *
+ * Escape does not cancel a recording: it is recorded like any other key (it
+ * may start a sequence without modifiers). Offer Cancel as a button of the
+ * editor, connected to cancelRecording(), which restores the sequence from
+ * before the recording. Binding another window cancels a recording, too.
+ *
+ * However a recording ends, its last currentKeySequenceChanged() comes after
+ * the final value is set: a label updated from that signal always shows
+ * currentKeySequence(). Deleting the recorder from a slot connected to its
+ * own signals is safe.
  *
  * @code
- * auto *recorder = new KeySequenceRecorder(button->window()->windowHandle(), button);
- * connect(recorder, &KeySequenceRecorder::gotKeySequence, this, [this](const QKeySequence &sequence) {
- *     action->setShortcut(sequence);
- * });
- * connect(button, &QPushButton::clicked, recorder, &KeySequenceRecorder::startRecording);
+ * ShortcutEdit::ShortcutEdit(QWidget *parent) : QWidget(parent), m_recorder(new KeySequenceRecorder(nullptr, this))
+ * {
+ *     connect(m_recorder, &KeySequenceRecorder::currentKeySequenceChanged, this, [this] {
+ *         m_field->setText(m_recorder->currentKeySequence().toString(QKeySequence::NativeText));
+ *     });
+ *     connect(m_recorder, &KeySequenceRecorder::gotKeySequence, this, [this](const QKeySequence &sequence) {
+ *         m_action->setShortcut(sequence);
+ *     });
+ *     connect(m_recordButton, &QPushButton::clicked, this, [this] {
+ *         if (m_recorder->isRecording()) {
+ *             m_recorder->cancelRecording(); // the button reads "Cancel" while recording
+ *         } else {
+ *             m_recorder->startRecording();
+ *         }
+ *     });
+ *     connect(m_recorder, &KeySequenceRecorder::recordingChanged, this, [this] {
+ *         m_recordButton->setText(m_recorder->isRecording() ? tr("Cancel") : tr("Record"));
+ *     });
+ * }
+ *
+ * void ShortcutEdit::showEvent(QShowEvent *event)
+ * {
+ *     QWidget::showEvent(event);
+ *     m_recorder->setWindow(window()->windowHandle()); // exists now
+ * }
  * @endcode
  */
 class SOLVANE_EXPORT KeySequenceRecorder : public QObject
@@ -79,6 +112,7 @@ public:
     QWindow *window() const;
     /// Binds the recorder to @p window (null unbinds it): from now on the key
     /// events of that window are recorded, no longer those of the previous one.
+    /// A recording running when the window changes is cancelled.
     void setWindow(QWindow *window);
 
     /// Whether the first combination may be a key without modifiers even if

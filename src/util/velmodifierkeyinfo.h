@@ -13,22 +13,42 @@ class VelModifierKeyInfoProvider;
  * @class VelModifierKeyInfo velmodifierkeyinfo.h VelModifierKeyInfo
  *
  * Live state of the modifier keys (pressed, latched, locked) and of the mouse
- * buttons, from the X keyboard extension on X11 or from the key-state
- * protocol on Wayland. On other platforms, on an X server without the
- * keyboard extension and on a compositor without the key-state protocol it
- * knows no keys: every query answers false and every setter returns false.
+ * buttons. "Pressed" means held down: a locked Caps Lock is locked, not
+ * pressed.
  *
- * Setters only ask the window system; the change signals follow when it
- * reports the new state back. Signals are emitted only for real changes.
+ * What is known, and when:
+ * - X11 (with the keyboard extension): every modifier key the keymap binds
+ *   (Shift, Control, Alt, Meta, Super, Hyper, AltGr, Num Lock, Caps Lock,
+ *   Scroll Lock) and the five mouse buttons, for the whole screen, focus or
+ *   not. Keymap changes add and remove keys (keyAdded(), keyRemoved()).
+ * - Wayland: Caps Lock, Num Lock and Scroll Lock from the start, and the
+ *   modifier keys of the seat keyboard's keymap once it arrives. Their
+ *   states follow the keyboard's modifier state while a window of the
+ *   application has keyboard focus; without focus the last state known
+ *   stays. A compositor that offers the key-state global reports the
+ *   latched and locked state of the three lock keys at all times. Mouse
+ *   buttons are not reported.
+ * - Other platforms, and an X server without the keyboard extension: no
+ *   keys; every query answers false.
+ *
+ * A query answering false may mean "off" or "not known": stateSource()
+ * tells which. Setters only ask the window system (X11 only); the change
+ * signals follow when it reports the new state back. Signals are emitted
+ * only for real changes. All objects of an application share one
+ * connection to the window system, so many of them cost no more than one.
  *
  * @code
  * auto *keys = new VelModifierKeyInfo(this);
- * capsWarning->setVisible(keys->isKeyLocked(Qt::Key_CapsLock));
- * connect(keys, &VelModifierKeyInfo::keyLocked, this, [this](Qt::Key key, bool locked) {
- *     if (key == Qt::Key_CapsLock) {
- *         capsWarning->setVisible(locked);
+ * const auto showCapsState = [=] {
+ *     if (keys->stateSource(Qt::Key_CapsLock) == VelModifierKeyInfo::NoSource) {
+ *         capsWarning->setText(tr("Caps Lock state unknown")); // Wayland before the first focus, say
+ *     } else {
+ *         capsWarning->setText(keys->isKeyLocked(Qt::Key_CapsLock) ? tr("Caps Lock is on") : QString());
  *     }
- * });
+ * };
+ * showCapsState();
+ * connect(keys, &VelModifierKeyInfo::keyLocked, this, showCapsState);
+ * connect(keys, &VelModifierKeyInfo::stateSourceChanged, this, showCapsState);
  * @endcode
  */
 class SOLVANE_EXPORT VelModifierKeyInfo : public QObject
@@ -56,7 +76,8 @@ public:
     /**
      * Starts following the modifier keys through the window system of the
      * application's platform ("xcb" or "wayland"); any other platform is
-     * logged as a warning and gives an object that knows no keys.
+     * logged as a warning and gives an object that knows no keys. Deleting
+     * the object from a slot connected to its own signals is safe.
      */
     explicit VelModifierKeyInfo(QObject *parent = nullptr);
     /** Stops following the window system. */
