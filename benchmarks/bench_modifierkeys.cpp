@@ -38,6 +38,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The native event filter's result argument changed type with Qt 6.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using NativeResult = qintptr;
+#else
+using NativeResult = long;
+#endif
+
 qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -119,7 +126,7 @@ class XkbEventClock : public QAbstractNativeEventFilter
 {
 public:
     explicit XkbEventClock(int eventBase) : m_eventBase(eventBase) { }
-    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    bool nativeEventFilter(const QByteArray &type, void *message, NativeResult *) override
     {
         const auto *bytes = static_cast<const uint8_t *>(message);
         if (type != "xcb_generic_event_t" || (bytes[0] & 0x7f) != m_eventBase) {

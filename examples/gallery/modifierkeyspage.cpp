@@ -80,7 +80,8 @@ ModifierKeysPage::ModifierKeysPage(QWidget *parent)
                        new QLabel,
                        new QLabel,
                        new QPushButton(QStringLiteral("Latch")),
-                       new QPushButton(QStringLiteral("Lock"))};
+                       new QPushButton(QStringLiteral("Lock")),
+                       new QLabel};
         keyRow.latch->setCheckable(true);
         keyRow.lock->setCheckable(true);
         // The buttons only ask; their checked state follows what comes back.
@@ -96,10 +97,12 @@ ModifierKeysPage::ModifierKeysPage(QWidget *parent)
         grid->addWidget(keyRow.locked, row, 3);
         grid->addWidget(keyRow.latch, row, 4);
         grid->addWidget(keyRow.lock, row, 5);
+        grid->addWidget(keyRow.source, row, 6);
         m_rows.insert(key, keyRow);
         ++row;
     }
-    grid->setColumnStretch(6, 1);
+    grid->addWidget(new QLabel(QStringLiteral("<b>State from</b>")), 0, 6);
+    grid->setColumnStretch(7, 1);
 
     auto *buttonBox = new QGroupBox(QStringLiteral("Mouse buttons"));
     auto *buttonRow = new QHBoxLayout(buttonBox);
@@ -144,6 +147,9 @@ ModifierKeysPage::ModifierKeysPage(QWidget *parent)
     });
     connect(m_info, &VelModifierKeyInfo::keyRemoved, this, [this](Qt::Key key) {
         log(QStringLiteral("%1 no longer known").arg(keyName(key)));
+    });
+    connect(m_info, &VelModifierKeyInfo::stateSourceChanged, this, [this] {
+        log(QStringLiteral("where the states come from changed"));
     });
     connect(m_info, &VelModifierKeyInfo::buttonPressed, this, [=](Qt::MouseButton button, bool on) {
         QString name = QString::number(button);
@@ -215,6 +221,17 @@ void ModifierKeysPage::refresh()
         row.lock->setEnabled(known);
         row.latch->setChecked(m_info->isKeyLatched(key));
         row.lock->setChecked(m_info->isKeyLocked(key));
+        switch (m_info->stateSource(key)) {
+        case VelModifierKeyInfo::NoSource:
+            row.source->setText(QStringLiteral("unknown"));
+            break;
+        case VelModifierKeyInfo::KeyboardFocus:
+            row.source->setText(QStringLiteral("keyboard, while focused"));
+            break;
+        case VelModifierKeyInfo::WindowSystem:
+            row.source->setText(QStringLiteral("window system"));
+            break;
+        }
     }
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
         setLamp(it.value(), m_info->isButtonPressed(it.key()));

@@ -32,6 +32,7 @@ private:
         QLabel *locked;
         QPushButton *latch;
         QPushButton *lock;
+        QLabel *source;
     };
 
     void refresh();
