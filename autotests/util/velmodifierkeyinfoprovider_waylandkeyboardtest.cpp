@@ -9,6 +9,7 @@
 #include <VelModifierKeyInfo>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -21,6 +22,7 @@ namespace {
 const int shiftCode = 42;
 const int capsCode = 58;
 const int ctrlCode = 29;
+const int altCode = 56;
 
 } // namespace
 
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void pressedWhileFocused();
     void capsLockFromTheRightSource();
     void lastStateStaysWithoutFocus();
+    void deletedFromOwnSignal_data();
+    void deletedFromOwnSignal();
 
 private:
     bool key(const char *action, int code)
@@ -47,8 +51,9 @@ private:
         return m_compositor->command(QStringLiteral("key %1 %2").arg(QLatin1String(action)).arg(code));
     }
     bool click(int code) { return key("press", code) && key("release", code); }
-    // Focus to the window, and an info object that has its keymap.
-    bool focusAndWait();
+    // Focus to the window; true once the info object has the modifier state.
+    bool focusAndWait() { return focusAndWaitFor(m_info.get()); }
+    bool focusAndWaitFor(VelModifierKeyInfo *info);
 
     TestCompositor *m_compositor;
     const bool m_withGlobal;
@@ -78,9 +83,12 @@ void VelModifierKeyInfoWaylandKeyboardTest::cleanup()
     QVERIFY(m_compositor->command(QStringLiteral("unfocus")));
 }
 
-bool VelModifierKeyInfoWaylandKeyboardTest::focusAndWait()
+bool VelModifierKeyInfoWaylandKeyboardTest::focusAndWaitFor(VelModifierKeyInfo *info)
 {
-    QSignalSpy sources(m_info.get(), &VelModifierKeyInfo::stateSourceChanged);
+    if (info->stateSource(Qt::Key_Shift) == VelModifierKeyInfo::KeyboardFocus) {
+        return m_compositor->command(QStringLiteral("focus keys")) && m_compositor->sync();
+    }
+    QSignalSpy sources(info, &VelModifierKeyInfo::stateSourceChanged);
     if (!m_compositor->command(QStringLiteral("focus keys"))) {
         return false;
     }
@@ -190,6 +198,54 @@ void VelModifierKeyInfoWaylandKeyboardTest::lastStateStaysWithoutFocus()
     QCOMPARE(m_log->entries,
              (QStringList {ModifierSignalLog::entry("pressed", Qt::Key_Shift, true),
                            ModifierSignalLog::entry("pressed", Qt::Key_Shift, false)}));
+}
+
+// Deleting the only modifier-key object from a slot of its own signals, as
+// Qt users delete senders: from the keyboard's modifier state (Alt, a
+// virtual modifier found through its real one) and from the key-state
+// global. Its provider goes with it, inside the emission.
+void VelModifierKeyInfoWaylandKeyboardTest::deletedFromOwnSignal_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("keyboard modifiers") << QStringLiteral("keyboard");
+    if (m_withGlobal) {
+        QTest::newRow("key-state global") << QStringLiteral("global");
+    }
+}
+
+void VelModifierKeyInfoWaylandKeyboardTest::deletedFromOwnSignal()
+{
+    QFETCH(QString, source);
+    QVERIFY(focusAndWait());
+    m_log.reset();
+    m_info.reset();
+    QPointer<VelModifierKeyInfo> info = new VelModifierKeyInfo;
+    QTRY_VERIFY(info->knowsKey(Qt::Key_Alt));
+    QVERIFY(m_compositor->command(QStringLiteral("unfocus")));
+    QVERIFY(focusAndWaitFor(info.data()));
+    int deletions = 0;
+    const auto deleteSender = [&] {
+        ++deletions;
+        delete info.data();
+    };
+    connect(info.data(), &VelModifierKeyInfo::keyPressed, this, deleteSender);
+    connect(info.data(), &VelModifierKeyInfo::keyLocked, this, deleteSender);
+    if (source == QLatin1String("keyboard")) {
+        QVERIFY(key("press", altCode));
+    } else {
+        QVERIFY(m_compositor->command(QStringLiteral("keystate 1 2")));
+    }
+    QTRY_VERIFY(!info);
+    QVERIFY(m_compositor->sync());
+    QCOMPARE(deletions, 1);
+    if (source == QLatin1String("keyboard")) {
+        QVERIFY(key("release", altCode));
+    } else {
+        QVERIFY(m_compositor->command(QStringLiteral("keystate 1 0")));
+    }
+    QVERIFY(m_compositor->sync());
+    // For cleanup().
+    m_info = std::make_unique<VelModifierKeyInfo>();
 }
 
 int main(int argc, char **argv)

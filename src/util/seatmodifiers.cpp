@@ -39,9 +39,9 @@ struct StateDeleter
     void operator()(xkb_state *state) const { xkb_state_unref(state); }
 };
 
-// The modifier bits that make the named modifier active: its own bit for a
-// real modifier, the bits it is mapped to for a virtual one (0 when it is
-// mapped to none). xkbcommon has no call for the mapping, so each bit is
+// The real modifier bits that make the named modifier active: its own bit
+// for a real modifier, the bits it is mapped to for a virtual one (0 when it
+// is mapped to none). xkbcommon has no call for the mapping, so each bit is
 // tried alone in a state of its own.
 uint32_t modifierMask(xkb_keymap *keymap, const char *name)
 {
@@ -53,8 +53,13 @@ uint32_t modifierMask(xkb_keymap *keymap, const char *name)
     if (!state) {
         return 0;
     }
+    // Only the eight real modifiers: the compositor's masks carry those,
+    // and a virtual modifier's own index bit would make it look mapped to
+    // itself. Where xkbcommon does not derive virtual modifiers from real
+    // ones in a state, a virtual name finds nothing and the real name after
+    // it is used.
     uint32_t mask = 0;
-    const xkb_mod_index_t count = qMin<xkb_mod_index_t>(xkb_keymap_num_mods(keymap), 32);
+    const xkb_mod_index_t count = qMin<xkb_mod_index_t>(xkb_keymap_num_mods(keymap), 8);
     for (xkb_mod_index_t bit = 0; bit < count; ++bit) {
         xkb_state_update_mask(state.get(), 1u << bit, 0, 0, 0, 0, 0);
         if (xkb_state_mod_index_is_active(state.get(), index, XKB_STATE_MODS_DEPRESSED) > 0) {
