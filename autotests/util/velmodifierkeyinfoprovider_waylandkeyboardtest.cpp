@@ -2,7 +2,7 @@
 // state while a window of the process has keyboard focus, on the test
 // compositor, run twice: with the key-state global (the source for the lock
 // keys' latched and locked states) and without it (every key from the
-// keyboard).
+// keyboard); see main().
 #include "modifiersignallog.h"
 #include "testcompositor.h"
 
@@ -248,19 +248,19 @@ void VelModifierKeyInfoWaylandKeyboardTest::deletedFromOwnSignal()
     m_info = std::make_unique<VelModifierKeyInfo>();
 }
 
+// Run twice by ctest: SOLVANE_TEST_KEYSTATE_GLOBAL=1 starts the compositor
+// with the key-state global. (One application object per process: the
+// toolkit keeps per-application input devices that a second one leaks.)
 int main(int argc, char **argv)
 {
-    int result = 0;
-    for (bool withGlobal : {false, true}) {
-        TestCompositor compositor;
-        if (!compositor.start(withGlobal ? QStringList {QStringLiteral("org_tavo_brun_keystate=3")} : QStringList())) {
-            return 1;
-        }
-        QGuiApplication app(argc, argv);
-        VelModifierKeyInfoWaylandKeyboardTest test(&compositor, withGlobal);
-        result |= QTest::qExec(&test, argc, argv);
+    const bool withGlobal = qEnvironmentVariableIntValue("SOLVANE_TEST_KEYSTATE_GLOBAL") == 1;
+    TestCompositor compositor;
+    if (!compositor.start(withGlobal ? QStringList {QStringLiteral("org_tavo_brun_keystate=3")} : QStringList())) {
+        return 1;
     }
-    return result;
+    QGuiApplication app(argc, argv);
+    VelModifierKeyInfoWaylandKeyboardTest test(&compositor, withGlobal);
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "velmodifierkeyinfoprovider_waylandkeyboardtest.moc"
