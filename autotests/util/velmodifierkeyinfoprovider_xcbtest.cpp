@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void keymapChangeRemovesHyper();
     void notifications_data();
     void notifications();
+    void everyObjectGetsEverySignal();
     void nestedLoopInReceiver();
     void deletedFromOwnSignal_data();
     void deletedFromOwnSignal();
@@ -496,6 +498,33 @@ void VelModifierKeyInfoXcbTest::notifications()
     QCOMPARE(m_log->entries.size(), expected.size());
     QCOMPARE(sorted(m_log->entries.mid(0, expected.size() / 2)), sorted(expected.mid(0, expected.size() / 2)));
     QCOMPARE(sorted(m_log->entries.mid(expected.size() / 2)), sorted(expected.mid(expected.size() / 2)));
+}
+
+// Objects share one provider; each still gets all signals, in the same
+// order, with the same values, however many exist, and one going away
+// changes nothing for the others.
+void VelModifierKeyInfoXcbTest::everyObjectGetsEverySignal()
+{
+    VelModifierKeyInfo second;
+    ModifierSignalLog secondLog(&second);
+    auto third = std::make_unique<VelModifierKeyInfo>();
+    ModifierSignalLog thirdLog(third.get());
+    m_log->entries.clear();
+    const QList<Qt::Key> known = m_info->knownKeys();
+    const QList<Qt::Key> secondKnown = second.knownKeys();
+    QCOMPARE(QSet<Qt::Key>(secondKnown.begin(), secondKnown.end()), QSet<Qt::Key>(known.begin(), known.end()));
+
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Super_L")}));
+    QTRY_COMPARE(m_log->entries.size(), 2);
+    third.reset();
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Super_L")}));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
+    QTRY_COMPARE(m_log->entries.size(), 7);
+    QCOMPARE(secondLog.entries, m_log->entries);
+    QCOMPARE(thirdLog.entries, m_log->entries.mid(0, 2));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")}));
+    QTRY_VERIFY(!second.isKeyLocked(Qt::Key_CapsLock));
+    QCOMPARE(secondLog.entries, m_log->entries);
 }
 
 // A receiver that runs a nested event loop, in which the key is released
