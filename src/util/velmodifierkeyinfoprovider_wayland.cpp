@@ -75,7 +75,10 @@ VelModifierKeyInfoProviderWayland::VelModifierKeyInfoProviderWayland()
             if (keystate->isActive()) {
                 keystate->fetchStates();
             }
-            (void)updateStateSources();
+            // The lock keys change source, one way or the other.
+            if (refresh(lockKeys())) {
+                (void)updateStateSources();
+            }
         });
         connect(keystate, &KeyState::stateChanged, this, [this](Qt::Key key, ModifierState state) {
             m_globalStates.insert(key, state);
@@ -85,11 +88,7 @@ VelModifierKeyInfoProviderWayland::VelModifierKeyInfoProviderWayland()
         m_seat = new SeatModifiers;
         connect(m_seat, &SeatModifiers::keymapChanged, this, &VelModifierKeyInfoProviderWayland::keymapChanged);
         connect(m_seat, &SeatModifiers::modifiersChanged, this, [this] {
-            QVector<Qt::Key> keys;
-            for (const auto &entry : m_seat->keyMasks()) {
-                keys.append(entry.first);
-            }
-            if (refresh(keys)) {
+            if (refresh(keymapKeys())) {
                 (void)updateStateSources();
             }
         });
@@ -113,14 +112,21 @@ VelModifierKeyInfo::StateSource VelModifierKeyInfoProviderWayland::stateSource(Q
     if (lockKeys().contains(key) && globalIsActive()) {
         return VelModifierKeyInfo::WindowSystem;
     }
-    if (m_seat && m_seat->hasModifierState()) {
-        for (const auto &entry : m_seat->keyMasks()) {
-            if (entry.first == key) {
-                return VelModifierKeyInfo::KeyboardFocus;
-            }
-        }
+    if (m_seat && m_seat->hasModifierState() && keymapKeys().contains(key)) {
+        return VelModifierKeyInfo::KeyboardFocus;
     }
     return VelModifierKeyInfo::NoSource;
+}
+
+QVector<Qt::Key> VelModifierKeyInfoProviderWayland::keymapKeys() const
+{
+    QVector<Qt::Key> keys;
+    if (m_seat) {
+        for (const auto &entry : m_seat->keyMasks()) {
+            keys.append(entry.first);
+        }
+    }
+    return keys;
 }
 
 VelModifierKeyInfoProvider::ModifierStates VelModifierKeyInfoProviderWayland::combinedState(Qt::Key key) const
@@ -148,11 +154,7 @@ bool VelModifierKeyInfoProviderWayland::refresh(const QVector<Qt::Key> &keys)
 
 void VelModifierKeyInfoProviderWayland::keymapChanged()
 {
-    QVector<Qt::Key> keys;
-    for (const auto &entry : m_seat->keyMasks()) {
-        keys.append(entry.first);
-    }
-    QVector<Qt::Key> known = keys;
+    QVector<Qt::Key> known = keymapKeys();
     for (Qt::Key key : lockKeys()) {
         if (!known.contains(key)) {
             known.append(key);

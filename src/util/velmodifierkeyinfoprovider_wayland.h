@@ -51,6 +51,8 @@ private:
     // The state of key from both sources, by the rules above.
     ModifierStates combinedState(Qt::Key key) const;
     bool globalIsActive() const;
+    // The keys the seat keyboard's keymap binds, in a fixed order.
+    QVector<Qt::Key> keymapKeys() const;
     // Feeds the combined states of keys to the base; false when a receiver
     // deleted the provider.
     bool refresh(const QVector<Qt::Key> &keys);
