@@ -73,11 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint16_t changed;
         std::memcpy(&ptrBtnState, event + 24, 2);
         std::memcpy(&changed, event + 26, 2);
+        const uint8_t baseMods = event[10];
         if (changed & (XkbModifierStateMask | XkbModifierBaseMask | XkbModifierLatchMask | XkbModifierLockMask)) {
             check(info->isKeyLatched(Qt::Key_Shift) == bool(latchedMods & ShiftMask));
             check(info->isKeyLocked(Qt::Key_CapsLock) == bool(lockedMods & LockMask));
             check(info->isKeyLocked(Qt::Key_Control) == bool(lockedMods & ControlMask));
-        } else if (changed & XkbPointerButtonMask) {
+            // Pressed means held down: the base modifiers, not the effective ones.
+            check(info->isKeyPressed(Qt::Key_Shift) == bool(baseMods & ShiftMask));
+        }
+        // One notification may carry both kinds of change: buttons follow too.
+        if (changed & XkbPointerButtonMask) {
             check(info->isButtonPressed(Qt::LeftButton) == bool(ptrBtnState & Button1Mask));
             check(info->isButtonPressed(Qt::MiddleButton) == bool(ptrBtnState & Button2Mask));
             check(info->isButtonPressed(Qt::XButton2) == bool(ptrBtnState & Button5Mask));

@@ -98,7 +98,7 @@ protected:
                 const QByteArray text(static_cast<const char *>(map),
                                       int(qstrnlen(static_cast<const char *>(map), size)));
                 munmap(map, size);
-                m_seat.setKeymap(text.constData());
+                m_seat.setKeymap(text);
             } else {
                 qCWarning(SOLVANE_LOG) << "Cannot map the keyboard's keymap";
             }
@@ -164,19 +164,20 @@ void SeatModifiers::seat_capabilities(uint32_t capabilities)
     }
 }
 
-void SeatModifiers::setKeymap(const char *text)
+bool SeatModifiers::keyMasksFromKeymap(const QByteArray &text, KeyMasks *masks)
 {
+    masks->clear();
     std::unique_ptr<xkb_context, ContextDeleter> context(xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES));
-    std::unique_ptr<xkb_keymap, KeymapDeleter> keymap;
-    if (context) {
-        keymap.reset(
-            xkb_keymap_new_from_string(context.get(), text, XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!context) {
+        return false;
     }
+    // Compiled from its own copy, which ends at the first NUL: the keymap
+    // text is NUL-terminated, and nothing after that belongs to it.
+    std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(xkb_keymap_new_from_string(
+        context.get(), text.constData(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) {
-        qCWarning(SOLVANE_LOG) << "Cannot read the keyboard's keymap";
-        return;
+        return false;
     }
-    KeyMasks masks;
     for (const ModifierName &modifier : modifierNames) {
         uint32_t mask = 0;
         for (const char *name : modifier.names) {
@@ -185,8 +186,18 @@ void SeatModifiers::setKeymap(const char *text)
             }
         }
         if (mask != 0) {
-            masks.append(qMakePair(modifier.key, mask));
+            masks->append(qMakePair(modifier.key, mask));
         }
+    }
+    return true;
+}
+
+void SeatModifiers::setKeymap(const QByteArray &text)
+{
+    KeyMasks masks;
+    if (!keyMasksFromKeymap(text, &masks)) {
+        qCWarning(SOLVANE_LOG) << "Cannot read the keyboard's keymap";
+        return;
     }
     if (masks != m_keyMasks) {
         m_keyMasks = masks;

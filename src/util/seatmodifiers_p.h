@@ -29,6 +29,11 @@ public:
     // The modifier keys the current keymap binds, in a fixed order, each
     // with its modifier bits; empty before the first keymap.
     const KeyMasks &keyMasks() const { return m_keyMasks; }
+    // The modifier keys a keymap in xkbcommon's text form binds, with their
+    // modifier bits; false when the text is no keymap. The text comes from
+    // the compositor: any bytes are handled.
+    static bool keyMasksFromKeymap(const QByteArray &text, KeyMasks *masks);
+
     // Whether a modifier state has arrived at all.
     bool hasModifierState() const { return m_hasModifierState; }
     // The state of key in the last modifier state; Nothing for a key the
@@ -46,7 +51,7 @@ protected:
 
 private:
     friend class SeatModifierKeyboard;
-    void setKeymap(const char *text);
+    void setKeymap(const QByteArray &text);
 
     std::unique_ptr<SeatModifierKeyboard> m_keyboard;
     KeyMasks m_keyMasks;
