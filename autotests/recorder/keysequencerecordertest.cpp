@@ -590,7 +590,7 @@ private Q_SLOTS:
         recorder.startRecording();
         send(press(Qt::Key_Control));
         send(click(Qt::Key_A, Ctrl, QStringLiteral("a")));
-        QCOMPARE(shown, QKeySequence(Qt::CTRL | Qt::Key_A, Qt::ControlModifier));
+        QCOMPARE(shown, QKeySequence(int(Qt::CTRL) | Qt::Key_A, int(Qt::ControlModifier)));
         if (ending == QLatin1String("cancel")) {
             recorder.cancelRecording();
         } else if (ending == QLatin1String("single")) {
