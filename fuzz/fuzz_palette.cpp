@@ -1,7 +1,10 @@
 // Palette files as they come from disk: any bytes written to a file in the
 // user's "colors" directory must load without trouble, give only opaque valid
-// colours, and survive a save and a second load unchanged.
+// colours, and survive a save and a second load unchanged. No text is lost on
+// the way: no NUL reaches a name, no byte becomes a replacement character, and
+// saving what was loaded from a saved file gives the same bytes again.
 #include "fuzzcheck.h"
+#include "palettefile_p.h"
 #include "velcolorcollection.h"
 
 #include <QCoreApplication>
@@ -44,6 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
     }
 
+    const QByteArray input(reinterpret_cast<const char *>(data), int(size));
+    // Whatever a line holds, its text encodes to bytes that decode to it again.
+    const QString line = PaletteFile::decodeLine(input);
+    check(!line.contains(QChar(0)));
+    check(PaletteFile::decodeLine(PaletteFile::encodeText(line)) == line);
+    const bool inputHasReplacement = input.contains("\xef\xbf\xbd");
+    const auto keepsText = [inputHasReplacement](const QString &text) {
+        return !text.contains(QChar(0)) && (inputHasReplacement || !text.contains(QChar(0xfffd)));
+    };
+
     VelColorCollection loaded(inputName);
     check(loaded.name() == inputName);
     // Every colour comes from a line of its own.
@@ -52,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QColor color = loaded.color(i);
         check(color.isValid() && color.alpha() == 255);
         check(loaded.findColor(color) <= i);
+        check(keepsText(loaded.name(i)));
     }
+    check(keepsText(loaded.description()));
     check(!loaded.color(loaded.count()).isValid());
     check(loaded.name(-1).isEmpty());
 
@@ -66,5 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(reloaded.color(i) == loaded.color(i));
         check(reloaded.name(i) == loaded.name(i));
     }
+
+    VelColorCollection again = reloaded;
+    again.setName(inputName);
+    check(again.save());
+    QFile first(colorsDir + QLatin1Char('/') + savedName);
+    QFile second(colorsDir + QLatin1Char('/') + inputName);
+    check(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    check(first.readAll() == second.readAll());
     return 0;
 }

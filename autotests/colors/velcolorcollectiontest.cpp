@@ -166,6 +166,175 @@ private Q_SLOTS:
         QCOMPARE(collection.color(0).alpha(), 255);
     }
 
+    // What a file holds comes back unchanged through a load, a save and a
+    // second load: names and comments in Latin-1 (palettes of older tools) as
+    // well as UTF-8, with NUL bytes dropped instead of cutting the line short.
+    void losslessText_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("saved");
+
+        const QString roetlich = QStringLiteral("R") + QChar(0xf6) + QStringLiteral("tlich");
+        QTest::newRow("NUL inside a name")
+            << QByteArrayLiteral("TAVO RGB Palette\n1 2 3 Dark\0 Red\n") << QString()
+            << QStringList {QStringLiteral("Dark Red")} << QByteArrayLiteral("TAVO RGB Palette\n#\n1 2 3 Dark Red\n");
+        QTest::newRow("NUL inside a comment")
+            << QByteArrayLiteral("TAVO RGB Palette\n#Sun\0set\n1 2 3\n") << QStringLiteral("Sunset\n")
+            << QStringList {QString()} << QByteArrayLiteral("TAVO RGB Palette\n#Sunset\n1 2 3 \n");
+        QTest::newRow("NUL before the numbers") << QByteArrayLiteral("TAVO RGB Palette\n\0"
+                                                                     "1 2 3 Late\n")
+                                                << QString() << QStringList {QStringLiteral("Late")}
+                                                << QByteArrayLiteral("TAVO RGB Palette\n#\n1 2 3 Late\n");
+        QTest::newRow("Latin-1 name") << QByteArrayLiteral("TAVO RGB Palette\n200 100 50 R\xf6tlich\n") << QString()
+                                      << QStringList {roetlich}
+                                      << QByteArrayLiteral("TAVO RGB Palette\n#\n200 100 50 R\xc3\xb6tlich\n");
+        QTest::newRow("Latin-1 comment") << QByteArrayLiteral("TAVO RGB Palette\n#F\xe4rben\n")
+                                         << QStringLiteral("F") + QChar(0xe4) + QStringLiteral("rben\n")
+                                         << QStringList {} << QByteArrayLiteral("TAVO RGB Palette\n#F\xc3\xa4rben\n");
+        QTest::newRow("Latin-1 and UTF-8 lines in one file")
+            << QByteArrayLiteral("TAVO RGB Palette\n1 1 1 R\xf6tlich\n2 2 2 R\xc3\xb6tlich\n") << QString()
+            << QStringList {roetlich, roetlich}
+            << QByteArrayLiteral("TAVO RGB Palette\n#\n1 1 1 R\xc3\xb6tlich\n2 2 2 R\xc3\xb6tlich\n");
+        QTest::newRow("overlong UTF-8 form")
+            << QByteArrayLiteral("TAVO RGB Palette\n1 2 3 a\xc0\xaf"
+                                 "b\n")
+            << QString() << QStringList {QStringLiteral("a") + QChar(0xc0) + QChar(0xaf) + QStringLiteral("b")}
+            << QByteArrayLiteral("TAVO RGB Palette\n#\n1 2 3 a\xc3\x80\xc2\xaf"
+                                 "b\n");
+        QTest::newRow("encoded surrogate")
+            << QByteArrayLiteral("TAVO RGB Palette\n1 2 3 \xed\xa0\x80x\n") << QString()
+            << QStringList {QString(QChar(0xed)) + QChar(0xa0) + QChar(0x80) + QStringLiteral("x")}
+            << QByteArrayLiteral("TAVO RGB Palette\n#\n1 2 3 \xc3\xad\xc2\xa0\xc2\x80x\n");
+        QTest::newRow("sequence cut at the line end")
+            << QByteArrayLiteral("TAVO RGB Palette\n1 2 3 Euro\xe2\x82\n") << QString()
+            << QStringList {QStringLiteral("Euro") + QChar(0xe2) + QChar(0x82)}
+            << QByteArrayLiteral("TAVO RGB Palette\n#\n1 2 3 Euro\xc3\xa2\xc2\x82\n");
+        QTest::newRow("four-byte UTF-8") << QByteArrayLiteral("TAVO RGB Palette\n1 2 3 \xf0\x9f\x8d\x8a\n") << QString()
+                                         << QStringList {QString::fromUtf8("\xf0\x9f\x8d\x8a")}
+                                         << QByteArrayLiteral("TAVO RGB Palette\n#\n1 2 3 \xf0\x9f\x8d\x8a\n");
+        QTest::newRow("replacement character kept as text")
+            << QByteArrayLiteral("TAVO RGB Palette\n1 2 3 \xef\xbf\xbd\n") << QString()
+            << QStringList {QString(QChar(0xfffd))} << QByteArrayLiteral("TAVO RGB Palette\n#\n1 2 3 \xef\xbf\xbd\n");
+    }
+
+    void losslessText()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, description);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, saved);
+
+        QVERIFY(writeFile(m_userColors + QStringLiteral("/old"), content));
+        VelColorCollection loaded(QStringLiteral("old"));
+        QCOMPARE(loaded.description(), description);
+        QCOMPARE(loaded.count(), names.count());
+        for (int i = 0; i < names.count(); ++i) {
+            QCOMPARE(loaded.name(i), names.at(i));
+        }
+
+        loaded.setName(QStringLiteral("new"));
+        QVERIFY(loaded.save());
+        QCOMPARE(readFile(m_userColors + QStringLiteral("/new")), saved);
+
+        VelColorCollection reloaded(QStringLiteral("new"));
+        QCOMPARE(reloaded.description(), description);
+        QCOMPARE(reloaded.count(), names.count());
+        for (int i = 0; i < names.count(); ++i) {
+            QCOMPARE(reloaded.name(i), names.at(i));
+        }
+        reloaded.setName(QStringLiteral("again"));
+        QVERIFY(reloaded.save());
+        QCOMPARE(readFile(m_userColors + QStringLiteral("/again")), saved);
+    }
+
+    // Names and descriptions set through the API with characters the format
+    // cannot hold are written the way loading reads them back.
+    void savedNulIsDropped()
+    {
+        VelColorCollection collection(QStringLiteral("nul"));
+        collection.setDescription(QStringLiteral("de") + QChar(0) + QStringLiteral("sc"));
+        collection.addColor(QColor(1, 2, 3), QStringLiteral("na") + QChar(0) + QStringLiteral("me"));
+        QVERIFY(collection.save());
+        QCOMPARE(readFile(m_userColors + QStringLiteral("/nul")),
+                 QByteArrayLiteral("TAVO RGB Palette\n#desc\n1 2 3 name\n"));
+    }
+
+    // Files far larger than any palette load as empty, without being read
+    // into memory: the limit is 1 MiB.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("count");
+
+        const qint64 limit = 1024 * 1024;
+        const QByteArray head = QByteArrayLiteral("TAVO RGB Palette\n1 2 3 First\n#");
+        QTest::newRow("at the limit") << head << limit << 1;
+        QTest::newRow("one byte over") << head << limit + 1 << 0;
+        QTest::newRow("one line over the limit") << QByteArrayLiteral("TAVO RGB Palette\n1 2 3 ") << limit + 1 << 0;
+        QTest::newRow("sparse 6 GB") << head << qint64(6) * 1024 * 1024 * 1024 << 0;
+    }
+
+    void sizeLimit()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(int, count);
+
+        const QString path = m_userColors + QStringLiteral("/big");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(head), qint64(head.size()));
+            if (size <= 64 * 1024 * 1024) {
+                // Real bytes: a comment (or a name) running to the end.
+                QCOMPARE(file.write(QByteArray(int(size - head.size()), 'x')), size - head.size());
+            } else {
+                // A hole: costs no disk space, reads as NUL bytes.
+                QVERIFY(file.resize(size));
+            }
+        }
+        QCOMPARE(QFileInfo(path).size(), size);
+
+        const VelColorCollection collection(QStringLiteral("big"));
+        QCOMPARE(collection.count(), count);
+        QCOMPARE(collection.name(), QStringLiteral("big"));
+    }
+
+    // A device in place of a palette file is no palette, and reading it ends.
+    void endlessDevice()
+    {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_userColors + QStringLiteral("/zero")));
+        const VelColorCollection collection(QStringLiteral("zero"));
+        QCOMPARE(collection.count(), 0);
+        QVERIFY(collection.description().isEmpty());
+    }
+
+    // Qt::GlobalColor converts to int as readily as to QColor: a colour
+    // constant must still look up the colour, not the index of its value.
+    void globalColorConstants()
+    {
+        VelColorCollection collection;
+        for (int i = 0; i < 10; ++i) {
+            collection.addColor(QColor(i, i, i), QStringLiteral("grey %1").arg(i));
+        }
+        QVERIFY(int(Qt::red) < collection.count());
+        collection.addColor(Qt::red, QStringLiteral("signal red"));
+
+        QCOMPARE(collection.name(int(Qt::red)), QStringLiteral("grey %1").arg(int(Qt::red)));
+        QCOMPARE(collection.name(Qt::red), QStringLiteral("signal red"));
+        QCOMPARE(collection.name(QColor(Qt::red)), QStringLiteral("signal red"));
+        QVERIFY(collection.name(Qt::blue).isEmpty());
+        QCOMPARE(collection.findColor(Qt::red), 10);
+
+        QCOMPARE(collection.changeColor(Qt::red, Qt::blue, QStringLiteral("now blue")), 10);
+        QCOMPARE(collection.color(10), QColor(Qt::blue));
+        QCOMPARE(collection.name(int(Qt::red)), QStringLiteral("grey %1").arg(int(Qt::red)));
+        QCOMPARE(collection.changeColor(Qt::red, Qt::green), -1);
+    }
+
     void loadMissing()
     {
         const VelColorCollection collection(QStringLiteral("nothing-here"));

@@ -1,11 +1,12 @@
 #include "velcolorcollection.h"
 
+#include "palettefile_p.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QSharedData>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #include <climits>
 
@@ -113,18 +114,27 @@ void VelColorCollectionPrivate::load()
     if (!paletteFile.exists() || !paletteFile.open(QIODevice::ReadOnly)) {
         return;
     }
-
-    const QString header = QString::fromLocal8Bit(paletteFile.readLine());
-    if (!header.contains(QLatin1String(" Palette"))) {
+    // A file over the limit is refused before anything is read; what cannot
+    // tell its size (a device, a file that grows) is read only up to one byte
+    // past the limit.
+    if (paletteFile.size() > PaletteFile::maximumFileSize) {
+        return;
+    }
+    const QByteArray content = paletteFile.read(PaletteFile::maximumFileSize + 1);
+    if (content.size() > PaletteFile::maximumFileSize) {
         return;
     }
 
-    while (!paletteFile.atEnd()) {
-        QByteArray bytes = paletteFile.readLine();
-        if (bytes.endsWith('\n')) {
-            bytes.chop(1);
-        }
-        readLine(QString::fromLocal8Bit(bytes));
+    QList<QByteArray> lines = content.split('\n');
+    // The text after the last line feed is a line only when it is not empty.
+    if (lines.size() > 1 && lines.constLast().isEmpty()) {
+        lines.removeLast();
+    }
+    if (!PaletteFile::decodeLine(lines.constFirst()).contains(QLatin1String(" Palette"))) {
+        return;
+    }
+    for (int i = 1; i < lines.size(); ++i) {
+        readLine(PaletteFile::decodeLine(lines.at(i)));
     }
 }
 
@@ -185,13 +195,12 @@ bool VelColorCollection::save()
         return false;
     }
 
-    QTextStream str(&sf);
-    str << paletteHeader << '\n';
+    QByteArray text = QByteArray(paletteHeader.data(), paletteHeader.size()) + '\n';
 
     QString description = d->desc.trimmed();
     description =
         QLatin1Char('#') + description.split(QLatin1Char('\n'), Qt::KeepEmptyParts).join(QLatin1String("\n#"));
-    str << description << '\n';
+    text += PaletteFile::encodeText(description) + '\n';
 
     for (const VelColorCollectionPrivate::ColorNode &node : qAsConst(d->colorList)) {
         int r, g, b;
@@ -200,14 +209,14 @@ bool VelColorCollection::save()
         // the rest of the name into a line of its own.
         QString colorName = node.name;
         colorName.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        str << r << ' ' << g << ' ' << b << ' ' << colorName << '\n';
+        text += QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b) + ' ' +
+            PaletteFile::encodeText(colorName) + '\n';
     }
 
-    str.flush();
     // QSaveFile notices a failed write of its own buffer only when the write
     // happens before commit(); flushed inside commit(), a short write would
     // still replace the old file. Flush here and give up on any error.
-    if (str.status() != QTextStream::Ok || !sf.flush()) {
+    if (sf.write(text) != text.size() || !sf.flush()) {
         sf.cancelWriting();
     }
     return sf.commit();
@@ -279,6 +288,11 @@ QString VelColorCollection::name(const QColor &color) const
     return name(findColor(color));
 }
 
+QString VelColorCollection::name(Qt::GlobalColor color) const
+{
+    return name(QColor(color));
+}
+
 int VelColorCollection::addColor(const QColor &newColor, const QString &newColorName)
 {
     d->colorList.append(VelColorCollectionPrivate::ColorNode(newColor, newColorName));
@@ -300,4 +314,9 @@ int VelColorCollection::changeColor(int index, const QColor &newColor, const QSt
 int VelColorCollection::changeColor(const QColor &oldColor, const QColor &newColor, const QString &newColorName)
 {
     return changeColor(findColor(oldColor), newColor, newColorName);
+}
+
+int VelColorCollection::changeColor(Qt::GlobalColor oldColor, const QColor &newColor, const QString &newColorName)
+{
+    return changeColor(QColor(oldColor), newColor, newColorName);
 }

@@ -28,6 +28,20 @@ class VelColorCollectionPrivate;
  * A name that is not a plain file name (empty, ".", "..", or containing "/"
  * or a NUL character) never reaches the file system: such a collection loads
  * empty and save() returns false.
+ *
+ * What a palette file keeps of a colour and its name:
+ * - red, green and blue only: alpha is not stored, so every loaded colour is
+ *   opaque;
+ * - the name without white space at its start and end: "  Red " loads and
+ *   reloads as "Red"; a line feed inside a name is saved as a space and NUL
+ *   characters are dropped;
+ * - the text itself: a line that is valid UTF-8 is read as UTF-8, any other
+ *   line (a palette written in Latin-1, say) as Latin-1, and save() always
+ *   writes UTF-8, so a palette loaded and saved again reads back with the
+ *   same names and description.
+ *
+ * Palette files larger than 1 MiB load as an empty collection; they are not
+ * read.
  */
 class SOLVANE_EXPORT VelColorCollection
 {
@@ -87,6 +101,12 @@ public:
     QString name(int index) const;
     /** The name of the first colour equal to @p color, or an empty string. */
     QString name(const QColor &color) const;
+    /**
+     * The name of the first colour equal to the constant @p color, such as
+     * Qt::red, or an empty string. Without this overload the constant would
+     * convert to an int and look up the colour at that index.
+     */
+    QString name(Qt::GlobalColor color) const;
 
     /** Appends a colour and returns its index. */
     int addColor(const QColor &newColor, const QString &newColorName = QString());
@@ -94,6 +114,8 @@ public:
     int changeColor(int index, const QColor &newColor, const QString &newColorName = QString());
     /** Replaces the first colour equal to @p oldColor; returns its index or -1. */
     int changeColor(const QColor &oldColor, const QColor &newColor, const QString &newColorName = QString());
+    /** Replaces the first colour equal to the constant @p oldColor, such as Qt::red; returns its index or -1. */
+    int changeColor(Qt::GlobalColor oldColor, const QColor &newColor, const QString &newColorName = QString());
 
 private:
     QSharedDataPointer<VelColorCollectionPrivate> d;
