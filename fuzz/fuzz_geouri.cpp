@@ -1,12 +1,38 @@
 // geo: URIs as a desktop hands them to the handler: any bytes, parsed
 // leniently as a URL, must give one of the three addresses and nothing else.
+// What the program prints of an address or a message acts on no terminal, and
+// the printed address is the same address.
+#include "fuzzcheck.h"
+#include "terminaltext.h"
 #include "velgeourihandler.h"
 
 #include <QString>
 #include <QUrl>
 
 #include <cstdint>
-#include <cstdlib>
+
+namespace {
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+        (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// A '%' that starts no escape. QUrl then reads every '%' of the text as a
+// literal one, so the text's meaning as an address hangs on that one sign.
+bool hasStrayPercent(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('%') &&
+            (i + 2 >= text.size() || !isHexDigit(text.at(i + 1)) || !isHexDigit(text.at(i + 2)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -19,10 +45,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     handler.setQueryTemplate(query);
     handler.setFallbackUrl(fallback);
 
-    const QUrl url(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)), QUrl::TolerantMode);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    const QUrl url(text, QUrl::TolerantMode);
     const QString address = handler.handleUri(url);
-    if (address != fallback && !address.startsWith(QLatin1String("C ")) && !address.startsWith(QLatin1String("Q "))) {
-        std::abort();
+    check(address == fallback || address.startsWith(QLatin1String("C ")) || address.startsWith(QLatin1String("Q ")));
+
+    // The input itself stands for a template or a configuration line, the
+    // address for what the search text makes of a template.
+    for (const QString &shown : {text, address}) {
+        const QString printed = TerminalText::forAddress(shown);
+        const QString message = TerminalText::forMessage(shown);
+        check(message.size() == shown.size());
+        for (const QString &out : {printed, message}) {
+            for (const QChar c : out) {
+                check(!TerminalText::actsOnTerminal(c));
+            }
+        }
+        if (!hasStrayPercent(shown)) {
+            check(QUrl(printed, QUrl::TolerantMode).toString(QUrl::FullyEncoded) ==
+                  QUrl(shown, QUrl::TolerantMode).toString(QUrl::FullyEncoded));
+        }
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "programrun.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,6 +32,10 @@ private Q_SLOTS:
     void templatesFromConfiguration();
     void configurationProblemsAreWarnings_data();
     void configurationProblemsAreWarnings();
+    void oversizedConfiguration_data();
+    void oversizedConfiguration();
+    void printedAddressIsEncoded_data();
+    void printedAddressIsEncoded();
     void errors_data();
     void errors();
     void helpAndVersion_data();
@@ -181,6 +186,22 @@ void GeoSchemeHandlerTest::configurationProblemsAreWarnings_data()
     QTest::newRow("line without equals sign")
         << QStringLiteral("\n[Templates]\nfallback-url=kept\n")
         << QStringLiteral("home/geo-scheme-handler.conf:2: expected key=value, line ignored") << QStringLiteral("kept");
+    // What the file holds must not reach the terminal as control sequences.
+    QTest::newRow("escape sequence in a key")
+        << QStringLiteral("\x1b]0;owned\x07zoom=5\n")
+        << QStringLiteral("home/geo-scheme-handler.conf:1: unknown key \" ]0;owned zoom\", line ignored") << osmStart;
+    QTest::newRow("C1 control in a key") << QStringLiteral("\u009b"
+                                                           "2Jzoom=5\n")
+                                         << QStringLiteral(
+                                                "home/geo-scheme-handler.conf:1: unknown key \" 2Jzoom\", line ignored")
+                                         << osmStart;
+    QTest::newRow("direction override in a key")
+        << QStringLiteral("mo\u202eoz=5\n")
+        << QStringLiteral("home/geo-scheme-handler.conf:1: unknown key \"mo oz\", line ignored") << osmStart;
+    QTest::newRow("line separator in a key")
+        << QStringLiteral("a\u2028"
+                          "b=5\n")
+        << QStringLiteral("home/geo-scheme-handler.conf:1: unknown key \"a b\", line ignored") << osmStart;
 }
 
 void GeoSchemeHandlerTest::configurationProblemsAreWarnings()
@@ -194,6 +215,98 @@ void GeoSchemeHandlerTest::configurationProblemsAreWarnings()
     QVERIFY(result.finished);
     QCOMPARE(result.err,
              QStringLiteral("geo-scheme-handler: ") + m_dir->path() + QLatin1Char('/') + warning + QLatin1Char('\n'));
+    QCOMPARE(result.out, expected + QLatin1Char('\n'));
+    QCOMPARE(result.exitCode, 0);
+}
+
+// A configuration file far larger than any real one is skipped with a
+// warning, without being read: the limit is 1 MiB.
+void GeoSchemeHandlerTest::oversizedConfiguration_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("used");
+
+    const qint64 limit = 1024 * 1024;
+    QTest::newRow("at the limit") << limit << true;
+    QTest::newRow("one byte over") << limit + 1 << false;
+    QTest::newRow("sparse 6 GB") << qint64(6) * 1024 * 1024 * 1024 << false;
+}
+
+void GeoSchemeHandlerTest::oversizedConfiguration()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, used);
+
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("home")));
+    const QString path = m_dir->filePath(QStringLiteral("home/geo-scheme-handler.conf"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // One long comment line after the setting.
+        const QByteArray head = QByteArrayLiteral("fallback-url=from the file\n#");
+        QCOMPARE(file.write(head), qint64(head.size()));
+        if (size <= 64 * 1024 * 1024) {
+            QCOMPARE(file.write(QByteArray(int(size - head.size()), 'x')), size - head.size());
+        } else {
+            QVERIFY(file.resize(size)); // a hole: no disk space, reads as NUL bytes
+        }
+    }
+    QCOMPARE(QFileInfo(path).size(), size);
+
+    const Result result = run({QStringLiteral("--print"), QStringLiteral("geo:a,b")});
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    if (used) {
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.out, QStringLiteral("from the file\n"));
+    } else {
+        QCOMPARE(result.err,
+                 QStringLiteral("geo-scheme-handler: ") + path + QStringLiteral(": larger than 1 MiB, file ignored\n"));
+        QCOMPARE(result.out, osmStart + QLatin1Char('\n'));
+    }
+}
+
+// The printed address goes to a terminal: characters that are not valid in a
+// URL unencoded and that a terminal would act on (control characters,
+// direction overrides and the like) are printed percent-encoded.
+void GeoSchemeHandlerTest::printedAddressIsEncoded_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    const QString search = QStringLiteral("https://www.openstreetmap.org/search?query=");
+    const QString geoSearch = QStringLiteral("geo:0,0?q=Harbour");
+    const QString queryTemplate = QStringLiteral("--query-template");
+    QTest::newRow("override in the search text")
+        << QStringList {QStringLiteral("geo:0,0?q=%E2%80%AEevil")} << search + QStringLiteral("%E2%80%AEevil");
+    QTest::newRow("isolates in the search text") << QStringList {QStringLiteral("geo:0,0?q=%E2%81%A6a%E2%81%A9")}
+                                                 << search + QStringLiteral("%E2%81%A6a%E2%81%A9");
+    QTest::newRow("marks in the search text") << QStringList {QStringLiteral("geo:0,0?q=%E2%80%8Fa%E2%80%8Eb%D8%9Cc")}
+                                              << search + QStringLiteral("%E2%80%8Fa%E2%80%8Eb%D8%9Cc");
+    QTest::newRow("right-to-left letters stay") << QStringList {QStringLiteral("geo:0,0?q=%D8%B3%D9%88%D9%82")}
+                                                << search + QString::fromUtf8("\xd8\xb3\xd9\x88\xd9\x82");
+    QTest::newRow("override in a template")
+        << QStringList {queryTemplate, QStringLiteral("https://m.example/\u202e<Q>"), geoSearch}
+        << QStringLiteral("https://m.example/%E2%80%AEHarbour");
+    QTest::newRow("escape sequence in a template")
+        << QStringList {queryTemplate, QStringLiteral("https://m.example/\x1b[2J<Q>\x7f"), geoSearch}
+        << QStringLiteral("https://m.example/%1B[2JHarbour%7F");
+    QTest::newRow("C1 control and line separator in a template")
+        << QStringList {queryTemplate, QStringLiteral("https://m.example/\u009b<Q>\u2028"), geoSearch}
+        << QStringLiteral("https://m.example/%C2%9BHarbour%E2%80%A8");
+    QTest::newRow("percent signs stay as they are")
+        << QStringList {queryTemplate, QStringLiteral("https://m.example/?a=%20<Q>"), geoSearch}
+        << QStringLiteral("https://m.example/?a=%20Harbour");
+}
+
+void GeoSchemeHandlerTest::printedAddressIsEncoded()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+
+    const Result result = run(arguments << QStringLiteral("--print"));
+    QVERIFY(result.finished);
+    QCOMPARE(result.err, QString());
     QCOMPARE(result.out, expected + QLatin1Char('\n'));
     QCOMPARE(result.exitCode, 0);
 }

@@ -41,7 +41,20 @@ bool readFile(const QString &path, GeoTemplates &templates, QStringList &warning
         warnings.append(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return false;
     }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // A file over the limit is skipped before anything is read; one that
+    // cannot tell its size is read only up to one byte past the limit.
+    const QString tooLarge = QStringLiteral("%1: larger than 1 MiB, file ignored").arg(path);
+    if (file.size() > maximumFileSize) {
+        warnings.append(tooLarge);
+        return false;
+    }
+    const QByteArray content = file.read(maximumFileSize + 1);
+    if (content.size() > maximumFileSize) {
+        warnings.append(tooLarge);
+        return false;
+    }
+    // Decoded with the size given, so that a NUL byte does not end the file.
+    const QStringList lines = QString::fromUtf8(content.constData(), content.size()).split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';'))) {

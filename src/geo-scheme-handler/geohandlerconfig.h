@@ -28,9 +28,13 @@ QString fallbackUrlKey();
 // Addresses of the public OpenStreetMap service.
 GeoTemplates defaults();
 
+// Configuration files larger than this are skipped. A real one holds three
+// lines; a mebibyte is far beyond that and still cheap to read.
+constexpr qint64 maximumFileSize = 1024 * 1024;
+
 // Reads one configuration file; every key it sets overrides the value in
 // templates. Lines it cannot use are described in warnings. False when the
-// file cannot be read.
+// file cannot be read or is larger than maximumFileSize (with a warning).
 bool readFile(const QString &path, GeoTemplates &templates, QStringList &warnings);
 
 // The defaults, overridden by the system's files (the least important first)

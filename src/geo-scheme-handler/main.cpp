@@ -1,4 +1,5 @@
 #include "geohandlerconfig.h"
+#include "terminaltext.h"
 #include "velgeourihandler.h"
 
 #include <QCommandLineParser>
@@ -19,22 +20,18 @@ void printLine(std::FILE *stream, const QString &text)
     std::fputc('\n', stream);
 }
 
-// Messages quote the argument, which may come from a link on a web page:
-// control characters in it must neither break the message's one line nor
-// reach a terminal as escape sequences.
-QString withoutControlCharacters(QString text)
+// Every message goes to standard error on a line of its own, prefixed with
+// the program's name. Messages quote the argument, the configuration files
+// and what the platform says: control characters and the like in them must
+// neither break the message's one line nor act on the terminal.
+void printMessage(const QString &message)
 {
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return text;
+    printLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + TerminalText::forMessage(message));
 }
 
 int fail(const QString &message)
 {
-    printLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + withoutControlCharacters(message));
+    printMessage(message);
     return exitFailure;
 }
 
@@ -135,7 +132,7 @@ int main(int argc, char **argv)
     QStringList warnings;
     GeoTemplates templates = GeoHandlerConfig::load(warnings);
     for (const QString &warning : qAsConst(warnings)) {
-        printLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + warning);
+        printMessage(warning);
     }
     if (parser.isSet(coordinateOption)) {
         templates.coordinateTemplate = parser.value(coordinateOption);
@@ -158,7 +155,7 @@ int main(int argc, char **argv)
     }
 
     if (parser.isSet(printOption)) {
-        printLine(stdout, address);
+        printLine(stdout, TerminalText::forAddress(address));
         return 0;
     }
 
@@ -172,7 +169,7 @@ int main(int argc, char **argv)
                                      : QStringLiteral("the URL opener refused %1: %2").arg(address, reason));
     }
     if (!reason.isEmpty()) {
-        printLine(stderr, reason);
+        printLine(stderr, TerminalText::forMessage(reason));
     }
     return 0;
 }
