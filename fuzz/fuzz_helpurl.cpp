@@ -1,12 +1,14 @@
 // help: URLs as any application may open them, through the mapping to the
 // online documentation. Whatever the URL and the application's name, the
-// result is either empty or an address on the documentation server.
+// result is either empty or an address on the documentation server, with
+// exactly its four parameters: nothing in the URL adds one.
 #include "fuzzcheck.h"
 #include "velurlhandler_p.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdint>
 #include <cstdlib>
@@ -64,5 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(docs.port() == docsBase.port());
     check(docs.userInfo().isEmpty());
     check(docs.path() == QLatin1String("/index.php"));
+
+    const QList<QPair<QString, QString>> items = QUrlQuery(docs).queryItems(QUrl::FullyDecoded);
+    check(items.size() == 4);
+    check(items.at(0) == qMakePair(QStringLiteral("branch"), QStringLiteral("stable5")));
+    check(items.at(1) == qMakePair(QStringLiteral("language"), QLocale().name()));
+    check(items.at(2).first == QLatin1String("application"));
+    check(items.at(3).first == QLatin1String("path"));
+    // The server reads a "+" in the query as a space.
+    check(!docs.query(QUrl::FullyEncoded).contains(QLatin1Char('+')));
+    // A page of this application keeps its name through the mapping.
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString redundant = QLatin1Char('/') + appName + QLatin1Char('/');
+    if (appName != QLatin1String("prefdesk") && path.startsWith(redundant) && !url.hasFragment()) {
+        check(items.at(2).second == appName);
+        check(items.at(3).second == path.mid(redundant.size()));
+    }
     return 0;
 }

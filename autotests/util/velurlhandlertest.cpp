@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -27,6 +28,8 @@ private Q_SLOTS:
 
     void documentationAddress_data();
     void documentationAddress();
+    void reservedCharactersStayInTheirParameter_data();
+    void reservedCharactersStayInTheirParameter();
     void noDocumentation_data();
     void noDocumentation();
     void viewer_data();
@@ -117,6 +120,101 @@ void VelUrlHandlerTest::documentationAddress()
         QCOMPARE(capture.count(QtWarningMsg, warning), 1);
     }
     QVERIFY(!m_stubs.hasRun(QStringLiteral("lectorn")));
+}
+
+// Whatever the help: URL holds, it fills the application and page parameters
+// of the documentation address and nothing else: an encoded "&" or "#" in it
+// adds no parameter and starts no fragment, and the server stays the same.
+void VelUrlHandlerTest::reservedCharactersStayInTheirParameter_data()
+{
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fragment");
+
+    const QString none;
+    QTest::newRow("encoded ampersand in a page") << "viewer"
+                                                 << "help:/viewer/fish%26chips.html"
+                                                 << "viewer"
+                                                 << "fish&chips.html" << none;
+    QTest::newRow("encoded parameter in a page") << "viewer"
+                                                 << "help:/viewer/x.html%26application=evil%26branch=master"
+                                                 << "viewer"
+                                                 << "x.html&application=evil&branch=master" << none;
+    QTest::newRow("encoded hash in a page") << "viewer"
+                                            << "help:/viewer/c%23.html"
+                                            << "viewer"
+                                            << "c#.html" << none;
+    QTest::newRow("encoded hash before a fragment") << "viewer"
+                                                    << "help:/viewer/c%23.html#intro"
+                                                    << "viewer"
+                                                    << "c#.html"
+                                                    << "intro";
+    QTest::newRow("encoded percent sign") << "viewer"
+                                          << "help:/viewer/100%2525.html"
+                                          << "viewer"
+                                          << "100%25.html" << none;
+    QTest::newRow("plus sign") << "viewer"
+                               << "help:/viewer/c++.html"
+                               << "viewer"
+                               << "c++.html" << none;
+    QTest::newRow("encoded ampersand in a settings module") << "prefdesk"
+                                                            << "help:/dorvale/a%26path=b/index.html"
+                                                            << "dorvale/a&path=b"
+                                                            << "index.html" << none;
+    QTest::newRow("index anchor with an ampersand") << "inspector"
+                                                    << "help:/inspector/index.html#a&branch=master"
+                                                    << "inspector"
+                                                    << "a&branch=master.html" << none;
+    QTest::newRow("index anchor with an encoded hash") << "inspector"
+                                                       << "help:/inspector/index.html#a%23b"
+                                                       << "inspector"
+                                                       << "a#b.html" << none;
+    QTest::newRow("fragment keeps its encoded hash") << "viewer"
+                                                     << "help:/viewer/p.html#sec%23tion"
+                                                     << "viewer"
+                                                     << "p.html"
+                                                     << "sec#tion";
+    QTest::newRow("application name with an ampersand") << "fish&chips"
+                                                        << "help:/"
+                                                        << "fish&chips"
+                                                        << "index.html" << none;
+}
+
+void VelUrlHandlerTest::reservedCharactersStayInTheirParameter()
+{
+    QFETCH(QString, appName);
+    QFETCH(QString, url);
+    QFETCH(QString, application);
+    QFETCH(QString, path);
+    QFETCH(QString, fragment);
+
+    QCoreApplication::setApplicationName(appName);
+    MessageCapture capture;
+    QVERIFY(QDesktopServices::openUrl(QUrl(url)));
+    QVERIFY(m_stubs.waitForRun(QStringLiteral("xdg-open")));
+    const QList<QStringList> opened = m_stubs.runs(QStringLiteral("xdg-open"));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().size(), 1);
+
+    const QUrl address = QUrl::fromEncoded(opened.first().first().toUtf8(), QUrl::StrictMode);
+    QVERIFY2(address.isValid(), qPrintable(address.errorString()));
+    const QUrl base(QStringLiteral(SOLVANE_DOCS_BASE_URL));
+    QCOMPARE(address.scheme(), base.scheme());
+    QCOMPARE(address.authority(), base.authority());
+    QCOMPARE(address.path(), QStringLiteral("/index.php"));
+    using Items = QList<QPair<QString, QString>>;
+    const Items expected {{QStringLiteral("branch"), QStringLiteral("stable5")},
+                          {QStringLiteral("language"), QStringLiteral("de_DE")},
+                          {QStringLiteral("application"), application},
+                          {QStringLiteral("path"), path}};
+    QCOMPARE(QUrlQuery(address).queryItems(QUrl::FullyDecoded), expected);
+    // A "+" would read as a space on the server: it must arrive encoded.
+    QVERIFY(!address.query(QUrl::FullyEncoded).contains(QLatin1Char('+')));
+    QCOMPARE(address.hasFragment(), !fragment.isNull());
+    QCOMPARE(address.fragment(QUrl::FullyDecoded), fragment);
+    QCOMPARE(capture.count(QtWarningMsg, QStringLiteral("Could not find a suitable handler for")), 0);
 }
 
 void VelUrlHandlerTest::noDocumentation_data()

@@ -12,6 +12,21 @@ namespace {
 
 const QString s_lectorn_exec = QStringLiteral("lectorn");
 
+// A piece of the help: URL as the value of one query parameter of the
+// documentation address. The pieces come decoded, so an "%26" or "%23" of the
+// URL is an "&" or "#" here: inserted as it is, it would end the parameter or
+// start a fragment, and a link could add parameters of its own. These stay
+// encoded, and so do "%" (so that a decoded "%26" is not read as "&") and "+"
+// (which the server reads as a space); everything else is inserted as it is.
+QString queryValue(QString text)
+{
+    text.replace(QLatin1Char('%'), QLatin1String("%25"));
+    text.replace(QLatin1Char('&'), QLatin1String("%26"));
+    text.replace(QLatin1Char('#'), QLatin1String("%23"));
+    text.replace(QLatin1Char('+'), QLatin1String("%2B"));
+    return text;
+}
+
 } // namespace
 
 Q_GLOBAL_STATIC(VelUrlHandler, s_handler)
@@ -61,6 +76,9 @@ QUrl VelUrlHandler::concatDocsUrl(const QUrl &url) const
     const QString common =
         QLatin1String(SOLVANE_DOCS_BASE_URL "/index.php?branch=stable5&language=") + QLocale().name();
     const QString appName = QCoreApplication::applicationName();
+    // A fragment goes into the address as a fragment again: in its pretty
+    // form, an encoded "#" in it stays encoded.
+    const QString tail = fragment.isEmpty() ? QString() : QLatin1Char('#') + fragment;
 
     // Settings modules are documented as applications of their own.
     if (appName == QLatin1String("prefdesk") && path.startsWith(QLatin1String("/dorvale"))) {
@@ -69,14 +87,13 @@ QUrl VelUrlHandler::concatDocsUrl(const QUrl &url) const
         if (indexPos > 0) {
             moduleAppName = moduleAppName.left(indexPos);
         }
-        const QString tail = fragment.isEmpty() ? QString() : QLatin1Char('#') + fragment;
-        return QUrl(common + QLatin1String("&application=") + moduleAppName + QLatin1String("&path=") +
+        return QUrl(common + QLatin1String("&application=") + queryValue(moduleAppName) + QLatin1String("&path=") +
                         QLatin1String("index.html") + tail,
                     QUrl::TolerantMode);
     }
 
     if (path == QLatin1String("/")) {
-        return QUrl(common + QLatin1String("&application=") + appName + QLatin1String("&path=") +
+        return QUrl(common + QLatin1String("&application=") + queryValue(appName) + QLatin1String("&path=") +
                         QLatin1String("index.html"),
                     QUrl::TolerantMode);
     }
@@ -84,6 +101,7 @@ QUrl VelUrlHandler::concatDocsUrl(const QUrl &url) const
     const QString redundant = QLatin1Char('/') + appName + QLatin1Char('/');
     if (path.startsWith(redundant)) {
         path.remove(0, redundant.size());
+        QString page = queryValue(path);
         if (!fragment.isEmpty()) {
             if (path == QLatin1String("index.html")) {
                 // Pages are separate files on the server, not anchors of the index.
@@ -91,12 +109,13 @@ QUrl VelUrlHandler::concatDocsUrl(const QUrl &url) const
                                        << "is:" << QString(appName + QLatin1String("/index.html#") + fragment)
                                        << ", however it should be:"
                                        << QString(appName + QLatin1Char('/') + fragment + QLatin1String(".html"));
-                path = fragment + QLatin1String(".html");
+                // The anchor becomes the page parameter: decoded, then encoded as a value.
+                page = queryValue(url.fragment(QUrl::FullyDecoded) + QLatin1String(".html"));
             } else {
-                path += QLatin1Char('#') + fragment;
+                page += tail;
             }
         }
-        return QUrl(common + QLatin1String("&application=") + appName + QLatin1String("&path=") + path,
+        return QUrl(common + QLatin1String("&application=") + queryValue(appName) + QLatin1String("&path=") + page,
                     QUrl::TolerantMode);
     }
 
