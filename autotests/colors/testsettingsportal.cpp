@@ -1,14 +1,18 @@
 // A stand-in for the desktop portal's Settings interface, run as its own
 // process on the test's private session bus.
 //
-//   testsettingsportal [--read uint:N | error | empty | string]
+//   testsettingsportal [--read MODE] [--hold]
 //
-// "Read" answers as the real portal does (a variant holding a variant holding
-// the unsigned value N, default 0), or with an error, an empty reply, or a
-// string instead of a number. The test drives it through the interface
+// "Read" answers as the real portal does, a variant holding a variant holding
+// the value, with the value MODE names: uint:N (the default, uint:0), int:N,
+// double:X, text:S (a string), bool:B; or flat:N, the unsigned N in a single
+// variant; or "string" (the text "dark"), an error ("error") or an empty reply
+// ("empty"). With --hold, Read calls get no answer until the test asks for
+// one. The test drives the portal through the interface
 // org.solvane.test.PortalControl on the same object:
 //   Emit(s namespace, s key, v value)  emits SettingChanged with these arguments
-//   ReadCount() -> u                    how many Read calls were answered
+//   ReadCount() -> u                    how many Read calls arrived
+//   Answer()                            answers every Read held so far
 // "ready" is printed on standard output once the portal's name is owned.
 
 #include <QCommandLineParser>
@@ -40,7 +44,7 @@ void onTerminate(int)
 class SettingsPortal : public QDBusVirtualObject
 {
 public:
-    explicit SettingsPortal(const QString &readMode) : m_readMode(readMode) { }
+    SettingsPortal(const QString &readMode, bool hold) : m_readMode(readMode), m_hold(hold) { }
 
     QString introspect(const QString &) const override
     {
@@ -58,7 +62,12 @@ public:
         }
         if (message.interface() == settingsInterface && message.member() == QLatin1String("Read")) {
             ++m_readCount;
-            connection.send(readReply(message));
+            if (m_hold) {
+                message.setDelayedReply(true);
+                m_held.append(message);
+            } else {
+                connection.send(readReply(message));
+            }
             return true;
         }
         if (message.interface() == controlInterface && message.member() == QLatin1String("Emit")) {
@@ -67,6 +76,14 @@ public:
                 QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
             signal << args.value(0) << args.value(1) << args.value(2);
             connection.send(signal);
+            connection.send(message.createReply());
+            return true;
+        }
+        if (message.interface() == controlInterface && message.member() == QLatin1String("Answer")) {
+            for (const QDBusMessage &read : qAsConst(m_held)) {
+                connection.send(readReply(read));
+            }
+            m_held.clear();
             connection.send(message.createReply());
             return true;
         }
@@ -91,13 +108,30 @@ private:
             const QDBusVariant inner(QStringLiteral("dark"));
             return message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(inner))));
         }
-        const uint value = m_readMode.mid(5).toUInt();
-        const QDBusVariant inner(QVariant::fromValue(value));
-        return message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(inner))));
+        const int colon = m_readMode.indexOf(QLatin1Char(':'));
+        const QString type = m_readMode.left(colon);
+        const QString text = m_readMode.mid(colon + 1);
+        QVariant value;
+        if (type == QLatin1String("int")) {
+            value = QVariant::fromValue(text.toInt());
+        } else if (type == QLatin1String("double")) {
+            value = QVariant::fromValue(text.toDouble());
+        } else if (type == QLatin1String("text")) {
+            value = QVariant::fromValue(text);
+        } else if (type == QLatin1String("bool")) {
+            value = QVariant::fromValue(text == QLatin1String("true"));
+        } else if (type == QLatin1String("flat")) {
+            return message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(text.toUInt()))));
+        } else {
+            value = QVariant::fromValue(text.toUInt());
+        }
+        return message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value)))));
     }
 
     QString m_readMode;
+    bool m_hold;
     uint m_readCount = 0;
+    QList<QDBusMessage> m_held;
 };
 
 int main(int argc, char **argv)
@@ -106,7 +140,9 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption readOption(QStringLiteral("read"), QStringLiteral("How Read answers."),
                                         QStringLiteral("mode"), QStringLiteral("uint:0"));
+    const QCommandLineOption holdOption(QStringLiteral("hold"), QStringLiteral("Answer Read only when asked to."));
     parser.addOption(readOption);
+    parser.addOption(holdOption);
     parser.process(app);
 
     // Stop cleanly on SIGTERM so the bus name is released at once.
@@ -117,7 +153,7 @@ int main(int argc, char **argv)
     QObject::connect(&terminateNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     std::signal(SIGTERM, onTerminate);
 
-    SettingsPortal portal(parser.value(readOption));
+    SettingsPortal portal(parser.value(readOption), parser.isSet(holdOption));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject(portalPath, &portal)) {
         std::fprintf(stderr, "cannot register the portal object\n");

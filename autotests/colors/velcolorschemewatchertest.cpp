@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,10 +38,15 @@ class TestPortal
 public:
     ~TestPortal() { stop(); }
 
-    bool start(const QString &readMode)
+    // With hold, Read gets its answer only from answer().
+    bool start(const QString &readMode, bool hold = false)
     {
         m_process.setProgram(QStringLiteral(TEST_SETTINGS_PORTAL));
-        m_process.setArguments({QStringLiteral("--read"), readMode});
+        QStringList arguments {QStringLiteral("--read"), readMode};
+        if (hold) {
+            arguments << QStringLiteral("--hold");
+        }
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted()) {
@@ -67,6 +73,13 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(
             portalService, portalPath, QStringLiteral("org.solvane.test.PortalControl"), QStringLiteral("Emit"));
         call << setting.nameSpace << setting.key << QVariant::fromValue(QDBusVariant(setting.value));
+        return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+    }
+
+    bool answer()
+    {
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            portalService, portalPath, QStringLiteral("org.solvane.test.PortalControl"), QStringLiteral("Answer"));
         return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
     }
 
@@ -198,6 +211,30 @@ private Q_SLOTS:
             << "error" << int(W::NoPreference) << QList<Setting> {scheme(2)} << Preferences {W::PreferLight} << 0;
         QTest::newRow("empty reply") << "empty" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
         QTest::newRow("string reply") << "string" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
+
+        // Only an unsigned integer in the variant of the variant is a value of
+        // the setting; anything else counts as 0, with no warning.
+        QTest::newRow("read text 1") << "text:1" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
+        QTest::newRow("read double 1.9") << "double:1.9" << int(W::NoPreference) << QList<Setting> {} << Preferences {}
+                                         << 0;
+        QTest::newRow("read signed 1") << "int:1" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
+        QTest::newRow("read true") << "bool:true" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
+        QTest::newRow("read 1 in a single variant")
+            << "flat:1" << int(W::NoPreference) << QList<Setting> {} << Preferences {} << 0;
+        QTest::newRow("changed to text 2")
+            << "uint:0" << int(W::NoPreference) << QList<Setting> {{appearance, colorScheme, QStringLiteral("2")}}
+            << Preferences {} << 0;
+        QTest::newRow("changed to double 1.9")
+            << "uint:0" << int(W::NoPreference) << QList<Setting> {{appearance, colorScheme, 1.9}} << Preferences {}
+            << 0;
+        QTest::newRow("changed to signed 1")
+            << "uint:0" << int(W::NoPreference) << QList<Setting> {{appearance, colorScheme, 1}} << Preferences {} << 0;
+        QTest::newRow("text while dark counts as 0")
+            << "uint:1" << int(W::PreferDark) << QList<Setting> {{appearance, colorScheme, QStringLiteral("1")}}
+            << Preferences {W::NoPreference} << 0;
+        QTest::newRow("double, then a real value")
+            << "uint:0" << int(W::NoPreference) << QList<Setting> {{appearance, colorScheme, 2.0}, scheme(2)}
+            << Preferences {W::PreferLight} << 0;
     }
 
     void changes()
@@ -224,6 +261,65 @@ private Q_SLOTS:
         }
         fence(portal);
         QCOMPARE(recorder.seen, expected);
+    }
+
+    // A portal that does not answer costs the constructor a short wait, not
+    // the bus's call timeout; its answer, when it comes, arrives as a change.
+    void slowPortal()
+    {
+        TestPortal portal;
+        QVERIFY(portal.start(QStringLiteral("uint:1"), true));
+
+        QElapsedTimer timer;
+        timer.start();
+        VelColorSchemeWatcher watcher;
+        const qint64 waited = timer.elapsed();
+        Recorder recorder(&watcher);
+        QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::NoPreference);
+        QVERIFY(portal.readCount() >= 1u);
+        // The documented bound is 2 s; the bus's own call timeout is 25 s.
+        QVERIFY2(waited < 20000, qPrintable(QString::number(waited)));
+
+        QVERIFY(portal.answer());
+        QTRY_COMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferDark});
+        QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::PreferDark);
+        fence(portal);
+        QCOMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferDark});
+    }
+
+    // A change that the portal signals before its late answer arrives is the
+    // newer news: the answer does not undo it.
+    void changeBeforeLateAnswer()
+    {
+        TestPortal portal;
+        QVERIFY(portal.start(QStringLiteral("uint:1"), true));
+        VelColorSchemeWatcher watcher;
+        Recorder recorder(&watcher);
+        QVERIFY(portal.emitSetting(scheme(2)));
+        fence(portal);
+        QCOMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferLight});
+
+        QVERIFY(portal.answer());
+        fence(portal);
+        QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::PreferLight);
+        QCOMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferLight});
+    }
+
+    // The late answer may come after the watcher is gone.
+    void lateAnswerAfterDestruction()
+    {
+        TestPortal portal;
+        QVERIFY(portal.start(QStringLiteral("uint:1"), true));
+        auto watcher = std::make_unique<VelColorSchemeWatcher>();
+        QSignalSpy destroyed(watcher.get(), &QObject::destroyed);
+        watcher.reset();
+        QCOMPARE(destroyed.count(), 1);
+        QVERIFY(portal.answer());
+        fence(portal);
+        // Another watcher still reads the portal.
+        VelColorSchemeWatcher other;
+        QVERIFY(portal.answer());
+        QTRY_COMPARE(other.systemPreference(), VelColorSchemeWatcher::PreferDark);
     }
 
     void independentWatchers()

@@ -15,9 +15,13 @@ class VelColorSchemeWatcherPrivate;
  * Tells whether the user prefers a dark or a light colour scheme, as the
  * desktop publishes it through the XDG desktop portal, and signals changes.
  *
- * The constructor asks the portal once and waits for its answer; without a
- * session bus or a portal, or when the portal answers with an error, the
- * preference stays NoPreference.
+ * The constructor asks the portal once and waits for its answer for 2 seconds
+ * at the most, including the time the session bus takes to accept the
+ * connection. An answer that comes later arrives as a change, with
+ * systemPreferenceChanged(). Without a session bus or a portal, or when the
+ * portal answers with an error, the preference stays NoPreference. Only the
+ * portal's unsigned integers 0, 1 and 2 are preferences; a value of another
+ * type counts as NoPreference.
  *
  * @code
  * auto *watcher = new VelColorSchemeWatcher(this);

@@ -1,9 +1,16 @@
 #include "velcolorschemewatcher_xdg.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDebug>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 const QLatin1String portalService("org.freedesktop.portal.Desktop");
@@ -11,44 +18,165 @@ const QLatin1String portalPath("/org/freedesktop/portal/desktop");
 const QLatin1String settingsInterface("org.freedesktop.portal.Settings");
 const QLatin1String appearanceNamespace("org.freedesktop.appearance");
 const QLatin1String colorSchemeKey("color-scheme");
+
+QDBusMessage readMessage()
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    message << QString(appearanceNamespace) << QString(colorSchemeKey);
+    return message;
+}
+
+// The value in the answer to Read: the first argument is a variant holding a
+// variant holding the value. Anything else gives an invalid QVariant.
+QVariant readValue(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return QVariant();
+    }
+    const QVariant outer = reply.arguments().constFirst();
+    if (outer.userType() != qMetaTypeId<QDBusVariant>()) {
+        return QVariant();
+    }
+    const QVariant middle = outer.value<QDBusVariant>().variant();
+    if (middle.userType() != qMetaTypeId<QDBusVariant>()) {
+        return QVariant();
+    }
+    return middle.value<QDBusVariant>().variant();
+}
+
+bool isTimeout(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage &&
+        (reply.errorName() == QDBusError::errorString(QDBusError::NoReply) ||
+         reply.errorName() == QDBusError::errorString(QDBusError::Timeout));
+}
 } // namespace
 
-VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG()
+// Connecting to the session bus happens in Qt's D-Bus thread, and a bus that
+// takes the connection but never answers keeps it there for ever, holding
+// every thread that asks for the bus meanwhile. So the bus is asked for from a
+// thread of its own, and the constructor waits for that thread only until its
+// deadline. The thread outlives a watcher that stops waiting: the record is
+// shared, and the watcher it would tell is cleared when the watcher goes.
+struct SessionBusWait
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool connected = false;
+    // The watcher that stopped waiting and wants to hear when the bus is there.
+    VelColorSchemeWatcherXDG *latecomer = nullptr;
+};
+
+VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG() : m_busWait(std::make_shared<SessionBusWait>())
 {
     // Qt 6's QtDBus connects a slot taking a QDBusVariant only once the type
     // is registered; without it the connection fails without a word.
     qRegisterMetaType<QDBusVariant>();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(startupWait);
+
+    std::thread([wait = m_busWait]() {
+        const bool connected = QDBusConnection::sessionBus().isConnected();
+        const std::lock_guard<std::mutex> lock(wait->mutex);
+        wait->finished = true;
+        wait->connected = connected;
+        if (wait->latecomer && connected) {
+            VelColorSchemeWatcherXDG *watcher = wait->latecomer;
+            // Delivered in the watcher's thread, and dropped if the watcher
+            // is destroyed first.
+            QMetaObject::invokeMethod(
+                watcher,
+                [watcher] {
+                    watcher->sessionBusReady();
+                },
+                Qt::QueuedConnection);
+        }
+        wait->done.notify_all();
+    }).detach();
+
+    {
+        std::unique_lock<std::mutex> lock(m_busWait->mutex);
+        if (!m_busWait->done.wait_until(lock, deadline, [this] {
+                return m_busWait->finished;
+            })) {
+            m_busWait->latecomer = this;
+            return;
+        }
+        // No bus at all: the preference stays NoPreference.
+        if (!m_busWait->connected) {
+            return;
+        }
+    }
+
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Connected before the read, so a change between the two is not missed.
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
-
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    message << QString(appearanceNamespace) << QString(colorSchemeKey);
-    const QDBusMessage reply = bus.call(message);
+    followPortal(bus);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left < 1) {
+        readLater(bus);
+        return;
+    }
+    const QDBusMessage reply = bus.call(readMessage(), QDBus::Block, int(left));
+    if (isTimeout(reply)) {
+        // The answer to this call is lost with its timeout; ask again and
+        // take that answer as a change.
+        readLater(bus);
+        return;
+    }
     // When the portal was not running, the read has just started it by bus
     // activation. The connection above was made while the portal's name had
     // no owner, and QtDBus then drops the portal's signals: connect again now
     // that the owner exists.
-    bus.disconnect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                   SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
+    followPortal(bus);
+    // No portal, an error or an empty answer all leave NoPreference.
+    m_preference = fromPortalValue(readValue(reply));
+}
 
-    // No bus, no portal, an error or an empty answer all leave NoPreference.
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return;
-    }
-    // The answer is a variant holding a variant holding the value.
-    const QVariant outer = qdbus_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
-    const uint value = qdbus_cast<QDBusVariant>(outer).variant().toUInt();
-    m_preference = fdoToInternal(value);
+VelColorSchemeWatcherXDG::~VelColorSchemeWatcherXDG()
+{
+    const std::lock_guard<std::mutex> lock(m_busWait->mutex);
+    m_busWait->latecomer = nullptr;
 }
 
 VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::systemPreference() const
 {
     return m_preference;
+}
+
+void VelColorSchemeWatcherXDG::sessionBusReady()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    followPortal(bus);
+    readLater(bus);
+}
+
+void VelColorSchemeWatcherXDG::followPortal(QDBusConnection bus)
+{
+    bus.disconnect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                   SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
+    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
+}
+
+void VelColorSchemeWatcherXDG::readLater(QDBusConnection bus)
+{
+    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(readMessage()), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, bus, call] {
+        call->deleteLater();
+        // As in the constructor: the read may have started the portal.
+        followPortal(bus);
+        takeAnswer(call->reply());
+    });
+}
+
+void VelColorSchemeWatcherXDG::takeAnswer(const QDBusMessage &reply)
+{
+    if (m_changeSeen || reply.type() != QDBusMessage::ReplyMessage) {
+        return;
+    }
+    setPreference(fromPortalValue(readValue(reply)));
 }
 
 void VelColorSchemeWatcherXDG::slotSettingChanged(const QString &nameSpace, const QString &key,
@@ -57,12 +185,28 @@ void VelColorSchemeWatcherXDG::slotSettingChanged(const QString &nameSpace, cons
     if (nameSpace != appearanceNamespace || key != colorSchemeKey) {
         return;
     }
-    const VelColorSchemeWatcher::ColorPreference preference = fdoToInternal(value.variant().toUInt());
+    m_changeSeen = true;
+    setPreference(fromPortalValue(value.variant()));
+}
+
+void VelColorSchemeWatcherXDG::setPreference(VelColorSchemeWatcher::ColorPreference preference)
+{
     if (preference == m_preference) {
         return;
     }
     m_preference = preference;
     Q_EMIT systemPreferenceChanged();
+}
+
+VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::fromPortalValue(const QVariant &value) const
+{
+    // The setting is an unsigned 32-bit integer. A value of another type
+    // (the text "1", the number 1.9) is no value of it and counts as 0,
+    // as a missing answer does.
+    if (value.userType() != QMetaType::UInt) {
+        return VelColorSchemeWatcher::NoPreference;
+    }
+    return fdoToInternal(value.toUInt());
 }
 
 VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::fdoToInternal(uint value) const

@@ -3,15 +3,31 @@
 
 #include "velcolorschemewatcherbackend.h"
 
+#include <QDBusConnection>
 #include <QDBusVariant>
+
+#include <memory>
+
+class QDBusMessage;
+struct SessionBusWait;
 
 // Reads the preference from the desktop portal's Settings interface on the
 // session bus and follows its SettingChanged signal.
+//
+// The constructor waits for the portal's answer at most startupWait
+// milliseconds in all, including the time the session bus takes to accept the
+// connection. That is ten times what a portal started by D-Bus activation
+// takes to answer here, and far below the bus's own call timeout (25 s); a
+// bus that never answers would hold the constructor for ever. An answer that
+// comes later arrives as an ordinary change, with systemPreferenceChanged().
 class VelColorSchemeWatcherXDG : public VelColorSchemeWatcherBackend
 {
     Q_OBJECT
 public:
+    static constexpr int startupWait = 2000;
+
     VelColorSchemeWatcherXDG();
+    ~VelColorSchemeWatcherXDG() override;
 
     VelColorSchemeWatcher::ColorPreference systemPreference() const override;
 
@@ -19,9 +35,22 @@ private Q_SLOTS:
     void slotSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
 
 private:
+    // The session bus became usable after the constructor had stopped waiting.
+    void sessionBusReady();
+    void followPortal(QDBusConnection bus);
+    void readLater(QDBusConnection bus);
+    void takeAnswer(const QDBusMessage &reply);
+    void setPreference(VelColorSchemeWatcher::ColorPreference preference);
+
+    VelColorSchemeWatcher::ColorPreference fromPortalValue(const QVariant &value) const;
     VelColorSchemeWatcher::ColorPreference fdoToInternal(uint value) const;
 
     VelColorSchemeWatcher::ColorPreference m_preference = VelColorSchemeWatcher::NoPreference;
+    // Whether a change signal for the setting has been handled. The portal
+    // sends changes after the answers it gave before, so an answer arriving
+    // after a change is older news than the change.
+    bool m_changeSeen = false;
+    const std::shared_ptr<SessionBusWait> m_busWait;
 };
 
 #endif
