@@ -7,10 +7,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDebug>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 const QLatin1String portalService("org.freedesktop.portal.Desktop");
@@ -56,20 +58,28 @@ bool isTimeout(const QDBusMessage &reply)
 // Connecting to the session bus happens in Qt's D-Bus thread, and a bus that
 // takes the connection but never answers keeps it there for ever, holding
 // every thread that asks for the bus meanwhile. So the bus is asked for from a
-// thread of its own, and the constructor waits for that thread only until its
-// deadline. The thread outlives a watcher that stops waiting: the record is
-// shared, and the watcher it would tell is cleared when the watcher goes.
+// thread of its own, once for the process, and a constructor waits for that
+// thread only until its deadline. Watchers that stop waiting are told when the
+// bus is there; a watcher that goes first takes itself off the list.
 struct SessionBusWait
 {
     std::mutex mutex;
     std::condition_variable done;
+    bool started = false;
     bool finished = false;
     bool connected = false;
-    // The watcher that stopped waiting and wants to hear when the bus is there.
-    VelColorSchemeWatcherXDG *latecomer = nullptr;
+    std::vector<VelColorSchemeWatcherXDG *> latecomers;
+
+    // Never destroyed: the thread may still wait for the bus when the
+    // process ends.
+    static SessionBusWait &instance()
+    {
+        static SessionBusWait *const wait = new SessionBusWait;
+        return *wait;
+    }
 };
 
-VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG() : m_busWait(std::make_shared<SessionBusWait>())
+VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG()
 {
     // Qt 6's QtDBus connects a slot taking a QDBusVariant only once the type
     // is registered; without it the connection fails without a word.
@@ -77,35 +87,45 @@ VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG() : m_busWait(std::make_share
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(startupWait);
 
-    std::thread([wait = m_busWait]() {
-        const bool connected = QDBusConnection::sessionBus().isConnected();
-        const std::lock_guard<std::mutex> lock(wait->mutex);
-        wait->finished = true;
-        wait->connected = connected;
-        if (wait->latecomer && connected) {
-            VelColorSchemeWatcherXDG *watcher = wait->latecomer;
-            // Delivered in the watcher's thread, and dropped if the watcher
-            // is destroyed first.
-            QMetaObject::invokeMethod(
-                watcher,
-                [watcher] {
-                    watcher->sessionBusReady();
-                },
-                Qt::QueuedConnection);
-        }
-        wait->done.notify_all();
-    }).detach();
-
+    SessionBusWait &wait = SessionBusWait::instance();
     {
-        std::unique_lock<std::mutex> lock(m_busWait->mutex);
-        if (!m_busWait->done.wait_until(lock, deadline, [this] {
-                return m_busWait->finished;
+        std::unique_lock<std::mutex> lock(wait.mutex);
+        // A bus that could not be reached may be there by now: ask again.
+        if (!wait.started || (wait.finished && !wait.connected)) {
+            wait.started = true;
+            wait.finished = false;
+            std::thread([&wait] {
+                const bool connected = QDBusConnection::sessionBus().isConnected();
+                const std::lock_guard<std::mutex> threadLock(wait.mutex);
+                wait.finished = true;
+                wait.connected = connected;
+                // Without a bus, the watchers that stopped waiting keep no
+                // preference, as they would have had they waited.
+                const std::vector<VelColorSchemeWatcherXDG *> latecomers =
+                    connected ? wait.latecomers : std::vector<VelColorSchemeWatcherXDG *>();
+                wait.latecomers.clear();
+                for (VelColorSchemeWatcherXDG *watcher : latecomers) {
+                    // Delivered in the watcher's thread, and dropped if the
+                    // watcher is destroyed first.
+                    QMetaObject::invokeMethod(
+                        watcher,
+                        [watcher] {
+                            watcher->sessionBusReady();
+                        },
+                        Qt::QueuedConnection);
+                }
+                wait.done.notify_all();
+            }).detach();
+        }
+        if (!wait.done.wait_until(lock, deadline, [&wait] {
+                return wait.finished;
             })) {
-            m_busWait->latecomer = this;
+            wait.latecomers.push_back(this);
+            m_waitingForBus = true;
             return;
         }
         // No bus at all: the preference stays NoPreference.
-        if (!m_busWait->connected) {
+        if (!wait.connected) {
             return;
         }
     }
@@ -136,8 +156,12 @@ VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG() : m_busWait(std::make_share
 
 VelColorSchemeWatcherXDG::~VelColorSchemeWatcherXDG()
 {
-    const std::lock_guard<std::mutex> lock(m_busWait->mutex);
-    m_busWait->latecomer = nullptr;
+    if (!m_waitingForBus) {
+        return;
+    }
+    SessionBusWait &wait = SessionBusWait::instance();
+    const std::lock_guard<std::mutex> lock(wait.mutex);
+    wait.latecomers.erase(std::remove(wait.latecomers.begin(), wait.latecomers.end(), this), wait.latecomers.end());
 }
 
 VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::systemPreference() const
@@ -147,6 +171,7 @@ VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::systemPreferenc
 
 void VelColorSchemeWatcherXDG::sessionBusReady()
 {
+    m_waitingForBus = false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     followPortal(bus);
     readLater(bus);

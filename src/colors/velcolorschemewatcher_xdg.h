@@ -6,10 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusVariant>
 
-#include <memory>
-
 class QDBusMessage;
-struct SessionBusWait;
 
 // Reads the preference from the desktop portal's Settings interface on the
 // session bus and follows its SettingChanged signal.
@@ -50,7 +47,9 @@ private:
     // sends changes after the answers it gave before, so an answer arriving
     // after a change is older news than the change.
     bool m_changeSeen = false;
-    const std::shared_ptr<SessionBusWait> m_busWait;
+    // Whether the constructor stopped waiting for the session bus, and the
+    // watcher is still to be told when it is there.
+    bool m_waitingForBus = false;
 };
 
 #endif
