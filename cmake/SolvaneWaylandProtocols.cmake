@@ -44,6 +44,14 @@ if(NOT SOLVANE_WLR_DATA_CONTROL_XML)
     message(FATAL_ERROR "wlr-data-control-unstable-v1.xml not found; set SOLVANE_WLR_DATA_CONTROL_XML")
 endif()
 
+# The standard data-control protocol: from wayland-protocols 1.39 on in its
+# staging directory; before that, the project's own description of it.
+find_file(SOLVANE_EXT_DATA_CONTROL_XML ext-data-control-v1.xml
+    HINTS ${WAYLAND_PROTOCOLS_DATADIR}/staging/ext-data-control
+    PATHS ${PROJECT_SOURCE_DIR}/protocols
+    NO_DEFAULT_PATH
+    DOC "Path of ext-data-control-v1.xml")
+
 function(solvane_wayland_protocol target side)
     cmake_parse_arguments(ARG "SYSTEM_INTERFACES" "XML;NAME" "" ${ARGN})
     if(NOT ARG_NAME)

@@ -3,8 +3,9 @@
 // into the pipe. The type decisions must agree with each other, the bytes
 // must arrive through the pipe unchanged, and only an image request may turn
 // them into anything but themselves.
+#include "datacontrolformats_p.h"
+#include "datacontrolpipe_p.h"
 #include "fuzzcheck.h"
-#include "waylandclipboard_p.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -31,7 +32,7 @@ bool throughPipe(const QByteArray &bytes, QByteArray &received)
     // Inputs stay below the pipe's capacity, so the write cannot block.
     const bool written = write(fds[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
     close(fds[1]);
-    const bool read = DataControlOffer::readData(fds[0], received);
+    const bool read = DataControlPipe::read(fds[0], received) == DataControlPipe::ReadResult::Complete;
     close(fds[0]);
     return written && read;
 }
@@ -61,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString asked = QString::fromUtf8(input.mid(end1 + 1, end2 - end1 - 1));
     const QByteArray payload = input.mid(end2 + 1);
 
-    const bool has = DataControlOfferFormats::hasFormat(offered, asked);
-    const QString requested = DataControlOfferFormats::requestedType(offered, asked);
-    const bool images = DataControlOfferFormats::containsImageData(offered);
+    const bool has = DataControlFormats::hasFormat(offered, asked);
+    const QString requested = DataControlFormats::requestedType(offered, asked);
+    const bool images = DataControlFormats::containsImageData(offered);
 
     if (offered.contains(asked)) {
         check(has);
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(throughPipe(payload, received));
     check(received == payload);
 
-    const QVariant value = DataControlOfferFormats::convertReceived(asked, requested, received);
+    const QVariant value = DataControlFormats::convertReceived(asked, requested, received);
     check(value.isValid());
     if (value.userType() == QMetaType::QImage) {
         check(asked == qtImage);

@@ -70,8 +70,14 @@ void CompositorServer::handleCommand(const QString &line)
         error = focusCommand(name == QLatin1String("focus") ? words : QStringList());
     } else if (name == QLatin1String("key")) {
         error = keyCommand(words);
-    } else if (CommandHandler *handler = m_handlers.value(name)) {
-        error = handler->handleCommand(words);
+    } else if (m_handlers.contains(name)) {
+        const QList<CommandHandler *> handlers = m_handlers.values(name);
+        for (CommandHandler *handler : handlers) {
+            const QString handlerError = handler->handleCommand(words);
+            if (error.isEmpty()) {
+                error = handlerError;
+            }
+        }
     } else {
         error = QStringLiteral("unknown command ") + name;
     }

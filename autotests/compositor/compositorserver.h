@@ -45,7 +45,9 @@ private:
     QWaylandOutput *m_output = nullptr;
     QWaylandXdgShell *m_xdgShell = nullptr;
     QList<QPointer<QWaylandXdgToplevel>> m_toplevels;
-    QHash<QString, CommandHandler *> m_handlers;
+    // Several globals may share a command word (both data-control globals):
+    // each of them gets the command.
+    QMultiHash<QString, CommandHandler *> m_handlers;
 };
 
 #endif

@@ -4,194 +4,240 @@
 
 #include <QWaylandCompositor>
 
+#include <wayland-server-core.h>
+
+#include "wayland-ext-data-control-v1-server-protocol.h"
+#include "wayland-wlr-data-control-unstable-v1-server-protocol.h"
+
 #include <unistd.h>
 
-static const char managerInterface[] = "zwlr_data_control_manager_v1";
-static const char deviceInterface[] = "zwlr_data_control_device_v1";
-static const char sourceInterface[] = "zwlr_data_control_source_v1";
-static const char offerInterface[] = "zwlr_data_control_offer_v1";
+namespace {
 
-static QString idArgs(struct ::wl_resource *resource)
+// Event opcodes, alike in both protocols.
+enum DeviceEvent : uint32_t { DataOfferEvent = 0, SelectionEvent = 1, PrimarySelectionEvent = 3 };
+enum SourceEvent : uint32_t { SendEvent = 0, CancelledEvent = 1 };
+enum OfferEvent : uint32_t { OfferTypeEvent = 0 };
+
+QString idArgs(struct ::wl_resource *resource)
 {
     return QStringLiteral("id ") + QString::number(wl_resource_get_id(resource));
 }
 
-static QString sourceArgs(struct ::wl_resource *source)
+QString sourceArgs(struct ::wl_resource *source)
 {
     return source ? QStringLiteral("source ") + QString::number(wl_resource_get_id(source)) : QStringLiteral("none");
 }
 
-// DataControlOffers
-
-struct ::wl_resource *DataControlOffers::create(struct ::wl_resource *device, const DataControlSelection &selection)
+DataControlGlobal *globalOf(struct ::wl_resource *resource)
 {
-    Resource *resource = add(wl_resource_get_client(device), wl_resource_get_version(device));
-    m_offers.insert(resource->handle, selection);
-    return resource->handle;
+    return static_cast<DataControlGlobal *>(wl_resource_get_user_data(resource));
 }
 
-void DataControlOffers::forgetSource(struct ::wl_resource *source)
+} // namespace
+
+// The request handlers, in opcode order as libwayland-server expects them.
+struct DataControlGlobal::Handlers
 {
-    for (auto it = m_offers.begin(); it != m_offers.end(); ++it) {
-        if (it.value().source == source) {
-            it.value().source = nullptr;
-            it.value().isSet = false;
+    struct Manager
+    {
+        void (*createDataSource)(wl_client *, wl_resource *, uint32_t);
+        void (*getDataDevice)(wl_client *, wl_resource *, uint32_t, wl_resource *);
+        void (*destroy)(wl_client *, wl_resource *);
+    };
+    struct Device
+    {
+        void (*setSelection)(wl_client *, wl_resource *, wl_resource *);
+        void (*destroy)(wl_client *, wl_resource *);
+        void (*setPrimarySelection)(wl_client *, wl_resource *, wl_resource *);
+    };
+    struct Source
+    {
+        void (*offer)(wl_client *, wl_resource *, const char *);
+        void (*destroy)(wl_client *, wl_resource *);
+    };
+    struct Offer
+    {
+        void (*receive)(wl_client *, wl_resource *, const char *, int32_t);
+        void (*destroy)(wl_client *, wl_resource *);
+    };
+
+    static void bind(wl_client *client, void *data, uint32_t version, uint32_t id)
+    {
+        auto *global = static_cast<DataControlGlobal *>(data);
+        wl_resource *resource = wl_resource_create(client, global->m_interfaces.manager, int(version), id);
+        wl_resource_set_implementation(resource, &manager, global, nullptr);
+        ControlChannel::write(QStringLiteral("bind ") + QLatin1String(global->m_interfaces.manager->name) +
+                              QLatin1Char(' ') + QString::number(version));
+    }
+
+    static void createDataSource(wl_client *client, wl_resource *resource, uint32_t id)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        wl_resource *source =
+            wl_resource_create(client, global->m_interfaces.source, wl_resource_get_version(resource), id);
+        wl_resource_set_implementation(source, &sourceHandlers, global, &sourceGone);
+        global->m_sourceTypes.insert(source, QStringList());
+        global->record(global->m_interfaces.manager, "create_data_source", QStringLiteral("id ") + QString::number(id));
+    }
+
+    static void getDataDevice(wl_client *client, wl_resource *resource, uint32_t id, wl_resource *)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.manager, "get_data_device", QStringLiteral("id ") + QString::number(id));
+        const int version = wl_resource_get_version(resource);
+        wl_resource *device = wl_resource_create(client, global->m_interfaces.device, version, id);
+        wl_resource_set_implementation(device, &deviceHandlers, global, &deviceGone);
+        global->m_devices.append(device);
+        // A new device learns what the selections hold, as from a real compositor.
+        global->announce(device, false);
+        if (version >= global->m_interfaces.primarySince) {
+            global->announce(device, true);
         }
     }
-}
 
-void DataControlOffers::zwlr_data_control_offer_v1_destroy_resource(Resource *resource)
-{
-    m_offers.remove(resource->handle);
-}
+    static void managerDestroy(wl_client *, wl_resource *resource)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.manager, "destroy");
+        wl_resource_destroy(resource);
+    }
 
-void DataControlOffers::zwlr_data_control_offer_v1_receive(Resource *resource, const QString &mime_type, int32_t fd)
-{
-    ControlChannel::recordRequest(offerInterface, "receive", mime_type);
-    const DataControlSelection offer = m_offers.value(resource->handle);
-    if (offer.source) {
-        m_global.m_sources.sendSend(offer.source, mime_type, fd);
-    } else if (offer.isSet) {
-        // Small test content: it fits the pipe, so this does not block.
-        const char *bytes = offer.content.constData();
-        qint64 left = offer.content.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, bytes, size_t(left));
-            if (n <= 0) {
-                break;
+    static void setSelection(wl_client *, wl_resource *resource, wl_resource *source)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.device, "set_selection", sourceArgs(source));
+        DataControlSelection selection;
+        selection.source = source;
+        selection.isSet = source != nullptr;
+        global->setSelection(false, selection);
+    }
+
+    static void setPrimarySelection(wl_client *, wl_resource *resource, wl_resource *source)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.device, "set_primary_selection", sourceArgs(source));
+        DataControlSelection selection;
+        selection.source = source;
+        selection.isSet = source != nullptr;
+        global->setSelection(true, selection);
+    }
+
+    static void deviceDestroy(wl_client *, wl_resource *resource)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.device, "destroy", idArgs(resource));
+        wl_resource_destroy(resource);
+    }
+
+    static void deviceGone(wl_resource *resource) { globalOf(resource)->m_devices.removeAll(resource); }
+
+    static void sourceOffer(wl_client *, wl_resource *resource, const char *type)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.source, "offer",
+                       idArgs(resource) + QLatin1Char(' ') + QString::fromUtf8(type));
+        global->m_sourceTypes[resource].append(QString::fromUtf8(type));
+    }
+
+    static void sourceDestroy(wl_client *, wl_resource *resource)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.source, "destroy", idArgs(resource));
+        wl_resource_destroy(resource);
+    }
+
+    static void sourceGone(wl_resource *resource)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->m_sourceTypes.remove(resource);
+        global->sourceDestroyed(resource);
+    }
+
+    static void receive(wl_client *, wl_resource *resource, const char *type, int32_t fd)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.offer, "receive", QString::fromUtf8(type));
+        const DataControlSelection offer = global->m_offers.value(resource);
+        if (offer.source) {
+            wl_resource_post_event(offer.source, SendEvent, type, fd);
+        } else if (offer.isSet) {
+            // Small test content: it fits the pipe, so this does not block.
+            const char *bytes = offer.content.constData();
+            qint64 left = offer.content.size();
+            while (left > 0) {
+                const ssize_t n = ::write(fd, bytes, size_t(left));
+                if (n <= 0) {
+                    break;
+                }
+                bytes += n;
+                left -= n;
             }
-            bytes += n;
-            left -= n;
         }
+        ::close(fd);
     }
-    ::close(fd);
+
+    static void offerDestroy(wl_client *, wl_resource *resource)
+    {
+        DataControlGlobal *global = globalOf(resource);
+        global->record(global->m_interfaces.offer, "destroy");
+        wl_resource_destroy(resource);
+    }
+
+    static void offerGone(wl_resource *resource) { globalOf(resource)->m_offers.remove(resource); }
+
+    static const Manager manager;
+    static const Device deviceHandlers;
+    static const Source sourceHandlers;
+    static const Offer offerHandlers;
+};
+
+const DataControlGlobal::Handlers::Manager DataControlGlobal::Handlers::manager = {
+    &Handlers::createDataSource, &Handlers::getDataDevice, &Handlers::managerDestroy};
+const DataControlGlobal::Handlers::Device DataControlGlobal::Handlers::deviceHandlers = {
+    &Handlers::setSelection, &Handlers::deviceDestroy, &Handlers::setPrimarySelection};
+const DataControlGlobal::Handlers::Source DataControlGlobal::Handlers::sourceHandlers = {&Handlers::sourceOffer,
+                                                                                         &Handlers::sourceDestroy};
+const DataControlGlobal::Handlers::Offer DataControlGlobal::Handlers::offerHandlers = {&Handlers::receive,
+                                                                                       &Handlers::offerDestroy};
+
+DataControlGlobal::DataControlGlobal(QWaylandCompositor *compositor, const DataControlInterfaces &interfaces,
+                                     int version)
+    : m_compositor(compositor), m_interfaces(interfaces)
+{
+    m_global = wl_global_create(m_compositor->display(), m_interfaces.manager, version, this, &Handlers::bind);
 }
 
-void DataControlOffers::zwlr_data_control_offer_v1_destroy(Resource *resource)
+DataControlGlobal::~DataControlGlobal()
 {
-    ControlChannel::recordRequest(offerInterface, "destroy");
-    wl_resource_destroy(resource->handle);
-}
-
-// DataControlSources
-
-void DataControlSources::create(struct ::wl_client *client, uint32_t id, int version)
-{
-    Resource *resource = add(client, int(id), version);
-    m_types.insert(resource->handle, QStringList());
-}
-
-void DataControlSources::zwlr_data_control_source_v1_destroy_resource(Resource *resource)
-{
-    m_types.remove(resource->handle);
-    m_global.sourceDestroyed(resource->handle);
-}
-
-void DataControlSources::zwlr_data_control_source_v1_offer(Resource *resource, const QString &mime_type)
-{
-    ControlChannel::recordRequest(sourceInterface, "offer", idArgs(resource->handle) + QLatin1Char(' ') + mime_type);
-    m_types[resource->handle].append(mime_type);
-}
-
-void DataControlSources::zwlr_data_control_source_v1_destroy(Resource *resource)
-{
-    ControlChannel::recordRequest(sourceInterface, "destroy", idArgs(resource->handle));
-    wl_resource_destroy(resource->handle);
-}
-
-// DataControlDevices
-
-void DataControlDevices::create(struct ::wl_client *client, uint32_t id, int version)
-{
-    Resource *resource = add(client, int(id), version);
-    // A new device learns what the selections hold, as from a real compositor.
-    announce(resource->handle, false);
-    if (version >= 2) {
-        announce(resource->handle, true);
+    if (m_global) {
+        wl_global_destroy(m_global);
     }
 }
 
-void DataControlDevices::announce(bool primary)
+QObject *DataControlGlobal::createWlr(QWaylandCompositor *compositor, int version)
 {
-    const auto resources = resourceMap();
-    for (Resource *resource : resources) {
-        if (!primary || wl_resource_get_version(resource->handle) >= 2) {
-            announce(resource->handle, primary);
-        }
-    }
+    static const DataControlInterfaces wlr {
+        &zwlr_data_control_manager_v1_interface, &zwlr_data_control_device_v1_interface,
+        &zwlr_data_control_source_v1_interface, &zwlr_data_control_offer_v1_interface, 2};
+    return new DataControlGlobal(compositor, wlr, version);
 }
 
-void DataControlDevices::announce(struct ::wl_resource *device, bool primary)
+QObject *DataControlGlobal::createExt(QWaylandCompositor *compositor, int version)
 {
-    const DataControlSelection &selection = m_global.selection(primary);
-    struct ::wl_resource *offer = nullptr;
-    if (selection.isSet) {
-        offer = m_global.m_offers.create(device, selection);
-        send_data_offer(device, offer);
-        const QStringList types = selection.source ? m_global.m_sources.types(selection.source) : selection.types;
-        for (const QString &type : types) {
-            m_global.m_offers.sendOffer(offer, type);
-        }
-    }
-    if (primary) {
-        send_primary_selection(device, offer);
-    } else {
-        send_selection(device, offer);
-    }
-}
-
-void DataControlDevices::zwlr_data_control_device_v1_set_selection(Resource *resource, struct ::wl_resource *source)
-{
-    Q_UNUSED(resource)
-    ControlChannel::recordRequest(deviceInterface, "set_selection", sourceArgs(source));
-    DataControlSelection selection;
-    selection.source = source;
-    selection.isSet = source != nullptr;
-    m_global.setSelection(false, selection);
-}
-
-void DataControlDevices::zwlr_data_control_device_v1_set_primary_selection(Resource *resource,
-                                                                           struct ::wl_resource *source)
-{
-    Q_UNUSED(resource)
-    ControlChannel::recordRequest(deviceInterface, "set_primary_selection", sourceArgs(source));
-    DataControlSelection selection;
-    selection.source = source;
-    selection.isSet = source != nullptr;
-    m_global.setSelection(true, selection);
-}
-
-void DataControlDevices::zwlr_data_control_device_v1_destroy(Resource *resource)
-{
-    ControlChannel::recordRequest(deviceInterface, "destroy", idArgs(resource->handle));
-    wl_resource_destroy(resource->handle);
-}
-
-// DataControlGlobal
-
-DataControlGlobal::DataControlGlobal(QWaylandCompositor *compositor, int version)
-    : QWaylandCompositorExtensionTemplate<DataControlGlobal>(compositor),
-      m_offers(*this),
-      m_sources(*this),
-      m_devices(*this),
-      m_compositor(compositor),
-      m_version(version)
-{ }
-
-void DataControlGlobal::initialize()
-{
-    QWaylandCompositorExtensionTemplate<DataControlGlobal>::initialize();
-    init(m_compositor->display(), m_version);
-}
-
-QObject *DataControlGlobal::create(QWaylandCompositor *compositor, int version)
-{
-    return new DataControlGlobal(compositor, version);
+    static const DataControlInterfaces ext {
+        &ext_data_control_manager_v1_interface, &ext_data_control_device_v1_interface,
+        &ext_data_control_source_v1_interface, &ext_data_control_offer_v1_interface, 1};
+    return new DataControlGlobal(compositor, ext, version);
 }
 
 CommandHandler *DataControlGlobal::handler(QObject *global)
 {
     return static_cast<DataControlGlobal *>(global);
+}
+
+void DataControlGlobal::record(const wl_interface *interface, const char *request, const QString &args)
+{
+    ControlChannel::recordRequest(interface->name, request, args);
 }
 
 QString DataControlGlobal::handleCommand(const QStringList &args)
@@ -227,45 +273,53 @@ void DataControlGlobal::setSelection(bool primary, const DataControlSelection &s
     struct ::wl_resource *replaced = current.source;
     current = selection;
     if (replaced && replaced != selection.source) {
-        m_sources.sendCancelled(replaced);
+        wl_resource_post_event(replaced, CancelledEvent);
     }
-    m_devices.announce(primary);
+    announce(primary);
 }
 
-void DataControlGlobal::sourceDestroyed(struct ::wl_resource *source)
+void DataControlGlobal::announce(bool primary)
 {
-    m_offers.forgetSource(source);
-    // The selection a destroyed source held is empty now.
-    for (const bool primary : {false, true}) {
-        if (selection(primary).source == source) {
-            selection(primary) = DataControlSelection();
-            m_devices.announce(primary);
+    const QList<struct ::wl_resource *> devices = m_devices;
+    for (struct ::wl_resource *device : devices) {
+        if (!primary || wl_resource_get_version(device) >= m_interfaces.primarySince) {
+            announce(device, primary);
         }
     }
 }
 
-void DataControlGlobal::zwlr_data_control_manager_v1_bind_resource(Resource *resource)
+void DataControlGlobal::announce(struct ::wl_resource *device, bool primary)
 {
-    ControlChannel::write(QStringLiteral("bind ") + QLatin1String(managerInterface) + QLatin1Char(' ') +
-                          QString::number(wl_resource_get_version(resource->handle)));
+    const DataControlSelection &selection = this->selection(primary);
+    struct ::wl_resource *offer = nullptr;
+    if (selection.isSet) {
+        offer =
+            wl_resource_create(wl_resource_get_client(device), m_interfaces.offer, wl_resource_get_version(device), 0);
+        wl_resource_set_implementation(offer, &Handlers::offerHandlers, this, &Handlers::offerGone);
+        m_offers.insert(offer, selection);
+        wl_resource_post_event(device, DataOfferEvent, offer);
+        const QStringList types = selection.source ? m_sourceTypes.value(selection.source) : selection.types;
+        for (const QString &type : types) {
+            wl_resource_post_event(offer, OfferTypeEvent, type.toUtf8().constData());
+        }
+    }
+    wl_resource_post_event(device, primary ? PrimarySelectionEvent : SelectionEvent, offer);
 }
 
-void DataControlGlobal::zwlr_data_control_manager_v1_create_data_source(Resource *resource, uint32_t id)
+void DataControlGlobal::sourceDestroyed(struct ::wl_resource *source)
 {
-    m_sources.create(resource->client(), id, wl_resource_get_version(resource->handle));
-    ControlChannel::recordRequest(managerInterface, "create_data_source", QStringLiteral("id ") + QString::number(id));
-}
-
-void DataControlGlobal::zwlr_data_control_manager_v1_get_data_device(Resource *resource, uint32_t id,
-                                                                     struct ::wl_resource *seat)
-{
-    Q_UNUSED(seat)
-    ControlChannel::recordRequest(managerInterface, "get_data_device", QStringLiteral("id ") + QString::number(id));
-    m_devices.create(resource->client(), id, wl_resource_get_version(resource->handle));
-}
-
-void DataControlGlobal::zwlr_data_control_manager_v1_destroy(Resource *resource)
-{
-    ControlChannel::recordRequest(managerInterface, "destroy");
-    wl_resource_destroy(resource->handle);
+    // Offers whose source is gone serve nothing.
+    for (auto it = m_offers.begin(); it != m_offers.end(); ++it) {
+        if (it.value().source == source) {
+            it.value().source = nullptr;
+            it.value().isSet = false;
+        }
+    }
+    // The selection a destroyed source held is empty now.
+    for (const bool primary : {false, true}) {
+        if (selection(primary).source == source) {
+            selection(primary) = DataControlSelection();
+            announce(primary);
+        }
+    }
 }

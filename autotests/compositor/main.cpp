@@ -18,7 +18,8 @@
 static const TestGlobalSpec globals[] = {
     {"org_tavo_brun_keystate", 3, "keystate", &KeyStateGlobal::create, &KeyStateGlobal::handler},
     {"zwp_keyboard_shortcuts_inhibit_manager_v1", 1, "inhibitor", &InhibitGlobal::create, &InhibitGlobal::handler},
-    {"zwlr_data_control_manager_v1", 2, "datacontrol", &DataControlGlobal::create, &DataControlGlobal::handler},
+    {"zwlr_data_control_manager_v1", 2, "datacontrol", &DataControlGlobal::createWlr, &DataControlGlobal::handler},
+    {"ext_data_control_manager_v1", 1, "datacontrol", &DataControlGlobal::createExt, &DataControlGlobal::handler},
 };
 
 static int signalPipe[2] = {-1, -1};

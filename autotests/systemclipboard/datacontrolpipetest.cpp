@@ -1,7 +1,10 @@
 // Pipe transfers of the data-control backend against misbehaving peers: the
 // other end of a real pipe is held by this test, in another thread when it
 // has to act while the transfer blocks.
-#include "waylandclipboard_p.h"
+#include "datacontrolpipe_p.h"
+#include "messagerecorder.h"
+
+#include <QLoggingCategory>
 
 #include <QByteArray>
 #include <QTest>
@@ -158,7 +161,7 @@ private Q_SLOTS:
         });
 
         QByteArray data;
-        const bool ok = DataControlOffer::readData(pipe.readEnd, data);
+        const bool ok = DataControlPipe::read(pipe.readEnd, data) == DataControlPipe::ReadResult::Complete;
         writer.join();
         QVERIFY(ok);
         QCOMPARE(data.size(), size);
@@ -180,7 +183,7 @@ private Q_SLOTS:
             pipe.closeWrite();
         });
         QByteArray data;
-        const bool ok = DataControlOffer::readData(pipe.readEnd, data);
+        const bool ok = DataControlPipe::read(pipe.readEnd, data) == DataControlPipe::ReadResult::Complete;
         writer.join();
         QVERIFY(ok);
         QCOMPARE(data, QByteArray(100, 'a') + QByteArray(100, 'b') + QByteArray(100, 'c') + QByteArray(100, 'd'));
@@ -193,7 +196,22 @@ private Q_SLOTS:
         QVERIFY(writeAll(pipe.writeEnd, "partial"));
         QTest::ignoreMessage(QtWarningMsg, "DataControlOffer: timeout reading from pipe");
         QByteArray data;
-        QVERIFY(!DataControlOffer::readData(pipe.readEnd, data));
+        QCOMPARE(DataControlPipe::read(pipe.readEnd, data), DataControlPipe::ReadResult::Silent);
+    }
+
+    // The warnings belong to the library's category, so that logging rules
+    // can silence them.
+    void warningsFollowTheLoggingRules()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.isValid());
+        QLoggingCategory::setFilterRules(QStringLiteral("solvane.warning=false"));
+        MessageRecorder recorder;
+        QByteArray data;
+        const DataControlPipe::ReadResult result = DataControlPipe::read(pipe.readEnd, data);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(result, DataControlPipe::ReadResult::Silent);
+        QCOMPARE(recorder.messages(), QStringList());
     }
 
     void readFailureIsReported()
@@ -203,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(fd >= 0);
         QTest::ignoreMessage(QtWarningMsg, "DataControlOffer: read() failed: Is a directory");
         QByteArray data;
-        QVERIFY(!DataControlOffer::readData(fd, data));
+        QCOMPARE(DataControlPipe::read(fd, data), DataControlPipe::ReadResult::Failed);
         close(fd);
     }
 
@@ -222,7 +240,7 @@ private Q_SLOTS:
             pipe.closeWrite();
         });
         QByteArray data;
-        const bool ok = DataControlOffer::readData(pipe.readEnd, data);
+        const bool ok = DataControlPipe::read(pipe.readEnd, data) == DataControlPipe::ReadResult::Complete;
         writer.join();
         QCOMPARE(s_signals.load(), 1);
         QVERIFY(ok);
@@ -247,7 +265,7 @@ private Q_SLOTS:
             received = readAll(pipe.readEnd);
         });
         const QByteArray content = patternBytes(size);
-        const bool ok = DataControlSource::writeData(pipe.writeEnd, content);
+        const bool ok = DataControlPipe::write(pipe.writeEnd, content);
         pipe.closeWrite();
         reader.join();
         QVERIFY(ok);
@@ -273,7 +291,7 @@ private Q_SLOTS:
             }
         });
         const QByteArray content = patternBytes(512 * 1024);
-        const bool ok = DataControlSource::writeData(pipe.writeEnd, content);
+        const bool ok = DataControlPipe::write(pipe.writeEnd, content);
         pipe.closeWrite();
         reader.join();
         QVERIFY(ok);
@@ -285,7 +303,7 @@ private Q_SLOTS:
         Pipe pipe;
         QVERIFY(pipe.isValid());
         QTest::ignoreMessage(QtWarningMsg, "DataControlSource: timeout writing to pipe");
-        QVERIFY(!DataControlSource::writeData(pipe.writeEnd, patternBytes(1024 * 1024)));
+        QVERIFY(!DataControlPipe::write(pipe.writeEnd, patternBytes(1024 * 1024)));
     }
 
     void vanishedReaderDoesNotKill_data()
@@ -312,7 +330,7 @@ private Q_SLOTS:
             pipe.closeRead();
         }
         // Without SIGPIPE ignored this would end the test process.
-        QVERIFY(!DataControlSource::writeData(pipe.writeEnd, patternBytes(4 * 1024 * 1024)));
+        QVERIFY(!DataControlPipe::write(pipe.writeEnd, patternBytes(4 * 1024 * 1024)));
         if (reader.joinable()) {
             reader.join();
         }
@@ -334,7 +352,7 @@ private Q_SLOTS:
             received = readAll(pipe.readEnd);
         });
         const QByteArray content = patternBytes(1024 * 1024);
-        const bool ok = DataControlSource::writeData(pipe.writeEnd, content);
+        const bool ok = DataControlPipe::write(pipe.writeEnd, content);
         pipe.closeWrite();
         reader.join();
         QCOMPARE(s_signals.load(), 1);

@@ -126,6 +126,26 @@ private Q_SLOTS:
         QVERIFY(xclipOut(mode).isNull());
         QCOMPARE(m_clipboard->text(mode), QString());
     }
+
+    // What clear() does to another client's selection under X11.
+    void clearOfForeignSelection_data() { modes_data(); }
+
+    void clearOfForeignSelection()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QSignalSpy changed(m_clipboard, &VelSystemClipboard::changed);
+        auto xclip = PeerProcess::start(
+            QStringLiteral("xclip"),
+            {QStringLiteral("-i"), QStringLiteral("-quiet"), QStringLiteral("-selection"), selectionName(mode)},
+            QByteArray("foreign, kept"));
+        QVERIFY(xclip);
+        QTRY_VERIFY(countOf(changed, mode) >= 1);
+        m_clipboard->clear(mode);
+        QCoreApplication::processEvents();
+        QCOMPARE(xclipOut(mode), QByteArray("foreign, kept"));
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("foreign, kept"));
+        PeerProcess::stop(xclip);
+    }
 };
 
 QTEST_MAIN(QtClipboardTest)

@@ -73,6 +73,40 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<WaylandClipboard *>(VelSystemClipboard::instance()));
     }
 
+    // Runs first: no key or button has reached this process yet, so the
+    // compositor refuses the toolkit's own selection. The content must stay
+    // readable by other clients at every moment all the same.
+    void focusBeforeInputKeepsContent()
+    {
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        QMimeData *clipboardData = textData(QStringLiteral("before any input"));
+        QMimeData *primaryData = textData(QStringLiteral("primary before any input"));
+        clipboard->setMimeData(clipboardData, QClipboard::Clipboard);
+        clipboard->setMimeData(primaryData, QClipboard::Selection);
+        QCOMPARE(paste(QClipboard::Clipboard), QByteArray("before any input"));
+        QCOMPARE(paste(QClipboard::Selection), QByteArray("primary before any input"));
+
+        PlainWindow window;
+        window.setTitle(QStringLiteral("focus before input"));
+        window.resize(200, 100);
+        window.show();
+        QTRY_VERIFY(window.isActive());
+        for (int i = 0; i < 3; ++i) {
+            PeerProcess::settle();
+            QCOMPARE(paste(QClipboard::Clipboard), QByteArray("before any input"));
+            QCOMPARE(paste(QClipboard::Selection), QByteArray("primary before any input"));
+            QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("before any input"));
+            QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("primary before any input"));
+        }
+
+        // Input comes later; the content is still there.
+        QCOMPARE(PeerProcess::run(QStringLiteral("wtype"), {QStringLiteral("x")}), QByteArray(""));
+        QTRY_VERIFY(window.keyPresses > 0);
+        PeerProcess::settle();
+        QCOMPARE(paste(QClipboard::Clipboard), QByteArray("before any input"));
+        QCOMPARE(paste(QClipboard::Selection), QByteArray("primary before any input"));
+    }
+
     void handsOverToToolkitOnFocus()
     {
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
@@ -96,8 +130,6 @@ private Q_SLOTS:
         QMimeData *primaryData = textData(QStringLiteral("primary without focus"));
         clipboard->setMimeData(clipboardData, QClipboard::Clipboard);
         clipboard->setMimeData(primaryData, QClipboard::Selection);
-        QVERIFY(!toolkit->ownsClipboard());
-        QVERIFY(!toolkit->ownsSelection());
         QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), clipboardData);
         QCOMPARE(clipboard->mimeData(QClipboard::Selection), primaryData);
         QCOMPARE(paste(QClipboard::Clipboard), QByteArray("set without focus"));

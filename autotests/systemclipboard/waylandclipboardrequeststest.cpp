@@ -1,5 +1,6 @@
-// The exact requests of the Wayland clipboard, against the test compositor
-// with its data-control global at version 2, which records every request.
+// The exact requests of the Wayland clipboard, against the test compositor,
+// which records every request; once per data-control protocol it offers.
+#include "datacontroltestprotocol.h"
 #include "peerprocess.h"
 #include "testcompositor.h"
 #include "waylandclipboard_p.h"
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -73,10 +76,16 @@ class WaylandClipboardRequestsTest : public QObject
 {
     Q_OBJECT
 public:
-    explicit WaylandClipboardRequestsTest(TestCompositor *compositor) : m_compositor(compositor) { }
+    WaylandClipboardRequestsTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
+        : m_compositor(compositor), m_protocol(protocol)
+    { }
 
 private:
     TestCompositor *m_compositor;
+    const DataControlTestProtocol &m_protocol;
+
+    // An interface name of the bound protocol: dc("device_v1").
+    QString dc(const QString &rest) const { return m_protocol.prefix + rest; }
     VelSystemClipboard *m_clipboard = nullptr;
 
     // The data-control requests recorded since the last clearRecords(),
@@ -89,10 +98,10 @@ private:
         QStringList lines;
         const QStringList records = m_compositor->records();
         for (const QString &line : records) {
-            if (!line.startsWith(QLatin1String("request zwlr_data_control_"))) {
+            if (!line.startsWith(QStringLiteral("request ") + dc(QString()))) {
                 continue;
             }
-            if (!withOffers && line.startsWith(QLatin1String("request zwlr_data_control_source_v1 offer "))) {
+            if (!withOffers && line.startsWith(QStringLiteral("request ") + dc(QStringLiteral("source_v1 offer ")))) {
                 continue;
             }
             lines.append(line.mid(int(qstrlen("request "))));
@@ -104,7 +113,7 @@ private:
     QStringList offeredTypes(const QString &id)
     {
         QStringList types;
-        const QString prefix = QStringLiteral("zwlr_data_control_source_v1 offer id ") + id + QLatin1Char(' ');
+        const QString prefix = dc(QStringLiteral("source_v1 offer id ")) + id + QLatin1Char(' ');
         const QStringList lines = requests(true);
         for (const QString &line : lines) {
             if (line.startsWith(prefix)) {
@@ -114,11 +123,11 @@ private:
         return types;
     }
 
-    static QString createdId(const QStringList &lines)
+    QString createdId(const QStringList &lines) const
     {
         for (const QString &line : lines) {
             const QRegularExpressionMatch match =
-                QRegularExpression(QStringLiteral("^zwlr_data_control_manager_v1 create_data_source id (\\d+)$"))
+                QRegularExpression(QStringLiteral("^") + dc(QStringLiteral("manager_v1 create_data_source id (\\d+)$")))
                     .match(line);
             if (match.hasMatch()) {
                 return match.captured(1);
@@ -131,10 +140,21 @@ private Q_SLOTS:
     void initTestCase()
     {
         qRegisterMetaType<QClipboard::Mode>();
+        // The compositor held content before this process connected: it is
+        // there as soon as instance() returns, and its arrival is no change.
         m_clipboard = VelSystemClipboard::instance();
         QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
-        QVERIFY(m_compositor->waitForRecord(QStringLiteral("bind zwlr_data_control_manager_v1 2")));
-        QVERIFY(requests().filter(QStringLiteral("zwlr_data_control_manager_v1 get_data_device")).size() == 1);
+        QSignalSpy changedAtStart(m_clipboard, &VelSystemClipboard::changed);
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QStringLiteral("at-start"));
+        QCOMPARE(m_clipboard->text(QClipboard::Selection), QStringLiteral("primary-at-start"));
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+        QCOMPARE(changedAtStart.count(), 0);
+        QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
+        QVERIFY(requests().filter(dc(QStringLiteral("manager_v1 get_data_device"))).size() == 1);
+        if (!m_protocol.leftAlone.isEmpty()) {
+            QCOMPARE(m_compositor->records().filter(m_protocol.leftAlone), QStringList());
+        }
         PeerProcess::settle();
     }
 
@@ -159,7 +179,7 @@ private Q_SLOTS:
     {
         QFETCH(QClipboard::Mode, mode);
         QFETCH(QString, setRequest);
-        const QString device = QStringLiteral("zwlr_data_control_device_v1 ") + setRequest + QStringLiteral(" source ");
+        const QString device = dc(QStringLiteral("device_v1 ")) + setRequest + QStringLiteral(" source ");
 
         QPointer<QMimeData> first = textData(QStringLiteral("first"));
         m_clipboard->setMimeData(first, mode);
@@ -180,14 +200,14 @@ private Q_SLOTS:
             QVERIFY(previousData.last().isNull());
 
             QStringList lines = requests();
-            lines.removeAll(QStringLiteral("zwlr_data_control_offer_v1 destroy"));
+            lines.removeAll(dc(QStringLiteral("offer_v1 destroy")));
             const QString id = createdId(lines);
             QVERIFY(!id.isEmpty());
-            // One destroy of the replaced source, before the new one is set.
+            // The new source is set before the replaced one is destroyed, so
+            // the selection is never empty in between.
             QCOMPARE(lines,
-                     QStringList({QStringLiteral("zwlr_data_control_manager_v1 create_data_source id ") + id,
-                                  QStringLiteral("zwlr_data_control_source_v1 destroy id ") + previousIds.last(),
-                                  device + id}));
+                     QStringList({dc(QStringLiteral("manager_v1 create_data_source id ")) + id, device + id,
+                                  dc(QStringLiteral("source_v1 destroy id ")) + previousIds.last()}));
             previousIds.append(id);
             previousData.append(next);
         }
@@ -267,8 +287,7 @@ private Q_SLOTS:
         QVERIFY(m_compositor->sync());
         m_compositor->clearRecords();
         QCOMPARE(m_clipboard->text(mode), QStringLiteral("from-the-compositor"));
-        QCOMPARE(requests(),
-                 QStringList {QStringLiteral("zwlr_data_control_offer_v1 receive text/plain;charset=utf-8")});
+        QCOMPARE(requests(), QStringList {dc(QStringLiteral("offer_v1 receive text/plain;charset=utf-8"))});
 
         // A type neither listed nor convertible sends nothing.
         m_compositor->clearRecords();
@@ -280,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol clear ") + modeWord));
         QTRY_COMPARE(countOf(changed, mode), 2);
         QCOMPARE(m_clipboard->mimeData(mode), nullptr);
-        QCOMPARE(requests(), QStringList {QStringLiteral("zwlr_data_control_offer_v1 destroy")});
+        QCOMPARE(requests(), QStringList {dc(QStringLiteral("offer_v1 destroy"))});
         QCOMPARE(changed.count(), 2);
     }
 
@@ -317,12 +336,29 @@ private Q_SLOTS:
         // clear() itself says nothing; the compositor's empty selection does.
         QCOMPARE(changed.count(), 0);
         QStringList lines = requests();
-        lines.removeAll(QStringLiteral("zwlr_data_control_offer_v1 destroy"));
-        QCOMPARE(lines,
-                 QStringList({QStringLiteral("zwlr_data_control_device_v1 ") + setRequest + QStringLiteral(" none"),
-                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + id}));
+        lines.removeAll(dc(QStringLiteral("offer_v1 destroy")));
+        // Destroying the source empties the selection only while it is ours.
+        QCOMPARE(lines, QStringList({dc(QStringLiteral("source_v1 destroy id ")) + id}));
         QTRY_COMPARE(countOf(changed, mode), 1);
         QCOMPARE(m_clipboard->mimeData(mode), nullptr);
+    }
+
+    // clear() gives up own content only: a foreign selection gets no request.
+    void clearLeavesForeignSelection_data() { replacementDestroysPreviousSource_data(); }
+
+    void clearLeavesForeignSelection()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const QString modeWord =
+            mode == QClipboard::Clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary");
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer ") + modeWord +
+                                      QStringLiteral(" foreign-kept text/plain")));
+        QTRY_COMPARE(m_clipboard->text(mode), QStringLiteral("foreign-kept"));
+        QVERIFY(m_compositor->sync());
+        m_compositor->clearRecords();
+        m_clipboard->clear(mode);
+        QCOMPARE(requests(), QStringList());
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("foreign-kept"));
     }
 
     void findBufferDeletesData()
@@ -332,12 +368,8 @@ private Q_SLOTS:
         m_clipboard->setMimeData(mime, QClipboard::FindBuffer);
         QVERIFY(mime.isNull());
         QCOMPARE(m_clipboard->mimeData(QClipboard::FindBuffer), nullptr);
-        const QStringList lines = requests();
-        const QString id = createdId(lines);
-        QVERIFY(!id.isEmpty());
-        QCOMPARE(lines,
-                 QStringList({QStringLiteral("zwlr_data_control_manager_v1 create_data_source id ") + id,
-                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + id}));
+        // No protocol has a find buffer: nothing is sent.
+        QCOMPARE(requests(), QStringList());
         QCOMPARE(changed.count(), 0);
     }
 
@@ -361,18 +393,17 @@ private Q_SLOTS:
         clipboard.reset();
         const QStringList lines = requests();
         QVERIFY2(lines.size() >= 6, qPrintable(lines.join(QLatin1Char('\n'))));
-        QVERIFY(lines.at(0).startsWith(QLatin1String("zwlr_data_control_device_v1 destroy id ")));
+        QVERIFY(lines.at(0).startsWith(dc(QStringLiteral("device_v1 destroy id "))));
         // After these, only the other backend's reactions: it drops its offers
         // of the withdrawn selections.
         for (const QString &line : lines.mid(6)) {
-            QCOMPARE(line, QStringLiteral("zwlr_data_control_offer_v1 destroy"));
+            QCOMPARE(line, dc(QStringLiteral("offer_v1 destroy")));
         }
         QCOMPARE(lines.mid(1, 5),
-                 QStringList({QStringLiteral("zwlr_data_control_offer_v1 destroy"),
-                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + primaryId,
-                              QStringLiteral("zwlr_data_control_offer_v1 destroy"),
-                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + clipboardId,
-                              QStringLiteral("zwlr_data_control_manager_v1 destroy")}));
+                 QStringList(
+                     {dc(QStringLiteral("offer_v1 destroy")), dc(QStringLiteral("source_v1 destroy id ")) + primaryId,
+                      dc(QStringLiteral("offer_v1 destroy")), dc(QStringLiteral("source_v1 destroy id ")) + clipboardId,
+                      dc(QStringLiteral("manager_v1 destroy"))}));
     }
 
     void handOverOnFocus()
@@ -405,37 +436,58 @@ private Q_SLOTS:
         QVERIFY(!primaryData.isNull());
         QCOMPARE(m_clipboard->mimeData(QClipboard::Selection), primaryData.data());
 
-        // The data-control selection is cleared before the toolkit takes it.
-        QStringList lines = requests();
-        lines.removeAll(QStringLiteral("zwlr_data_control_offer_v1 destroy"));
-        QCOMPARE(lines,
-                 QStringList({QStringLiteral("zwlr_data_control_device_v1 set_selection none"),
-                              QStringLiteral("zwlr_data_control_source_v1 destroy id ") + clipboardId}));
+        // The data-control source serves on until the compositor replaces
+        // it, which this one never does for the toolkit's selection: nothing
+        // is sent.
+        QCOMPARE(requests(), QStringList());
+        QVERIFY(!clipboardData.isNull());
 
-        // With focus no source is made; a further enter moves nothing.
+        // With focus the content goes to the toolkit and, until it is
+        // confirmed, to a data-control source; a further enter moves nothing.
         m_compositor->clearRecords();
         QPointer<QMimeData> focused = toolkitBoundData(QStringLiteral("with focus"));
         m_clipboard->setMimeData(focused, QClipboard::Clipboard);
         QCOMPARE(toolkit->mimeData(QClipboard::Clipboard), focused.data());
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), focused.data());
+        QStringList focusedRequests = requests();
+        focusedRequests.removeAll(dc(QStringLiteral("offer_v1 destroy")));
+        const QString focusedId = createdId(focusedRequests);
+        QVERIFY(!focusedId.isEmpty());
+        QCOMPARE(focusedRequests,
+                 QStringList({dc(QStringLiteral("manager_v1 create_data_source id ")) + focusedId,
+                              dc(QStringLiteral("device_v1 set_selection source ")) + focusedId,
+                              dc(QStringLiteral("source_v1 destroy id ")) + clipboardId}));
+        m_compositor->clearRecords();
         QVERIFY(m_compositor->command(QStringLiteral("unfocus")));
         QVERIFY(m_compositor->command(QStringLiteral("focus handover")));
         QVERIFY(m_compositor->sync());
         PeerProcess::settle();
-        QCOMPARE(requests().filter(QStringLiteral("manager_v1 create_data_source")), QStringList());
-        QCOMPARE(requests().filter(QStringLiteral("device_v1 set_")), QStringList());
+        QStringList after = requests();
+        after.removeAll(dc(QStringLiteral("offer_v1 destroy")));
+        QCOMPARE(after, QStringList());
+        QCOMPARE(toolkit->mimeData(QClipboard::Clipboard), focused.data());
     }
 };
 
 int main(int argc, char **argv)
 {
+    const DataControlTestProtocol *protocol = chosenDataControlTestProtocol();
+    if (!protocol) {
+        std::fprintf(stderr, "set SOLVANE_TEST_DATA_CONTROL to a row of dataControlTestProtocols()\n");
+        return 1;
+    }
     TestCompositor compositor;
-    if (!compositor.start({QStringLiteral("zwlr_data_control_manager_v1=2")})) {
+    if (!compositor.start(protocol->globals)) {
+        return 1;
+    }
+    if (!compositor.command(QStringLiteral("datacontrol offer clipboard at-start text/plain;charset=utf-8")) ||
+        !compositor.command(QStringLiteral("datacontrol offer primary primary-at-start text/plain;charset=utf-8"))) {
         return 1;
     }
     // Raster windows need no EGL; this keeps Mesa's driver out of the process.
     qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     QGuiApplication app(argc, argv);
-    WaylandClipboardRequestsTest test(&compositor);
+    WaylandClipboardRequestsTest test(&compositor, *protocol);
     return QTest::qExec(&test, argc, argv);
 }
 

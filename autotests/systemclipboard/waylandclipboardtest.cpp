@@ -170,8 +170,27 @@ private Q_SLOTS:
     {
         qRegisterMetaType<QClipboard::Mode>();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+
+        // Content that is there before the clipboard object exists is known
+        // as soon as instance() returns, as a "paste and exit" tool needs it,
+        // and its arrival is no change.
+        std::unique_ptr<QProcess> clipboardOwner =
+            PeerProcess::start(wlCopy(), {QStringLiteral("--foreground")}, "there before");
+        std::unique_ptr<QProcess> primaryOwner = PeerProcess::start(
+            wlCopy(), {QStringLiteral("--foreground"), QStringLiteral("--primary")}, "primary before");
+        QVERIFY(clipboardOwner && primaryOwner);
+        QTRY_COMPARE(paste(QClipboard::Clipboard), QByteArray("there before"));
+        QTRY_COMPARE(paste(QClipboard::Selection), QByteArray("primary before"));
         m_clipboard = VelSystemClipboard::instance();
         QVERIFY(m_clipboard);
+        QSignalSpy changedAtStart(m_clipboard, &VelSystemClipboard::changed);
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QStringLiteral("there before"));
+        QCOMPARE(m_clipboard->text(QClipboard::Selection), QStringLiteral("primary before"));
+        PeerProcess::settle();
+        QCOMPARE(changedAtStart.count(), 0);
+        PeerProcess::stop(clipboardOwner);
+        PeerProcess::stop(primaryOwner);
+
         auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
         QVERIFY(wayland);
         QVERIFY(wayland->isValid());
@@ -295,17 +314,53 @@ private Q_SLOTS:
         QCOMPARE(received.convertToFormat(QImage::Format_ARGB32), image);
     }
 
-    void imageWithTextServesNoText()
+    void imageWithTextServesBoth()
     {
+        const QImage image = testImage();
         auto *mime = new QMimeData;
-        mime->setImageData(testImage());
-        mime->setText(QStringLiteral("caption"));
+        mime->setImageData(image);
+        mime->setText(QStringLiteral("caption ☃"));
         setOwn(mime, QClipboard::Clipboard);
 
-        QVERIFY(paste(QClipboard::Clipboard, QStringLiteral("image/png")).startsWith("\x89PNG"));
-        QVERIFY(paste(QClipboard::Clipboard, QStringLiteral("application/x-qt-image")).startsWith("\x89PNG"));
-        // The image decides what is served.
-        QCOMPARE(paste(QClipboard::Clipboard, QStringLiteral("text/plain")), QByteArray(""));
+        // The image for the image types, the text for the text types.
+        QCOMPARE(paste(QClipboard::Clipboard, QStringLiteral("image/png")), pngBytes(image));
+        QCOMPARE(paste(QClipboard::Clipboard, QStringLiteral("application/x-qt-image")), pngBytes(image));
+        QCOMPARE(paste(QClipboard::Clipboard, QStringLiteral("text/plain")), QStringLiteral("caption ☃").toUtf8());
+        QCOMPARE(paste(QClipboard::Clipboard, QStringLiteral("text/plain;charset=utf-8")),
+                 QStringLiteral("caption ☃").toUtf8());
+    }
+
+    // The same data set again, for the same mode or for the other one, as
+    // the toolkit clipboard accepts it: it stays alive and is served.
+    void sameDataSetAgain_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("first");
+        QTest::addColumn<QClipboard::Mode>("second");
+        QTest::newRow("clipboard twice") << QClipboard::Clipboard << QClipboard::Clipboard;
+        QTest::newRow("primary twice") << QClipboard::Selection << QClipboard::Selection;
+        QTest::newRow("clipboard, then primary") << QClipboard::Clipboard << QClipboard::Selection;
+        QTest::newRow("primary, then clipboard") << QClipboard::Selection << QClipboard::Clipboard;
+    }
+
+    void sameDataSetAgain()
+    {
+        QFETCH(QClipboard::Mode, first);
+        QFETCH(QClipboard::Mode, second);
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("set again"));
+        setOwn(mime, first);
+        setOwn(mime, second);
+        for (const QClipboard::Mode mode : {first, second}) {
+            QCOMPARE(m_clipboard->mimeData(mode), mime);
+            QCOMPARE(m_clipboard->text(mode), QStringLiteral("set again"));
+            QCOMPARE(paste(mode), QByteArray("set again"));
+        }
+        // Replacing one mode leaves the data to the other.
+        if (first != second) {
+            setOwn(new QMimeData, first);
+            QCOMPARE(m_clipboard->text(second), QStringLiteral("set again"));
+            QCOMPARE(paste(second), QByteArray("set again"));
+        }
     }
 
     void largeContentBothWays_data()
@@ -400,6 +455,19 @@ private Q_SLOTS:
         QTRY_VERIFY(countOf(*m_changed, mode) > before);
         QCOMPARE(m_clipboard->mimeData(mode), nullptr);
         QVERIFY(paste(mode).isNull());
+    }
+
+    // clear() gives up this process's content only.
+    void clearLeavesForeignSelection_data() { readsForeignImage_data(); }
+
+    void clearLeavesForeignSelection()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QVERIFY(copyForeign(mode, "foreign, kept"));
+        m_clipboard->clear(mode);
+        PeerProcess::settle();
+        QCOMPARE(paste(mode), QByteArray("foreign, kept"));
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("foreign, kept"));
     }
 
     void findBufferHasNoCounterpart()
@@ -530,6 +598,38 @@ private Q_SLOTS:
         QCOMPARE(sha256(data), sha256(expected));
         // The application goes on: the clipboard still answers.
         QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), mime);
+        PeerProcess::stop(peer);
+    }
+
+    // A silent owner costs one timeout per offer, whatever is read of it,
+    // until the selection changes.
+    void silentOwnerCostsOneTimeout()
+    {
+        const QStringList types {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, types, "never sent", QStringLiteral("silent"));
+        QVERIFY(peer);
+        const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(mime);
+
+        MessageRecorder recorder;
+        const QString timeout = QStringLiteral("DataControlOffer: timeout reading from pipe");
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QString());
+        QCOMPARE(recorder.count(QtWarningMsg, timeout), 1);
+        QCOMPARE(mime->data(QStringLiteral("text/plain")), QByteArray());
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QString());
+        QCOMPARE(recorder.messages(), QStringList {timeout});
+        // Only the first read reached the owner.
+        PeerProcess::settle();
+        QTRY_VERIFY(peer->canReadLine());
+        QCOMPARE(peer->readLine(), QByteArray("send text/plain;charset=utf-8\n"));
+        PeerProcess::settle();
+        QVERIFY(!peer->waitForReadyRead(200));
+
+        // A new selection is read afresh.
+        QVERIFY(copyForeign(QClipboard::Clipboard, "speaks again"));
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QStringLiteral("speaks again"));
+        QCOMPARE(recorder.messages(), QStringList {timeout});
         PeerProcess::stop(peer);
     }
 

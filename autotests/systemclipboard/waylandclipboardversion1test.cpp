@@ -59,9 +59,8 @@ private Q_SLOTS:
         QCOMPARE(clipboard->mimeData(QClipboard::Selection), mime.data());
         QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("primary, version 1"));
 
-        const QStringList lines = dataControlRequests();
-        QCOMPARE(lines.size(), 1);
-        QVERIFY(lines.at(0).startsWith(QLatin1String("zwlr_data_control_manager_v1 create_data_source id ")));
+        // No source: there is nothing the compositor could announce it with.
+        QCOMPARE(dataControlRequests(), QStringList());
         PeerProcess::settle();
         QCOMPARE(changed.count(), 0);
 
@@ -70,9 +69,7 @@ private Q_SLOTS:
         clipboard->clear(QClipboard::Selection);
         QVERIFY(mime.isNull());
         QCOMPARE(clipboard->mimeData(QClipboard::Selection), nullptr);
-        QStringList cleared = dataControlRequests();
-        QCOMPARE(cleared.size(), 1);
-        QVERIFY(cleared.at(0).startsWith(QLatin1String("zwlr_data_control_source_v1 destroy id ")));
+        QCOMPARE(dataControlRequests(), QStringList());
         QCOMPARE(changed.count(), 0);
     }
 

@@ -2,7 +2,7 @@
 
 #include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
-#include "waylandclipboard_p.h"
+#include "waylandclipboardfactory_p.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,19 +40,17 @@ VelSystemClipboard *VelSystemClipboard::instance()
     };
 
     if (QGuiApplication::platformName() == QLatin1String("wayland") && !s_waylandChecked) {
-        auto *waylandClipboard = new WaylandClipboard(app);
         s_waylandChecked = true;
-        if (waylandClipboard->isValid()) {
+        if (VelSystemClipboard *waylandClipboard = createWaylandClipboard(app)) {
             return adopt(waylandClipboard);
         }
-        delete waylandClipboard;
         qCWarning(SOLVANE_LOG) << "Could not init WaylandClipboard, falling back to QtClipboard.";
     }
 
     return adopt(new QtClipboard(app));
 }
 
-QString VelSystemClipboard::text(QClipboard::Mode mode)
+QString VelSystemClipboard::text(QClipboard::Mode mode) const
 {
     const QMimeData *data = mimeData(mode);
     if (!data) {

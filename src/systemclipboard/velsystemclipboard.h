@@ -49,7 +49,13 @@ public:
      */
     virtual void setMimeData(QMimeData *mime, QClipboard::Mode mode) = 0;
 
-    /** Gives up this process's content of @p mode. */
+    /**
+     * Gives up this process's content of @p mode: when this process owns the
+     * mode, the mode becomes empty for every client. A selection another
+     * client owns is left alone, on every platform: under X11 and Wayland
+     * QClipboard::clear() itself would empty it too (under X11 it makes
+     * nobody the owner), so this object clears only what this process owns.
+     */
     virtual void clear(QClipboard::Mode mode) = 0;
 
     /**
@@ -59,7 +65,7 @@ public:
     virtual const QMimeData *mimeData(QClipboard::Mode mode) const = 0;
 
     /** The text of mimeData(@p mode); empty when there is no content. */
-    QString text(QClipboard::Mode mode);
+    QString text(QClipboard::Mode mode) const;
 
 Q_SIGNALS:
     /** The content of @p mode changed. */

@@ -1,0 +1,52 @@
+#ifndef DATACONTROLFORMATS_P_H
+#define DATACONTROLFORMATS_P_H
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The type and byte decisions of the Wayland clipboard, apart from any
+// protocol object: what an offer of a list of MIME types allows, which type
+// to ask its owner for, how received bytes become the reader's value, and
+// what own content offers and serves. Pure functions (the image codecs
+// available to the toolkit aside), so that they are checked without a
+// compositor.
+namespace DataControlFormats {
+
+QString utf8Text();
+QString qtImage();
+
+// Whether the list holds an image the toolkit can decode.
+bool containsImageData(const QStringList &receivedFormats);
+// Whether mimeType can be read from an offer of that list, directly or converted.
+bool hasFormat(const QStringList &receivedFormats, const QString &mimeType);
+// The type to request from the owner when mimeType is read, or an empty
+// string when it cannot be read from an offer of that list.
+QString requestedType(const QStringList &receivedFormats, const QString &mimeType);
+// The value for the reader of mimeType, from the bytes received as requested.
+QVariant convertReceived(const QString &mimeType, const QString &requested, const QByteArray &data);
+
+// The types own content is offered as: its own formats, the explicit-charset
+// text type when it has text, and every type the image writers produce when
+// it has an image (PNG first), each once.
+QStringList offeredTypes(const QStringList &formats, bool hasText, bool hasImage);
+
+// How a request for one type of own content is answered.
+struct Served
+{
+    enum Kind {
+        Data, // the content's bytes of `type`
+        Image // the content's image, encoded as `imageFormat`
+    };
+    Kind kind = Data;
+    QString type;
+    QByteArray imageFormat;
+};
+// Text types are served from the text and image types from the image, so
+// content holding both gives each reader what it asked for.
+Served served(const QStringList &formats, bool hasImage, const QString &requested);
+
+} // namespace DataControlFormats
+
+#endif

@@ -1,0 +1,325 @@
+#include "datacontrolobjects_p.h"
+
+#include "datacontrolformats_p.h"
+#include "datacontrolpipe_p.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QVariant>
+
+#include <wayland-client-core.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Requests and events of the data-control interfaces, by opcode. The
+// standard protocol and the wlroots one number them alike.
+enum ManagerRequest : uint32_t { CreateDataSource = 0, GetDataDevice = 1, ManagerDestroy = 2 };
+enum DeviceRequest : uint32_t { SetSelection = 0, DeviceDestroy = 1, SetPrimarySelection = 2 };
+enum SourceRequest : uint32_t { Offer = 0, SourceDestroy = 1 };
+enum OfferRequest : uint32_t { Receive = 0, OfferDestroy = 1 };
+
+struct OfferListener
+{
+    void (*offer)(void *, wl_proxy *, const char *);
+};
+
+struct SourceListener
+{
+    void (*send)(void *, wl_proxy *, const char *, int32_t);
+    void (*cancelled)(void *, wl_proxy *);
+};
+
+struct DeviceListener
+{
+    void (*dataOffer)(void *, wl_proxy *, wl_proxy *);
+    void (*selection)(void *, wl_proxy *, wl_proxy *);
+    void (*finished)(void *, wl_proxy *);
+    void (*primarySelection)(void *, wl_proxy *, wl_proxy *);
+};
+
+template<typename Listener>
+void addListener(wl_proxy *proxy, const Listener &listener, void *data)
+{
+    // The listener structs list the events' handlers in opcode order, as the
+    // generated ones do.
+    wl_proxy_add_listener(proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener *>(&listener)), data);
+}
+
+void destroyProxy(wl_proxy *proxy, uint32_t opcode)
+{
+    wl_proxy_marshal_flags(proxy, opcode, nullptr, wl_proxy_get_version(proxy), WL_MARSHAL_FLAG_DESTROY);
+}
+
+} // namespace
+
+OwnContent::~OwnContent()
+{
+    if (!toolkitOwns) {
+        delete data.data();
+    }
+}
+
+// DataControlOffer
+
+DataControlOffer::DataControlOffer(wl_display *display, wl_proxy *offer) : m_display(display), m_offer(offer)
+{
+    static const OfferListener listener {&DataControlOffer::handleOffer};
+    addListener(m_offer, listener, this);
+}
+
+DataControlOffer::~DataControlOffer()
+{
+    destroyProxy(m_offer, OfferDestroy);
+}
+
+void DataControlOffer::handleOffer(void *data, wl_proxy *, const char *mimeType)
+{
+    static_cast<DataControlOffer *>(data)->m_receivedFormats.append(QString::fromUtf8(mimeType));
+}
+
+QStringList DataControlOffer::formats() const
+{
+    return m_receivedFormats;
+}
+
+bool DataControlOffer::hasFormat(const QString &mimeType) const
+{
+    return DataControlFormats::hasFormat(m_receivedFormats, mimeType);
+}
+
+QVariant DataControlOffer::retrieveData(const QString &mimeType, SolvaneQt::MimeDataType type) const
+{
+    Q_UNUSED(type)
+    return receive(mimeType);
+}
+
+QVariant DataControlOffer::receive(const QString &mimeType) const
+{
+    const QString requested = DataControlFormats::requestedType(m_receivedFormats, mimeType);
+    if (requested.isEmpty() || m_silent) {
+        return QVariant();
+    }
+
+    // Close-on-exec: a child process holding the write end would keep the pipe
+    // open, and the read would not see its end.
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return QVariant();
+    }
+    // A larger pipe lets the owner write ahead while the chunks are read,
+    // instead of waking both sides for every page. Best effort: the default
+    // size still works.
+    fcntl(pipeFds[0], F_SETPIPE_SZ, 1 << 20);
+
+    const QByteArray type = requested.toUtf8();
+    wl_proxy_marshal_flags(m_offer, Receive, nullptr, wl_proxy_get_version(m_offer), 0, type.constData(), pipeFds[1]);
+    close(pipeFds[1]);
+    // Without a flush the request could wait in the buffer while we wait for
+    // its answer.
+    wl_display_flush(m_display);
+
+    QByteArray data;
+    const DataControlPipe::ReadResult result = DataControlPipe::read(pipeFds[0], data);
+    close(pipeFds[0]);
+    if (result == DataControlPipe::ReadResult::Silent) {
+        m_silent = true;
+    }
+    if (result != DataControlPipe::ReadResult::Complete) {
+        return QVariant();
+    }
+    return DataControlFormats::convertReceived(mimeType, requested, data);
+}
+
+// DataControlSource
+
+DataControlSource::DataControlSource(wl_proxy *source, std::shared_ptr<OwnContent> content)
+    : m_source(source), m_content(std::move(content))
+{
+    static const SourceListener listener {&DataControlSource::handleSend, &DataControlSource::handleCancelled};
+    addListener(m_source, listener, this);
+    if (QMimeData *mime = m_content->data) {
+        const QStringList types = DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage());
+        for (const QString &type : types) {
+            const QByteArray bytes = type.toUtf8();
+            wl_proxy_marshal_flags(m_source, Offer, nullptr, wl_proxy_get_version(m_source), 0, bytes.constData());
+        }
+    }
+}
+
+DataControlSource::~DataControlSource()
+{
+    destroyProxy(m_source, SourceDestroy);
+}
+
+QByteArray DataControlSource::bytesFor(const QString &mimeType) const
+{
+    // The toolkit may have deleted content it was handed meanwhile.
+    const QMimeData *mime = m_content->data;
+    if (!mime) {
+        return QByteArray();
+    }
+    const DataControlFormats::Served served = DataControlFormats::served(mime->formats(), mime->hasImage(), mimeType);
+    if (served.kind == DataControlFormats::Served::Data) {
+        return mime->data(served.type);
+    }
+    QByteArray bytes;
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, served.imageFormat.constData());
+    return bytes;
+}
+
+void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType, int32_t fd)
+{
+    auto *self = static_cast<DataControlSource *>(data);
+    DataControlPipe::write(fd, self->bytesFor(QString::fromUtf8(mimeType)));
+    close(fd);
+}
+
+void DataControlSource::handleCancelled(void *data, wl_proxy *)
+{
+    auto *self = static_cast<DataControlSource *>(data);
+    // Last: the callback may destroy the source.
+    if (self->onCancelled) {
+        self->onCancelled();
+    }
+}
+
+// DataControlDevice
+
+DataControlDevice::DataControlDevice(wl_display *display, wl_proxy *device, const DataControlProtocol &protocol)
+    : m_display(display), m_device(device), m_protocol(protocol)
+{
+    static const DeviceListener listener {&DataControlDevice::handleDataOffer, &DataControlDevice::handleSelection,
+                                          &DataControlDevice::handleFinished,
+                                          &DataControlDevice::handlePrimarySelection};
+    addListener(m_device, listener, this);
+}
+
+DataControlDevice::~DataControlDevice()
+{
+    // The device goes first, so no event names an offer that is gone.
+    destroyProxy(m_device, DeviceDestroy);
+    m_announced.clear();
+}
+
+bool DataControlDevice::carries(QClipboard::Mode mode) const
+{
+    switch (mode) {
+    case QClipboard::Clipboard:
+        return true;
+    case QClipboard::Selection:
+        return wl_proxy_get_version(m_device) >= m_protocol.primarySelectionSince;
+    case QClipboard::FindBuffer:
+        break;
+    }
+    return false;
+}
+
+void DataControlDevice::setSelection(QClipboard::Mode mode, const DataControlSource *source)
+{
+    if (!carries(mode)) {
+        return;
+    }
+    const uint32_t opcode = mode == QClipboard::Clipboard ? SetSelection : SetPrimarySelection;
+    wl_proxy_marshal_flags(m_device, opcode, nullptr, wl_proxy_get_version(m_device), 0,
+                           source ? source->proxy() : nullptr);
+}
+
+void DataControlDevice::setQueue(wl_event_queue *queue)
+{
+    wl_proxy_set_queue(m_device, queue);
+    for (const auto &offer : qAsConst(m_announced)) {
+        wl_proxy_set_queue(offer->proxy(), queue);
+    }
+    for (const auto &named : qAsConst(m_named)) {
+        if (const std::shared_ptr<DataControlOffer> offer = named.lock()) {
+            wl_proxy_set_queue(offer->proxy(), queue);
+        }
+    }
+}
+
+void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
+{
+    auto *self = static_cast<DataControlDevice *>(data);
+    self->m_announced.insert(offer, std::make_shared<DataControlOffer>(self->m_display, offer));
+}
+
+void DataControlDevice::handleSelection(void *data, wl_proxy *, wl_proxy *offer)
+{
+    static_cast<DataControlDevice *>(data)->selection(QClipboard::Clipboard, offer);
+}
+
+void DataControlDevice::handlePrimarySelection(void *data, wl_proxy *, wl_proxy *offer)
+{
+    static_cast<DataControlDevice *>(data)->selection(QClipboard::Selection, offer);
+}
+
+void DataControlDevice::handleFinished(void *data, wl_proxy *)
+{
+    auto *self = static_cast<DataControlDevice *>(data);
+    if (self->onFinished) {
+        self->onFinished();
+    }
+}
+
+void DataControlDevice::selection(QClipboard::Mode mode, wl_proxy *offer)
+{
+    std::shared_ptr<DataControlOffer> named;
+    if (offer) {
+        named = m_announced.take(offer);
+        if (!named) {
+            named = m_named.value(offer).lock();
+        }
+    }
+    // Offers nobody holds any more are gone.
+    for (auto it = m_named.begin(); it != m_named.end();) {
+        it = it.value().expired() ? m_named.erase(it) : std::next(it);
+    }
+    if (named) {
+        m_named.insert(offer, named);
+    }
+    if (onSelection) {
+        onSelection(mode, named);
+    }
+}
+
+// DataControlManager
+
+DataControlManager::DataControlManager(wl_proxy *manager, const DataControlProtocol &protocol)
+    : m_manager(manager), m_protocol(protocol)
+{ }
+
+DataControlManager::~DataControlManager()
+{
+    destroyProxy(m_manager, ManagerDestroy);
+}
+
+std::unique_ptr<DataControlDevice> DataControlManager::createDevice(wl_display *display, wl_seat *seat)
+{
+    wl_proxy *device = wl_proxy_marshal_flags(m_manager, GetDataDevice, m_protocol.device,
+                                              wl_proxy_get_version(m_manager), 0, nullptr, seat);
+    if (!device) {
+        return nullptr;
+    }
+    return std::make_unique<DataControlDevice>(display, device, m_protocol);
+}
+
+std::unique_ptr<DataControlSource> DataControlManager::createSource(std::shared_ptr<OwnContent> content)
+{
+    wl_proxy *source = wl_proxy_marshal_flags(m_manager, CreateDataSource, m_protocol.source,
+                                              wl_proxy_get_version(m_manager), 0, nullptr);
+    if (!source) {
+        return nullptr;
+    }
+    return std::make_unique<DataControlSource>(source, std::move(content));
+}
+
+void DataControlManager::setQueue(wl_event_queue *queue)
+{
+    wl_proxy_set_queue(m_manager, queue);
+}

@@ -1,0 +1,154 @@
+#ifndef DATACONTROLOBJECTS_P_H
+#define DATACONTROLOBJECTS_P_H
+
+#include "datacontrolprotocol_p.h"
+#include "solvane_qtcompat_p.h"
+
+#include <QClipboard>
+#include <QHash>
+#include <QMimeData>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+struct wl_display;
+struct wl_event_queue;
+struct wl_proxy;
+struct wl_seat;
+
+// Thin wrappers of the data-control objects, one Wayland object each. They
+// hold a protocol description instead of generated bindings, so the same
+// code speaks the standard protocol and the wlroots one.
+
+// Content this process set, shared by the modes and sources that hold the
+// same QMimeData, so that setting one object twice or for both modes
+// deletes it once, when the last holder lets go. Once the toolkit clipboard
+// has it too, the toolkit deletes it and the holders only watch it.
+struct OwnContent
+{
+    explicit OwnContent(QMimeData *mimeData) : data(mimeData) { }
+    ~OwnContent();
+    OwnContent(const OwnContent &) = delete;
+    OwnContent &operator=(const OwnContent &) = delete;
+
+    QPointer<QMimeData> data;
+    bool toolkitOwns = false;
+};
+
+// Foreign content the compositor announced, read on demand through a pipe
+// that the owning client fills.
+class DataControlOffer : public QMimeData
+{
+    Q_OBJECT
+public:
+    DataControlOffer(wl_display *display, wl_proxy *offer);
+    ~DataControlOffer() override;
+
+    wl_proxy *proxy() const { return m_offer; }
+
+    bool hasFormat(const QString &mimeType) const override;
+    QStringList formats() const override;
+
+protected:
+    QVariant retrieveData(const QString &mimeType, SolvaneQt::MimeDataType type) const override;
+
+private:
+    static void handleOffer(void *data, wl_proxy *offer, const char *mimeType);
+    QVariant receive(const QString &mimeType) const;
+
+    wl_display *m_display;
+    wl_proxy *m_offer;
+    QStringList m_receivedFormats;
+    // An owner that kept silent once is not asked again: every further read
+    // would cost another timeout.
+    mutable bool m_silent = false;
+};
+
+// Own content offered to other clients through the compositor.
+class DataControlSource
+{
+public:
+    // Offers the types of content on a new source of proxy's protocol.
+    DataControlSource(wl_proxy *source, std::shared_ptr<OwnContent> content);
+    ~DataControlSource();
+    DataControlSource(const DataControlSource &) = delete;
+    DataControlSource &operator=(const DataControlSource &) = delete;
+
+    wl_proxy *proxy() const { return m_source; }
+    const std::shared_ptr<OwnContent> &content() const { return m_content; }
+
+    // Called when the compositor no longer uses the source: another
+    // selection replaced it. The callback may destroy the source.
+    std::function<void()> onCancelled;
+
+private:
+    static void handleSend(void *data, wl_proxy *source, const char *mimeType, int32_t fd);
+    static void handleCancelled(void *data, wl_proxy *source);
+    QByteArray bytesFor(const QString &mimeType) const;
+
+    wl_proxy *m_source;
+    std::shared_ptr<OwnContent> m_content;
+};
+
+// The data-control device of one seat: announces the selections as offers
+// and sets them from sources.
+class DataControlDevice
+{
+public:
+    DataControlDevice(wl_display *display, wl_proxy *device, const DataControlProtocol &protocol);
+    ~DataControlDevice();
+    DataControlDevice(const DataControlDevice &) = delete;
+    DataControlDevice &operator=(const DataControlDevice &) = delete;
+
+    // Whether the bound protocol carries the mode (the wlroots protocol has
+    // the primary selection from version 2 on; nothing has a find buffer).
+    bool carries(QClipboard::Mode mode) const;
+    // Makes source (null: nothing) the compositor's content of a carried mode.
+    void setSelection(QClipboard::Mode mode, const DataControlSource *source);
+    // Moves the device and the offers it announced to another event queue
+    // (null: the display's default queue).
+    void setQueue(wl_event_queue *queue);
+
+    // The compositor named the content of a mode: an offer, or null when empty.
+    std::function<void(QClipboard::Mode, std::shared_ptr<DataControlOffer>)> onSelection;
+    // The device is no longer valid.
+    std::function<void()> onFinished;
+
+private:
+    static void handleDataOffer(void *data, wl_proxy *device, wl_proxy *offer);
+    static void handleSelection(void *data, wl_proxy *device, wl_proxy *offer);
+    static void handleFinished(void *data, wl_proxy *device);
+    static void handlePrimarySelection(void *data, wl_proxy *device, wl_proxy *offer);
+    void selection(QClipboard::Mode mode, wl_proxy *offer);
+
+    wl_display *m_display;
+    wl_proxy *m_device;
+    const DataControlProtocol &m_protocol;
+    // Offers announced but not yet named by a selection event, and those
+    // named, which a second selection event may name again.
+    QHash<wl_proxy *, std::shared_ptr<DataControlOffer>> m_announced;
+    QHash<wl_proxy *, std::weak_ptr<DataControlOffer>> m_named;
+};
+
+// The bound data-control manager.
+class DataControlManager
+{
+public:
+    DataControlManager(wl_proxy *manager, const DataControlProtocol &protocol);
+    ~DataControlManager();
+    DataControlManager(const DataControlManager &) = delete;
+    DataControlManager &operator=(const DataControlManager &) = delete;
+
+    const DataControlProtocol &protocol() const { return m_protocol; }
+    std::unique_ptr<DataControlDevice> createDevice(wl_display *display, wl_seat *seat);
+    std::unique_ptr<DataControlSource> createSource(std::shared_ptr<OwnContent> content);
+    void setQueue(wl_event_queue *queue);
+
+private:
+    wl_proxy *m_manager;
+    const DataControlProtocol &m_protocol;
+};
+
+#endif

@@ -1,0 +1,122 @@
+#include "datacontrolpipe_p.h"
+
+#include "solvane_debug_p.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// Ignores SIGPIPE for its lifetime: a reader that has gone away must turn a
+// write into EPIPE, not end the process.
+class SigPipeIgnorer
+{
+public:
+    SigPipeIgnorer()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        m_saved = sigaction(SIGPIPE, &ignore, &m_previous) == 0;
+    }
+    ~SigPipeIgnorer()
+    {
+        if (m_saved) {
+            sigaction(SIGPIPE, &m_previous, nullptr);
+        }
+    }
+    SigPipeIgnorer(const SigPipeIgnorer &) = delete;
+    SigPipeIgnorer &operator=(const SigPipeIgnorer &) = delete;
+
+private:
+    struct sigaction m_previous = {};
+    bool m_saved = false;
+};
+
+} // namespace
+
+DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data)
+{
+    pollfd pfds[1];
+    pfds[0].fd = fd;
+    pfds[0].events = POLLIN;
+
+    while (true) {
+        const int ready = poll(pfds, 1, silenceMs);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            qCWarning(SOLVANE_LOG, "DataControlOffer: poll() failed: %s", strerror(errno));
+            return ReadResult::Failed;
+        }
+        if (ready == 0) {
+            qCWarning(SOLVANE_LOG, "DataControlOffer: timeout reading from pipe");
+            return ReadResult::Silent;
+        }
+
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            qCWarning(SOLVANE_LOG, "DataControlOffer: read() failed: %s", strerror(errno));
+            return ReadResult::Failed;
+        }
+        if (n == 0) {
+            return ReadResult::Complete;
+        }
+        data.append(buffer, static_cast<int>(n));
+    }
+}
+
+bool DataControlPipe::write(int fd, const QByteArray &data)
+{
+    // Non-blocking, so that a reader that stops taking data cannot hold the
+    // GUI thread: each wait for room in the pipe is bounded instead.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+        qCWarning(SOLVANE_LOG) << "DataControlSource: cannot make the pipe non-blocking:" << strerror(errno);
+        return false;
+    }
+
+    const SigPipeIgnorer sigPipeIgnorer;
+    const char *bytes = data.constData();
+    qint64 remaining = data.size();
+    while (remaining > 0) {
+        const ssize_t n = ::write(fd, bytes, static_cast<size_t>(remaining));
+        if (n > 0) {
+            bytes += n;
+            remaining -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            // Typically EPIPE: the reader went away; nobody is left to serve.
+            qCDebug(SOLVANE_LOG) << "DataControlSource: write() failed:" << strerror(errno);
+            return false;
+        }
+
+        pollfd pfd;
+        pfd.fd = fd;
+        pfd.events = POLLOUT;
+        int ready;
+        do {
+            ready = poll(&pfd, 1, silenceMs);
+        } while (ready < 0 && errno == EINTR);
+        if (ready < 0) {
+            qCWarning(SOLVANE_LOG) << "DataControlSource: poll() failed:" << strerror(errno);
+            return false;
+        }
+        if (ready == 0) {
+            qCWarning(SOLVANE_LOG) << "DataControlSource: timeout writing to pipe";
+            return false;
+        }
+        // Room, or an error condition that the next write reports.
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#ifndef DATACONTROLPIPE_P_H
+#define DATACONTROLPIPE_P_H
+
+#include <QByteArray>
+
+// The two ends of a clipboard transfer: the pipe an owner writes into and
+// the reader drains. Neither ever blocks for good: one second without
+// progress from the other end ends the transfer with a warning.
+namespace DataControlPipe {
+
+// One second without data from the other end ends a transfer.
+constexpr int silenceMs = 1000;
+
+enum class ReadResult {
+    Complete, // the writer closed its end; data holds everything it wrote
+    Silent, // the writer kept the pipe open without writing for silenceMs
+    Failed // poll() or read() failed
+};
+
+// Reads fd until the writer closes it.
+ReadResult read(int fd, QByteArray &data);
+
+// Writes all of data to fd. Gives up when the reader has taken nothing for
+// silenceMs, and survives a reader that has gone away. Does not close fd.
+bool write(int fd, const QByteArray &data);
+
+} // namespace DataControlPipe
+
+#endif

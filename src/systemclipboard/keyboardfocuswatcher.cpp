@@ -1,0 +1,88 @@
+#include "keyboardfocuswatcher_p.h"
+
+#include <wayland-client.h>
+
+#include <unistd.h>
+
+namespace {
+// The keyboard capability bit of wl_seat.capabilities.
+constexpr uint32_t seatCapabilityKeyboard = 2;
+} // namespace
+
+class FocusKeyboard : public QtWayland::wl_keyboard
+{
+public:
+    FocusKeyboard(struct ::wl_keyboard *keyboard, KeyboardFocusWatcher &seat)
+        : QtWayland::wl_keyboard(keyboard), m_seat(seat)
+    { }
+    ~FocusKeyboard() override
+    {
+        if (wl_keyboard_get_version(object()) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+            release();
+        } else {
+            wl_keyboard_destroy(object());
+        }
+    }
+
+protected:
+    void keyboard_keymap(uint32_t format, int32_t fd, uint32_t size) override
+    {
+        Q_UNUSED(format)
+        Q_UNUSED(size)
+        // Only focus matters here, but the keymap's descriptor is ours to close.
+        close(fd);
+    }
+    void keyboard_enter(uint32_t serial, struct ::wl_surface *surface, wl_array *keys) override
+    {
+        Q_UNUSED(serial)
+        Q_UNUSED(surface)
+        Q_UNUSED(keys)
+        m_seat.m_focus = true;
+        Q_EMIT m_seat.keyboardEntered();
+    }
+    void keyboard_leave(uint32_t serial, struct ::wl_surface *surface) override
+    {
+        Q_UNUSED(serial)
+        Q_UNUSED(surface)
+        m_seat.m_focus = false;
+    }
+
+private:
+    KeyboardFocusWatcher &m_seat;
+};
+
+KeyboardFocusWatcher::KeyboardFocusWatcher(struct ::wl_registry *registry, uint32_t name, uint32_t version)
+{
+    init(registry, int(name), int(qMin(version, 5u)));
+}
+
+KeyboardFocusWatcher::~KeyboardFocusWatcher()
+{
+    m_keyboard.reset();
+    // release exists from version 5 on; older seats can only be dropped.
+    if (wl_seat_get_version(object()) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+        release();
+    } else {
+        wl_seat_destroy(object());
+    }
+}
+
+void KeyboardFocusWatcher::setQueue(wl_event_queue *queue)
+{
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(object()), queue);
+    if (m_keyboard) {
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(m_keyboard->object()), queue);
+    }
+}
+
+void KeyboardFocusWatcher::seat_capabilities(uint32_t capabilities)
+{
+    if (capabilities & seatCapabilityKeyboard) {
+        if (!m_keyboard) {
+            m_keyboard = std::make_unique<FocusKeyboard>(get_keyboard(), *this);
+        }
+    } else {
+        m_keyboard.reset();
+        m_focus = false;
+    }
+}

@@ -1,0 +1,41 @@
+#ifndef KEYBOARDFOCUSWATCHER_P_H
+#define KEYBOARDFOCUSWATCHER_P_H
+
+#include "qwayland-wayland.h"
+
+#include <QObject>
+
+#include <memory>
+
+struct wl_event_queue;
+
+class FocusKeyboard;
+
+// Tracks, through a seat object of its own, whether a surface of this client
+// has keyboard focus.
+class KeyboardFocusWatcher : public QObject, public QtWayland::wl_seat
+{
+    Q_OBJECT
+public:
+    // Binds the seat global `name` of registry.
+    KeyboardFocusWatcher(struct ::wl_registry *registry, uint32_t name, uint32_t version);
+    ~KeyboardFocusWatcher() override;
+
+    bool hasFocus() const { return m_focus; }
+    // Moves the seat and its keyboard to another event queue (null: the
+    // display's default queue).
+    void setQueue(wl_event_queue *queue);
+
+Q_SIGNALS:
+    void keyboardEntered();
+
+protected:
+    void seat_capabilities(uint32_t capabilities) override;
+
+private:
+    friend class FocusKeyboard;
+    bool m_focus = false;
+    std::unique_ptr<FocusKeyboard> m_keyboard;
+};
+
+#endif

@@ -1,0 +1,11 @@
+#ifndef WAYLANDCLIPBOARDFACTORY_P_H
+#define WAYLANDCLIPBOARDFACTORY_P_H
+
+class QObject;
+class VelSystemClipboard;
+
+// The Wayland backend, owned by parent, or null when the compositor offers
+// no data-control protocol this library speaks.
+VelSystemClipboard *createWaylandClipboard(QObject *parent);
+
+#endif
