@@ -1,8 +1,16 @@
 // A data-control client that owns the clipboard (or the primary selection)
 // with exactly the types it is told, and serves them well or badly:
 //
-//   datacontrolpeer [--primary] [--behaviour serve|silent|close|slow]
+//   datacontrolpeer [--ext] [--primary] [--behaviour serve|silent|close|slow]
 //                   [--content FILE] TYPE...
+//   datacontrolpeer [--ext] [--primary] --paste TYPE
+//
+// --ext binds ext_data_control_manager_v1 instead of the wlroots global. The
+// two have the same requests and events with the same opcodes, so the peer
+// drives either through the wlroots functions (only the interface names the
+// client side gives its own proxies differ).
+// --paste reads TYPE of the current selection and writes it to standard
+// output, as wl-paste does.
 //
 // serve   writes the content and closes the pipe;
 // silent  keeps the pipe open and never writes;
@@ -11,6 +19,7 @@
 //
 // Prints "ready" once the compositor has the selection, and "send TYPE" for
 // every request. Ends when the selection is taken over or on SIGTERM.
+#include "wayland-ext-data-control-v1-client-protocol.h"
 #include "wayland-wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -38,6 +47,11 @@ struct Peer
     std::string content;
     std::vector<int> heldFds;
     bool cancelled = false;
+    bool ext = false;
+    // --paste: the offers announced, and the one the selection names.
+    zwlr_data_control_offer_v1 *selection = nullptr;
+    bool primary = false;
+    bool selectionSeen = false;
 };
 
 void registryGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
@@ -45,9 +59,12 @@ void registryGlobal(void *data, wl_registry *registry, uint32_t name, const char
     auto *peer = static_cast<Peer *>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !peer->seat) {
         peer->seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0) {
+    } else if (!peer->ext && std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0) {
         peer->manager = static_cast<zwlr_data_control_manager_v1 *>(
             wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, version < 2 ? version : 2));
+    } else if (peer->ext && std::strcmp(interface, ext_data_control_manager_v1_interface.name) == 0) {
+        peer->manager = static_cast<zwlr_data_control_manager_v1 *>(
+            wl_registry_bind(registry, name, &ext_data_control_manager_v1_interface, 1));
     }
 }
 
@@ -95,6 +112,67 @@ void sourceCancelled(void *data, zwlr_data_control_source_v1 *)
 
 const zwlr_data_control_source_v1_listener sourceListener = {sourceSend, sourceCancelled};
 
+void deviceDataOffer(void *, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *) { }
+
+void deviceSelection(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer)
+{
+    auto *peer = static_cast<Peer *>(data);
+    if (!peer->primary) {
+        peer->selection = offer;
+        peer->selectionSeen = true;
+    }
+}
+
+void deviceFinished(void *, zwlr_data_control_device_v1 *) { }
+
+void devicePrimarySelection(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer)
+{
+    auto *peer = static_cast<Peer *>(data);
+    if (peer->primary) {
+        peer->selection = offer;
+        peer->selectionSeen = true;
+    }
+}
+
+const zwlr_data_control_device_v1_listener deviceListener = {deviceDataOffer, deviceSelection, deviceFinished,
+                                                             devicePrimarySelection};
+
+// Reads type of the current selection to standard output.
+int paste(wl_display *display, Peer &peer, const std::string &type)
+{
+    zwlr_data_control_device_v1 *device = zwlr_data_control_manager_v1_get_data_device(peer.manager, peer.seat);
+    zwlr_data_control_device_v1_add_listener(device, &deviceListener, &peer);
+    while (!peer.selectionSeen) {
+        if (wl_display_dispatch(display) < 0) {
+            return 1;
+        }
+    }
+    if (!peer.selection) {
+        std::fprintf(stderr, "datacontrolpeer: nothing to paste\n");
+        return 1;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return 1;
+    }
+    zwlr_data_control_offer_v1_receive(peer.selection, type.c_str(), fds[1]);
+    close(fds[1]);
+    wl_display_flush(display);
+    std::vector<char> buffer(1 << 16);
+    ssize_t n;
+    while ((n = read(fds[0], buffer.data(), buffer.size())) > 0) {
+        if (std::fwrite(buffer.data(), 1, size_t(n), stdout) != size_t(n)) {
+            return 1;
+        }
+    }
+    close(fds[0]);
+    std::fflush(stdout);
+    zwlr_data_control_offer_v1_destroy(peer.selection);
+    zwlr_data_control_device_v1_destroy(device);
+    wl_display_roundtrip(display);
+    return n < 0 ? 1 : 0;
+}
+
 volatile std::sig_atomic_t s_stop = 0;
 
 void stop(int)
@@ -112,10 +190,15 @@ int main(int argc, char **argv)
     Peer peer;
     bool primary = false;
     std::vector<std::string> types;
+    std::string pasteType;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--primary") {
             primary = true;
+        } else if (argument == "--ext") {
+            peer.ext = true;
+        } else if (argument == "--paste" && i + 1 < argc) {
+            pasteType = argv[++i];
         } else if (argument == "--behaviour" && i + 1 < argc) {
             peer.behaviour = argv[++i];
         } else if (argument == "--content" && i + 1 < argc) {
@@ -137,6 +220,10 @@ int main(int argc, char **argv)
     if (!peer.seat || !peer.manager) {
         std::fprintf(stderr, "datacontrolpeer: no seat or no data-control manager\n");
         return 1;
+    }
+    if (!pasteType.empty()) {
+        peer.primary = primary;
+        return paste(display, peer, pasteType);
     }
 
     zwlr_data_control_device_v1 *device = zwlr_data_control_manager_v1_get_data_device(peer.manager, peer.seat);

@@ -1,0 +1,208 @@
+// Whole exchanges with another data-control client through the test
+// compositor, once per data-control protocol it offers: large content both
+// ways, the primary selection, a silent owner and descriptors. The peer is
+// datacontrolpeer, speaking the same protocol.
+#include "datacontroltestprotocol.h"
+#include "messagerecorder.h"
+#include "peerprocess.h"
+#include "testcompositor.h"
+#include "waylandclipboard_p.h"
+
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(4242);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / int(sizeof(quint32)));
+    return bytes;
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+const QString testType = QStringLiteral("application/x-solvane-test");
+
+} // namespace
+
+class WaylandClipboardPeerTest : public QObject
+{
+    Q_OBJECT
+public:
+    WaylandClipboardPeerTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
+        : m_compositor(compositor), m_protocol(protocol)
+    { }
+
+private:
+    TestCompositor *m_compositor;
+    const DataControlTestProtocol &m_protocol;
+    VelSystemClipboard *m_clipboard = nullptr;
+    std::unique_ptr<QTemporaryFile> m_contentFile;
+
+    QStringList peerArguments(QClipboard::Mode mode) const
+    {
+        QStringList arguments;
+        if (m_protocol.prefix.startsWith(QLatin1String("ext_"))) {
+            arguments << QStringLiteral("--ext");
+        }
+        if (mode == QClipboard::Selection) {
+            arguments << QStringLiteral("--primary");
+        }
+        return arguments;
+    }
+
+    // The peer's read of type from mode, or null when it failed.
+    QByteArray paste(QClipboard::Mode mode, const QString &type)
+    {
+        return PeerProcess::run(QStringLiteral(DATACONTROLPEER),
+                                peerArguments(mode) << QStringLiteral("--paste") << type);
+    }
+
+    // Makes the peer the owner of mode, serving content as types with
+    // behaviour, and waits until this process has its offer.
+    std::unique_ptr<QProcess> startPeer(QClipboard::Mode mode, const QStringList &types, const QByteArray &content,
+                                        const QString &behaviour = QStringLiteral("serve"))
+    {
+        m_contentFile = std::make_unique<QTemporaryFile>();
+        if (!m_contentFile->open() || m_contentFile->write(content) != content.size() || !m_contentFile->flush()) {
+            return nullptr;
+        }
+        QStringList arguments = peerArguments(mode);
+        arguments << QStringLiteral("--behaviour") << behaviour << QStringLiteral("--content")
+                  << m_contentFile->fileName() << types;
+        auto peer = std::make_unique<QProcess>();
+        peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer->start(QStringLiteral(DATACONTROLPEER), arguments);
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                const QMimeData *now = m_clipboard->mimeData(mode);
+                return peer->canReadLine() && now && now->formats() == types;
+            },
+            10000);
+        if (!ready || peer->readLine() != "ready\n") {
+            return nullptr;
+        }
+        return peer;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_clipboard = VelSystemClipboard::instance();
+        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
+    }
+
+    void largeContentBothWays_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::newRow("clipboard") << QClipboard::Clipboard;
+        QTest::newRow("primary") << QClipboard::Selection;
+    }
+
+    void largeContentBothWays()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const int size = qEnvironmentVariableIsSet("SOLVANE_TEST_MEMCHECK") ? 8 * 1024 * 1024 : 64 * 1024 * 1024;
+        const QByteArray content = randomBytes(size);
+        const QByteArray hash = sha256(content);
+
+        std::unique_ptr<QProcess> peer = startPeer(mode, {testType}, content);
+        QVERIFY(peer);
+        QCOMPARE(sha256(m_clipboard->mimeData(mode)->data(testType)), hash);
+        PeerProcess::stop(peer);
+
+        auto *mime = new QMimeData;
+        mime->setData(testType, content);
+        m_clipboard->setMimeData(mime, mode);
+        PeerProcess::settle();
+        QCOMPARE(sha256(paste(mode, testType)), hash);
+    }
+
+    void textBothWays_data() { largeContentBothWays_data(); }
+
+    void textBothWays()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const QByteArray text = QStringLiteral("Grüße ☃").toUtf8();
+        std::unique_ptr<QProcess> peer = startPeer(mode, {QStringLiteral("text/plain;charset=utf-8")}, text);
+        QVERIFY(peer);
+        QCOMPARE(m_clipboard->text(mode), QString::fromUtf8(text));
+        PeerProcess::stop(peer);
+
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("own ☃"));
+        m_clipboard->setMimeData(mime, mode);
+        PeerProcess::settle();
+        QCOMPARE(paste(mode, QStringLiteral("text/plain;charset=utf-8")), QStringLiteral("own ☃").toUtf8());
+    }
+
+    void silentOwnerCostsOneTimeout()
+    {
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")},
+                      "never sent", QStringLiteral("silent"));
+        QVERIFY(peer);
+        MessageRecorder recorder;
+        const QString timeout = QStringLiteral("DataControlOffer: timeout reading from pipe");
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QString());
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QString());
+        QCOMPARE(recorder.messages(), QStringList {timeout});
+        PeerProcess::stop(peer);
+    }
+
+    void noDescriptorLeaks()
+    {
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {testType}, "foreign bytes");
+        QVERIFY(peer);
+        const QMimeData *foreign = m_clipboard->mimeData(QClipboard::Clipboard);
+        QCOMPARE(foreign->data(testType), QByteArray("foreign bytes"));
+        const int before = PeerProcess::openFileDescriptors();
+        for (int i = 0; i < 200; ++i) {
+            QCOMPARE(foreign->data(testType), QByteArray("foreign bytes"));
+        }
+        QCOMPARE(PeerProcess::openFileDescriptors(), before);
+        PeerProcess::stop(peer);
+
+        auto *mime = new QMimeData;
+        mime->setData(testType, "own bytes");
+        m_clipboard->setMimeData(mime, QClipboard::Clipboard);
+        PeerProcess::settle();
+        QCOMPARE(paste(QClipboard::Clipboard, testType), QByteArray("own bytes"));
+        const int ownBefore = PeerProcess::openFileDescriptors();
+        for (int i = 0; i < 50; ++i) {
+            QCOMPARE(paste(QClipboard::Clipboard, testType), QByteArray("own bytes"));
+        }
+        QCOMPARE(PeerProcess::openFileDescriptors(), ownBefore);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const DataControlTestProtocol *protocol = chosenDataControlTestProtocol();
+    if (!protocol) {
+        std::fprintf(stderr, "set SOLVANE_TEST_DATA_CONTROL to a row of dataControlTestProtocols()\n");
+        return 1;
+    }
+    TestCompositor compositor;
+    if (!compositor.start(protocol->globals)) {
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    WaylandClipboardPeerTest test(&compositor, *protocol);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "waylandclipboardpeertest.moc"
