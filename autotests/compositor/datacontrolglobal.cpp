@@ -209,7 +209,8 @@ DataControlGlobal::DataControlGlobal(QWaylandCompositor *compositor, const DataC
 
 DataControlGlobal::~DataControlGlobal()
 {
-    if (m_global) {
+    // After the compositor, the display has destroyed the global with itself.
+    if (m_global && m_compositor) {
         wl_global_destroy(m_global);
     }
 }

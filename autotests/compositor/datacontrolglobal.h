@@ -6,14 +6,14 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <QWaylandCompositor>
 
 struct wl_client;
 struct wl_global;
 struct wl_interface;
 struct wl_resource;
-
-class QWaylandCompositor;
 
 // The interfaces of one data-control protocol. The standard protocol and
 // the wlroots one have the same requests and events with the same opcodes,
@@ -86,7 +86,7 @@ private:
     void sourceDestroyed(struct ::wl_resource *source);
     void record(const wl_interface *interface, const char *request, const QString &args = QString());
 
-    QWaylandCompositor *m_compositor;
+    QPointer<QWaylandCompositor> m_compositor;
     DataControlInterfaces m_interfaces;
     wl_global *m_global = nullptr;
     DataControlSelection m_clipboard;

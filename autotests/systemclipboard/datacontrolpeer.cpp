@@ -49,6 +49,7 @@ struct Peer
     bool cancelled = false;
     bool ext = false;
     // --paste: the offers announced, and the one the selection names.
+    std::vector<zwlr_data_control_offer_v1 *> offers;
     zwlr_data_control_offer_v1 *selection = nullptr;
     bool primary = false;
     bool selectionSeen = false;
@@ -112,7 +113,10 @@ void sourceCancelled(void *data, zwlr_data_control_source_v1 *)
 
 const zwlr_data_control_source_v1_listener sourceListener = {sourceSend, sourceCancelled};
 
-void deviceDataOffer(void *, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *) { }
+void deviceDataOffer(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer)
+{
+    static_cast<Peer *>(data)->offers.push_back(offer);
+}
 
 void deviceSelection(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer)
 {
@@ -167,7 +171,9 @@ int paste(wl_display *display, Peer &peer, const std::string &type)
     }
     close(fds[0]);
     std::fflush(stdout);
-    zwlr_data_control_offer_v1_destroy(peer.selection);
+    for (zwlr_data_control_offer_v1 *offer : peer.offers) {
+        zwlr_data_control_offer_v1_destroy(offer);
+    }
     zwlr_data_control_device_v1_destroy(device);
     wl_display_roundtrip(display);
     return n < 0 ? 1 : 0;
@@ -202,8 +208,11 @@ int main(int argc, char **argv)
         } else if (argument == "--behaviour" && i + 1 < argc) {
             peer.behaviour = argv[++i];
         } else if (argument == "--content" && i + 1 < argc) {
-            std::ifstream file(argv[++i], std::ios::binary);
-            peer.content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            // In one read: large content byte by byte is slow in sanitizer builds.
+            std::ifstream file(argv[++i], std::ios::binary | std::ios::ate);
+            peer.content.resize(size_t(file.tellg()));
+            file.seekg(0);
+            file.read(&peer.content[0], std::streamsize(peer.content.size()));
         } else {
             types.push_back(argument);
         }

@@ -90,7 +90,7 @@ private:
                 const QMimeData *now = m_clipboard->mimeData(mode);
                 return peer->canReadLine() && now && now->formats() == types;
             },
-            10000);
+            30000);
         if (!ready || peer->readLine() != "ready\n") {
             return nullptr;
         }
