@@ -1,19 +1,27 @@
 // Wayland clipboard throughput with 64 MiB, against wl-clipboard in the same
 // run: reading what wl-copy offers (peer: wl-paste reading the same), and
-// serving to wl-paste (peer: wl-copy serving the same).
+// serving to wl-paste (peer: wl-copy serving the same); and both against the
+// machine's limit, a plain writer and reader moving the same bytes through a
+// 1 MiB pipe into memory touched beforehand.
 #include "benchutil.h"
 
 #include "velsystemclipboard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +61,55 @@ double timedPaste(const QString &out)
         return -1;
     }
     return double(timer.nsecsElapsed());
+}
+
+// The plain limit: one thread writes payload into a 1 MiB pipe, this one
+// reads it with 1 MiB reads into a buffer touched beforehand. Returns the
+// nanoseconds, or -1 when the bytes did not arrive intact.
+double plainPipeNs(const QByteArray &payload)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    std::vector<char> target(size_t(payload.size()));
+    std::memset(target.data(), 0, target.size());
+    QElapsedTimer timer;
+    timer.start();
+    std::thread writer([&] {
+        const char *bytes = payload.constData();
+        size_t left = size_t(payload.size());
+        while (left > 0) {
+            const ssize_t n = ::write(fds[1], bytes, left);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            bytes += n;
+            left -= size_t(n);
+        }
+        ::close(fds[1]);
+    });
+    size_t got = 0;
+    while (true) {
+        const size_t chunk = std::min<size_t>(1 << 20, target.size() - got);
+        const ssize_t n = ::read(fds[0], target.data() + got, chunk == 0 ? 1 : chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += size_t(n);
+    }
+    const double ns = double(timer.nsecsElapsed());
+    writer.join();
+    ::close(fds[0]);
+    const bool intact = got == target.size() && std::memcmp(target.data(), payload.constData(), got) == 0;
+    return intact ? ns : -1;
 }
 
 double mibPerSecond(double ns)
@@ -106,9 +163,17 @@ int main(int argc, char **argv)
     for (int i = 0; i < 3; ++i) {
         pasteNs = std::min(pasteNs, timedPaste(sink.fileName()));
     }
-    Bench::row(QStringLiteral("Wayland clipboard, read 64 MiB from wl-copy (vs wl-paste)%1")
-                   .arg(intact ? QString() : QStringLiteral(" [DATA CORRUPTED]")),
-               mibPerSecond(readNs), mibPerSecond(pasteNs), "MiB/s", Bench::Goal::AtLeast, 0.9);
+    double limitNs = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        const double ns = plainPipeNs(payload);
+        limitNs = ns > 0 ? std::min(limitNs, ns) : limitNs;
+    }
+    const QString corrupted = intact ? QString() : QStringLiteral(" [DATA CORRUPTED]");
+    Bench::row(QStringLiteral("Wayland clipboard, read 64 MiB from wl-copy (vs wl-paste)%1").arg(corrupted),
+               mibPerSecond(readNs), mibPerSecond(pasteNs), "MiB/s", Bench::Goal::AtLeast, 1.3);
+    Bench::row(QStringLiteral("Wayland clipboard, read 64 MiB from wl-copy (vs plain 1 MiB pipe, same machine)%1")
+                   .arg(corrupted),
+               mibPerSecond(readNs), mibPerSecond(limitNs), "MiB/s", Bench::Goal::AtLeast, 0.7);
     copy.terminate();
     copy.waitForFinished();
 
@@ -122,7 +187,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < 3; ++i) {
         serveNs = std::min(serveNs, timedPaste(sink.fileName()));
     }
-    const bool served = sink.size() == s_size;
+    // Byte-exact, as wl-paste wrote it.
+    QFile written(sink.fileName());
+    const bool served = written.open(QIODevice::ReadOnly) && written.readAll() == payload;
+    written.close();
     QProcess copy2;
     copy2.setStandardInputFile(source.fileName());
     copy2.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("-t"), s_type});
@@ -137,8 +205,13 @@ int main(int argc, char **argv)
     }
     copy2.terminate();
     copy2.waitForFinished();
-    Bench::row(QStringLiteral("Wayland clipboard, serve 64 MiB to wl-paste (vs wl-copy)%1")
-                   .arg(served ? QString() : QStringLiteral(" [INCOMPLETE]")),
-               mibPerSecond(serveNs), mibPerSecond(peerServeNs), "MiB/s", Bench::Goal::AtLeast, 0.9);
+    const QString incomplete = served ? QString() : QStringLiteral(" [INCOMPLETE]");
+    Bench::row(QStringLiteral("Wayland clipboard, serve 64 MiB to wl-paste (vs wl-copy)%1").arg(incomplete),
+               mibPerSecond(serveNs), mibPerSecond(peerServeNs), "MiB/s", Bench::Goal::AtLeast, 1.0);
+    // For reference: wl-paste's own writing to its output file is part of
+    // the serve figure, so this fraction has no goal of its own.
+    Bench::row(QStringLiteral("Wayland clipboard, serve 64 MiB to wl-paste (vs plain 1 MiB pipe, reference)%1")
+                   .arg(incomplete),
+               mibPerSecond(serveNs), mibPerSecond(limitNs), "MiB/s", Bench::Goal::AtLeast, 0.0);
     return 0;
 }

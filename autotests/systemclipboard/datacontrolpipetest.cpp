@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <QByteArray>
+#include <QFile>
 #include <QTest>
 
 #include <atomic>
@@ -146,6 +147,8 @@ private Q_SLOTS:
         QTest::newRow("one byte") << 1;
         QTest::newRow("one chunk") << 4096;
         QTest::newRow("chunk and a byte") << 4097;
+        QTest::newRow("one large chunk") << 64 * 1024;
+        QTest::newRow("large chunk and a byte") << 64 * 1024 + 1;
         QTest::newRow("beyond the pipe buffer") << 5 * 1024 * 1024 + 17;
     }
 
@@ -247,6 +250,30 @@ private Q_SLOTS:
         QCOMPARE(data, QByteArray("after the signal"));
     }
 
+    // A large write asks for a larger pipe first, where the system allows it.
+    void largeWriteEnlargesThePipe()
+    {
+        QFile maxSize(QStringLiteral("/proc/sys/fs/pipe-max-size"));
+        QVERIFY(maxSize.open(QIODevice::ReadOnly));
+        if (maxSize.readAll().trimmed().toInt() < DataControlPipe::largePipeSize) {
+            QSKIP("the system caps pipes below the size asked for");
+        }
+        Pipe pipe;
+        QVERIFY(pipe.isValid());
+        const QByteArray content = patternBytes(2 * 1024 * 1024);
+        QByteArray received;
+        std::thread reader([&] {
+            received = readAll(pipe.readEnd);
+        });
+        const bool ok = DataControlPipe::write(pipe.writeEnd, content);
+        const int size = fcntl(pipe.writeEnd, F_GETPIPE_SZ);
+        pipe.closeWrite();
+        reader.join();
+        QVERIFY(ok);
+        QCOMPARE(received, content);
+        QCOMPARE(size, DataControlPipe::largePipeSize);
+    }
+
     void writesEverythingToAReader_data()
     {
         QTest::addColumn<int>("size");
@@ -303,7 +330,8 @@ private Q_SLOTS:
         Pipe pipe;
         QVERIFY(pipe.isValid());
         QTest::ignoreMessage(QtWarningMsg, "DataControlSource: timeout writing to pipe");
-        QVERIFY(!DataControlPipe::write(pipe.writeEnd, patternBytes(1024 * 1024)));
+        // More than even the enlarged pipe holds.
+        QVERIFY(!DataControlPipe::write(pipe.writeEnd, patternBytes(4 * DataControlPipe::largePipeSize)));
     }
 
     void vanishedReaderDoesNotKill_data()

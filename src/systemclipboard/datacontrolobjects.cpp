@@ -112,7 +112,7 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
     // A larger pipe lets the owner write ahead while the chunks are read,
     // instead of waking both sides for every page. Best effort: the default
     // size still works.
-    fcntl(pipeFds[0], F_SETPIPE_SZ, 1 << 20);
+    fcntl(pipeFds[0], F_SETPIPE_SZ, DataControlPipe::largePipeSize);
 
     const QByteArray type = requested.toUtf8();
     wl_proxy_marshal_flags(m_offer, Receive, nullptr, wl_proxy_get_version(m_offer), 0, type.constData(), pipeFds[1]);

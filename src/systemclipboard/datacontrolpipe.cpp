@@ -41,12 +41,38 @@ private:
 
 DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data)
 {
-    pollfd pfds[1];
-    pfds[0].fd = fd;
-    pfds[0].events = POLLIN;
+    // Non-blocking, read in large chunks, and poll only when the pipe is
+    // empty: a poll before every chunk halves the throughput. The buffer is
+    // reused; reading straight into the array's fresh capacity is slower, as
+    // the writer waits while each new page is touched.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) {
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+    constexpr size_t chunkSize = 64 * 1024;
+    char buffer[chunkSize];
 
     while (true) {
-        const int ready = poll(pfds, 1, silenceMs);
+        const ssize_t n = ::read(fd, buffer, chunkSize);
+        if (n > 0) {
+            data.append(buffer, static_cast<int>(n));
+            continue;
+        }
+        if (n == 0) {
+            return ReadResult::Complete;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            qCWarning(SOLVANE_LOG, "DataControlOffer: read() failed: %s", strerror(errno));
+            return ReadResult::Failed;
+        }
+
+        pollfd pfd;
+        pfd.fd = fd;
+        pfd.events = POLLIN;
+        const int ready = poll(&pfd, 1, silenceMs);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -58,17 +84,7 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data)
             qCWarning(SOLVANE_LOG, "DataControlOffer: timeout reading from pipe");
             return ReadResult::Silent;
         }
-
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            qCWarning(SOLVANE_LOG, "DataControlOffer: read() failed: %s", strerror(errno));
-            return ReadResult::Failed;
-        }
-        if (n == 0) {
-            return ReadResult::Complete;
-        }
-        data.append(buffer, static_cast<int>(n));
+        // Data, the writer's end closed, or an error the next read reports.
     }
 }
 
@@ -80,6 +96,13 @@ bool DataControlPipe::write(int fd, const QByteArray &data)
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
         qCWarning(SOLVANE_LOG) << "DataControlSource: cannot make the pipe non-blocking:" << strerror(errno);
         return false;
+    }
+
+    // A larger pipe lets a large write go ahead in bigger steps, with fewer
+    // wake-ups on both sides. Best effort: the system may cap the size
+    // (fs.pipe-max-size, per-user pipe limits), and the default still works.
+    if (data.size() > 64 * 1024) {
+        fcntl(fd, F_SETPIPE_SZ, largePipeSize);
     }
 
     const SigPipeIgnorer sigPipeIgnorer;

@@ -11,6 +11,9 @@ namespace DataControlPipe {
 // One second without data from the other end ends a transfer.
 constexpr int silenceMs = 1000;
 
+// The pipe size asked for before large transfers.
+constexpr int largePipeSize = 1 << 20;
+
 enum class ReadResult {
     Complete, // the writer closed its end; data holds everything it wrote
     Silent, // the writer kept the pipe open without writing for silenceMs
