@@ -1,14 +1,16 @@
-// Foreign clipboard content under Wayland: the MIME type list another client
-// offers, the type the application asks for, and the bytes the owner writes
-// into the pipe. The type decisions must agree with each other, the bytes
-// must arrive through the pipe unchanged, and only an image request may turn
-// them into anything but themselves.
+// Clipboard content under Wayland: the MIME type list another client offers,
+// the type the application asks for, and the bytes the owner writes into the
+// pipe. The type decisions must agree with each other, the bytes must arrive
+// through the pipe unchanged, and only an image request may turn them into
+// anything but themselves. The same list, taken as the formats of own
+// content, checks what is offered and served for a request of that type.
 #include "datacontrolformats_p.h"
 #include "datacontrolpipe_p.h"
 #include "fuzzcheck.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QSet>
 #include <QVariant>
 
 #include <cstdint>
@@ -82,6 +84,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (offered.contains(qtImage)) {
         check(images);
+    }
+
+    // Own content with these formats: every format offered once, the
+    // explicit-charset text with text, an image type for every writer type
+    // with an image; a text type is served from the text, never the image.
+    for (const bool hasText : {false, true}) {
+        for (const bool hasImage : {false, true}) {
+            const QStringList types = DataControlFormats::offeredTypes(offered, hasText, hasImage);
+            check(types.size() == QSet<QString>(types.begin(), types.end()).size());
+            for (const QString &format : offered) {
+                check(types.contains(format));
+            }
+            check(!hasText || types.contains(utf8Text));
+            check(!hasImage || types.contains(QStringLiteral("image/png")));
+
+            const DataControlFormats::Served served = DataControlFormats::served(offered, hasImage, asked);
+            if (served.kind == DataControlFormats::Served::Image) {
+                check(hasImage);
+                check(asked == qtImage ||
+                      (asked.startsWith(QLatin1String("image/")) && !offered.contains(asked) &&
+                       DataControlFormats::hasFormat({QStringLiteral("image/png")}, asked)));
+                check(!served.imageFormat.isEmpty());
+            } else if (asked == utf8Text && !offered.contains(utf8Text)) {
+                check(served.type == QLatin1String("text/plain"));
+            } else {
+                check(served.type == asked);
+            }
+            if (asked.startsWith(QLatin1String("text/"))) {
+                check(served.kind == DataControlFormats::Served::Data);
+            }
+        }
     }
 
     if (requested.isEmpty()) {

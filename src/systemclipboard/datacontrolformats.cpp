@@ -148,7 +148,9 @@ DataControlFormats::Served DataControlFormats::served(const QStringList &formats
         answer.imageFormat = QByteArrayLiteral("PNG");
         return answer;
     }
-    if (hasImage && requested.startsWith(QLatin1String("image/")) && !formats.contains(requested)) {
+    // Only types the image writers produce are encoded; any other type is
+    // the content's own, if it has one.
+    if (hasImage && !formats.contains(requested) && writerImageFormats().contains(requested)) {
         answer.kind = Served::Image;
         answer.imageFormat = imageFormatName(requested);
         return answer;
