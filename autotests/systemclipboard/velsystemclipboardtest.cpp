@@ -53,6 +53,9 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), mime);
         QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), mime);
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("through the facade"));
+        // Reading needs no mutable clipboard.
+        const VelSystemClipboard *constClipboard = clipboard;
+        QCOMPARE(constClipboard->text(QClipboard::Clipboard), QStringLiteral("through the facade"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).value<QClipboard::Mode>(), QClipboard::Clipboard);
 

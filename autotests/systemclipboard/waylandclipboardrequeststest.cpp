@@ -1,5 +1,6 @@
 // The exact requests of the Wayland clipboard, against the test compositor,
 // which records every request; once per data-control protocol it offers.
+#include "datacontrolprotocol_p.h"
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
 #include "testcompositor.h"
@@ -143,7 +144,10 @@ private Q_SLOTS:
         // The compositor held content before this process connected: it is
         // there as soon as instance() returns, and its arrival is no change.
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        QVERIFY(wayland);
+        QVERIFY(wayland->protocol());
+        QVERIFY(m_protocol.bound.startsWith(QStringLiteral("bind ") + QLatin1String(wayland->protocol()->managerName)));
         QSignalSpy changedAtStart(m_clipboard, &VelSystemClipboard::changed);
         QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QStringLiteral("at-start"));
         QCOMPARE(m_clipboard->text(QClipboard::Selection), QStringLiteral("primary-at-start"));

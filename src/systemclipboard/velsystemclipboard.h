@@ -14,9 +14,11 @@ class QMimeData;
  * The process's one clipboard object.
  *
  * Under Wayland it reads and writes the clipboard and the primary selection
- * through the data-control protocol, which works while none of the
+ * through a data-control protocol (the standard ext_data_control_manager_v1,
+ * or the wlroots zwlr_data_control_manager_v1), which works while none of the
  * application's windows has keyboard focus; everywhere else, and when the
- * compositor lacks that protocol, it forwards to QGuiApplication::clipboard().
+ * compositor offers neither, it forwards to QGuiApplication::clipboard().
+ * Under Wayland the current content is known as soon as instance() returns.
  *
  * Get it with instance(); it lives as long as the application object.
  *
