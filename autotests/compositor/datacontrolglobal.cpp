@@ -14,7 +14,7 @@
 namespace {
 
 // Event opcodes, alike in both protocols.
-enum DeviceEvent : uint32_t { DataOfferEvent = 0, SelectionEvent = 1, PrimarySelectionEvent = 3 };
+enum DeviceEvent : uint32_t { DataOfferEvent = 0, SelectionEvent = 1, FinishedEvent = 2, PrimarySelectionEvent = 3 };
 enum SourceEvent : uint32_t { SendEvent = 0, CancelledEvent = 1 };
 enum OfferEvent : uint32_t { OfferTypeEvent = 0 };
 
@@ -244,7 +244,22 @@ void DataControlGlobal::record(const wl_interface *interface, const char *reques
 QString DataControlGlobal::handleCommand(const QStringList &args)
 {
     const QString usage = QStringLiteral("usage: datacontrol offer clipboard|primary CONTENT TYPE... | "
-                                         "datacontrol clear clipboard|primary");
+                                         "datacontrol clear clipboard|primary | datacontrol finish | "
+                                         "datacontrol withdraw");
+    if (args == QStringList {QStringLiteral("finish")}) {
+        for (struct ::wl_resource *device : qAsConst(m_devices)) {
+            wl_resource_post_event(device, FinishedEvent);
+        }
+        return QString();
+    }
+    if (args == QStringList {QStringLiteral("withdraw")}) {
+        // Removed from the registry; bound managers stay usable until the
+        // clients destroy them.
+        if (m_global) {
+            wl_global_remove(m_global);
+        }
+        return QString();
+    }
     if (args.size() < 2) {
         return usage;
     }

@@ -58,6 +58,8 @@ struct DataControlSelection
 //                          serving CONTENT (one word) for each
 //   datacontrol clear clipboard|primary
 //                          the selection is empty
+//   datacontrol finish     every device gets finished
+//   datacontrol withdraw   the global leaves the registry
 // Like a real compositor, it cancels the source a new selection replaces and
 // announces every change, a client's own source included, to every device;
 // a destroyed source empties the selection it held.

@@ -190,6 +190,10 @@ private Q_SLOTS:
         QCOMPARE(changedAtStart.count(), 0);
         PeerProcess::stop(clipboardOwner);
         PeerProcess::stop(primaryOwner);
+        // Their selections end with them; the tests start from empty ones
+        // (and no offer pointer of theirs is left to be confused with a new one).
+        QTRY_COMPARE(m_clipboard->mimeData(QClipboard::Clipboard), nullptr);
+        QTRY_COMPARE(m_clipboard->mimeData(QClipboard::Selection), nullptr);
 
         auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
         QVERIFY(wayland);

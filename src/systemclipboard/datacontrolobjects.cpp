@@ -182,10 +182,11 @@ void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType,
 
 void DataControlSource::handleCancelled(void *data, wl_proxy *)
 {
-    auto *self = static_cast<DataControlSource *>(data);
-    // Last: the callback may destroy the source.
-    if (self->onCancelled) {
-        self->onCancelled();
+    // A copy, called last: the callback may destroy the source, and with it
+    // its own member.
+    const std::function<void()> callback = static_cast<DataControlSource *>(data)->onCancelled;
+    if (callback) {
+        callback();
     }
 }
 
@@ -261,9 +262,10 @@ void DataControlDevice::handlePrimarySelection(void *data, wl_proxy *, wl_proxy 
 
 void DataControlDevice::handleFinished(void *data, wl_proxy *)
 {
-    auto *self = static_cast<DataControlDevice *>(data);
-    if (self->onFinished) {
-        self->onFinished();
+    // As with a cancelled source: the callback may destroy the device.
+    const std::function<void()> callback = static_cast<DataControlDevice *>(data)->onFinished;
+    if (callback) {
+        callback();
     }
 }
 

@@ -12,7 +12,40 @@
 #include <wayland-client.h>
 
 #include <cstring>
+#include <functional>
 #include <utility>
+
+// The globals this backend binds, as the registry lists them, and the one
+// whose removal ends data-control.
+struct WaylandClipboardGlobals
+{
+    struct Global
+    {
+        uint32_t name = 0;
+        uint32_t version = 0;
+    };
+    QHash<QByteArray, Global> byInterface;
+    bool listing = true;
+    uint32_t manager = 0;
+    std::function<void()> onManagerRemoved;
+
+    static void global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
+    {
+        auto *self = static_cast<WaylandClipboardGlobals *>(data);
+        const QByteArray key(interface);
+        // The first of each kind: the toolkit, too, uses the first seat.
+        if (self->listing && !self->byInterface.contains(key)) {
+            self->byInterface.insert(key, {name, version});
+        }
+    }
+    static void globalRemove(void *data, wl_registry *, uint32_t name)
+    {
+        auto *self = static_cast<WaylandClipboardGlobals *>(data);
+        if (name == self->manager && self->onManagerRemoved) {
+            self->onManagerRemoved();
+        }
+    }
+};
 
 namespace {
 
@@ -39,29 +72,8 @@ bool toolkitOwns(QClipboard::Mode mode)
 
 constexpr QClipboard::Mode selectionModes[] = {QClipboard::Clipboard, QClipboard::Selection};
 
-// The globals this backend binds, as the registry lists them.
-struct Globals
-{
-    struct Global
-    {
-        uint32_t name = 0;
-        uint32_t version = 0;
-    };
-    QHash<QByteArray, Global> byInterface;
-
-    static void global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
-    {
-        auto *self = static_cast<Globals *>(data);
-        const QByteArray key(interface);
-        // The first of each kind: the toolkit, too, uses the first seat.
-        if (!self->byInterface.contains(key)) {
-            self->byInterface.insert(key, {name, version});
-        }
-    }
-    static void globalRemove(void *, wl_registry *, uint32_t) { }
-};
-
-const wl_registry_listener registryListener = {&Globals::global, &Globals::globalRemove};
+const wl_registry_listener registryListener = {&WaylandClipboardGlobals::global,
+                                               &WaylandClipboardGlobals::globalRemove};
 
 } // namespace
 
@@ -87,9 +99,11 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
     // events are not dispatched from inside instance(), and the selections
     // the compositor announces to a new device are known before it returns.
     wl_event_queue *queue = wl_display_create_queue(m_display);
-    auto *registry = wl_display_get_registry(m_display);
+    m_registry = wl_display_get_registry(m_display);
+    wl_registry *registry = m_registry;
     wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(registry), queue);
-    Globals globals;
+    m_globals = std::make_unique<WaylandClipboardGlobals>();
+    WaylandClipboardGlobals &globals = *m_globals;
     wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip_queue(m_display, queue);
 
@@ -101,6 +115,7 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
         auto *manager = static_cast<wl_proxy *>(
             wl_registry_bind(registry, found->name, protocol.manager, qMin(found->version, protocol.version)));
         m_manager = std::make_unique<DataControlManager>(manager, protocol);
+        globals.manager = found->name;
         break;
     }
     if (m_manager) {
@@ -121,7 +136,10 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
             selectionOffered(mode, std::move(offer));
         };
         m_device->onFinished = [this] {
-            deviceFinished();
+            dataControlLost();
+        };
+        globals.onManagerRemoved = [this] {
+            dataControlLost();
         };
         // The device's first selections, the seat's capabilities; then the
         // keyboard's focus.
@@ -141,8 +159,10 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
     if (m_keyboardFocusWatcher) {
         m_keyboardFocusWatcher->setQueue(nullptr);
     }
+    // The registry stays, to learn when the data-control global goes.
+    globals.listing = false;
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(registry), nullptr);
     wl_display_dispatch_queue_pending(m_display, queue);
-    wl_registry_destroy(registry);
     wl_event_queue_destroy(queue);
     m_starting = false;
 }
@@ -159,6 +179,9 @@ WaylandClipboard::~WaylandClipboard()
     }
     m_manager.reset();
     m_keyboardFocusWatcher.reset();
+    if (m_registry) {
+        wl_registry_destroy(m_registry);
+    }
 }
 
 bool WaylandClipboard::isValid() const
@@ -215,10 +238,15 @@ void WaylandClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
         clear(mode);
         return;
     }
+    if (!m_device) {
+        // Data-control is gone: the toolkit clipboard is all there is.
+        QGuiApplication::clipboard()->setMimeData(mime, mode);
+        return;
+    }
     // Held by the mode, or deleted with the last holder on return.
     std::shared_ptr<OwnContent> content = contentFor(mime);
     ModeRecord *r = record(mode);
-    if (!m_device || !r || mode == QClipboard::FindBuffer) {
+    if (!r || mode == QClipboard::FindBuffer) {
         return;
     }
 
@@ -280,7 +308,11 @@ void WaylandClipboard::handToToolkit(QClipboard::Mode mode)
 void WaylandClipboard::clear(QClipboard::Mode mode)
 {
     ModeRecord *r = record(mode);
-    if (!m_device || !r) {
+    if (!r) {
+        return;
+    }
+    if (!m_device && toolkitOwns(mode)) {
+        QGuiApplication::clipboard()->clear(mode);
         return;
     }
     switch (server(mode)) {
@@ -307,6 +339,9 @@ void WaylandClipboard::clear(QClipboard::Mode mode)
 
 const QMimeData *WaylandClipboard::mimeData(QClipboard::Mode mode) const
 {
+    if (!m_device) {
+        return QGuiApplication::clipboard()->mimeData(mode);
+    }
     switch (server(mode)) {
     case ModeServer::Own:
         return m_modes[size_t(mode)].content->data;
@@ -354,14 +389,26 @@ void WaylandClipboard::gainedFocus()
     }
 }
 
-void WaylandClipboard::deviceFinished()
+void WaylandClipboard::dataControlLost()
 {
-    // The seat is gone; what the compositor announced goes with it.
+    // The compositor took data-control away: what it announced, and what it
+    // served of this process, is gone for the process too. Content handed
+    // to the toolkit stays the toolkit's, which serves from now on.
+    QList<QClipboard::Mode> lost;
+    for (const QClipboard::Mode mode : selectionModes) {
+        const ModeServer before = server(mode);
+        if (before == ModeServer::Own || before == ModeServer::Foreign) {
+            lost.append(mode);
+        }
+    }
+    m_device.reset();
     for (ModeRecord &r : m_modes) {
         r.offer.reset();
         r.source.reset();
         r.content.reset();
-        r.toolkitHolds = false;
+        r.carried = false;
     }
-    m_device.reset();
+    for (const QClipboard::Mode mode : qAsConst(lost)) {
+        Q_EMIT changed(mode);
+    }
 }

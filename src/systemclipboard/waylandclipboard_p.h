@@ -12,8 +12,10 @@ class DataControlOffer;
 class DataControlSource;
 class KeyboardFocusWatcher;
 struct DataControlProtocol;
+struct WaylandClipboardGlobals;
 struct OwnContent;
 struct wl_display;
+struct wl_registry;
 
 // Who serves a mode's content to this process and to the others.
 enum class ModeServer {
@@ -90,9 +92,11 @@ private:
     void selectionOffered(QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer);
     void sourceCancelled(QClipboard::Mode mode, const DataControlSource *source);
     void gainedFocus();
-    void deviceFinished();
+    void dataControlLost();
 
     wl_display *m_display = nullptr;
+    wl_registry *m_registry = nullptr;
+    std::unique_ptr<WaylandClipboardGlobals> m_globals;
     std::unique_ptr<KeyboardFocusWatcher> m_keyboardFocusWatcher;
     std::unique_ptr<DataControlManager> m_manager;
     std::unique_ptr<DataControlDevice> m_device;

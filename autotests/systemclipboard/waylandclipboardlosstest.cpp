@@ -1,0 +1,105 @@
+// The compositor takes data-control away from a running clipboard: the
+// device is finished, or the global leaves the registry. Content read through
+// it goes (with a change), and later content is not sent anywhere. Against
+// the test compositor, once per data-control protocol.
+#include "datacontroltestprotocol.h"
+#include "peerprocess.h"
+#include "testcompositor.h"
+#include "waylandclipboard_p.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+// Qt 5.15's Wayland clipboard never deletes the data it is given. Data that
+// ends up there stays reachable from here, so that the sanitizer build's leak
+// checker reports leaks of this library, not that one.
+QList<QMimeData *> *const s_toolkitData = new QList<QMimeData *>;
+} // namespace
+
+class WaylandClipboardLossTest : public QObject
+{
+    Q_OBJECT
+public:
+    WaylandClipboardLossTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
+        : m_compositor(compositor), m_protocol(protocol)
+    { }
+
+private:
+    TestCompositor *m_compositor;
+    const DataControlTestProtocol &m_protocol;
+
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<QClipboard::Mode>(); }
+
+    // Rows in this order: a withdrawn global cannot be bound again.
+    void lostDataControl_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("device finished") << QStringLiteral("datacontrol finish");
+        QTest::newRow("global withdrawn") << QStringLiteral("datacontrol withdraw");
+    }
+
+    void lostDataControl()
+    {
+        QFETCH(QString, command);
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer clipboard foreign text/plain")));
+        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        QVERIFY(clipboard->isValid());
+        QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign"));
+        QPointer<QMimeData> own = new QMimeData;
+        own->setText(QStringLiteral("own primary"));
+        clipboard->setMimeData(own, QClipboard::Selection);
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+
+        QSignalSpy changed(clipboard.get(), &VelSystemClipboard::changed);
+        QVERIFY(m_compositor->command(command));
+        QTRY_COMPARE(changed.count(), 2);
+        QVERIFY(own.isNull());
+        QVERIFY(!clipboard->isValid());
+        // What is left is the toolkit's.
+        QClipboard *toolkit = QGuiApplication::clipboard();
+        QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), toolkit->mimeData(QClipboard::Clipboard));
+        QVERIFY(clipboard->text(QClipboard::Clipboard) != QStringLiteral("foreign"));
+        QCOMPARE(clipboard->text(QClipboard::Selection), QString());
+
+        // Later content goes to the toolkit clipboard; no data-control request
+        // follows the records of what was dropped (device, offer, source).
+        QVERIFY(m_compositor->sync());
+        m_compositor->clearRecords();
+        QMimeData *later = new QMimeData;
+        s_toolkitData->append(later);
+        later->setText(QStringLiteral("later"));
+        clipboard->setMimeData(later, QClipboard::Clipboard);
+        QCOMPARE(toolkit->mimeData(QClipboard::Clipboard), later);
+        QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), later);
+        QVERIFY(m_compositor->sync());
+        QCOMPARE(m_compositor->records().filter(QStringLiteral("request ") + m_protocol.prefix), QStringList());
+        clipboard.reset();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const DataControlTestProtocol *protocol = chosenDataControlTestProtocol();
+    if (!protocol) {
+        std::fprintf(stderr, "set SOLVANE_TEST_DATA_CONTROL to a row of dataControlTestProtocols()\n");
+        return 1;
+    }
+    TestCompositor compositor;
+    if (!compositor.start(protocol->globals)) {
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    WaylandClipboardLossTest test(&compositor, *protocol);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "waylandclipboardlosstest.moc"
