@@ -97,9 +97,22 @@ int main(int argc, char **argv)
     if (!compositor.start(protocol->globals)) {
         return 1;
     }
-    QGuiApplication app(argc, argv);
-    WaylandClipboardLossTest test(&compositor, *protocol);
-    return QTest::qExec(&test, argc, argv);
+    QPointer<WaylandClipboard> stray;
+    int failures = 0;
+    {
+        QGuiApplication app(argc, argv);
+        WaylandClipboardLossTest test(&compositor, *protocol);
+        failures = QTest::qExec(&test, argc, argv);
+        // A backend nobody deletes goes while the connection still works,
+        // not after it (which the sanitizer build would report). Its global
+        // is gone by now, but it holds a registry all the same.
+        stray = new WaylandClipboard(nullptr);
+    }
+    if (!stray.isNull()) {
+        std::fprintf(stderr, "FAIL: a parentless backend outlived its application object\n");
+        ++failures;
+    }
+    return failures;
 }
 
 #include "waylandclipboardlosstest.moc"

@@ -5,6 +5,7 @@
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
 #include "waylandclipboardfactory_p.h"
+#include "waylandproxyguard_p.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -90,6 +91,8 @@ VelSystemClipboard *createWaylandClipboard(QObject *parent)
 WaylandClipboard::WaylandClipboard(QObject *parent)
     : VelSystemClipboard(parent), m_display(SolvanePlatform::waylandDisplay())
 {
+    // Its proxies must go before the toolkit's connection does.
+    WaylandProxyGuard::deleteBeforeDisconnect(this);
     wl_seat *seat = SolvanePlatform::waylandSeat();
     if (!m_display || !seat) {
         return;
