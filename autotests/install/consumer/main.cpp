@@ -1,5 +1,7 @@
 // Both spellings of the public header must work for applications.
+#include <SolvaneVersion>
 #include <VelColorUtils>
+#include <solvane_version.h>
 #include <velcolorutils.h>
 
 #include <QColor>
@@ -7,6 +9,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+static_assert(SOLVANE_VERSION_CHECK(0, 1, 0) < SOLVANE_VERSION_CHECK(0, 1, 1), "patch numbers count");
+static_assert(SOLVANE_VERSION_CHECK(0, 1, 255) < SOLVANE_VERSION_CHECK(0, 2, 0), "minor numbers outweigh patch");
+static_assert(SOLVANE_VERSION_CHECK(0, 255, 255) < SOLVANE_VERSION_CHECK(1, 0, 0), "major numbers outweigh minor");
+static_assert(SOLVANE_VERSION ==
+                  SOLVANE_VERSION_CHECK(SOLVANE_VERSION_MAJOR, SOLVANE_VERSION_MINOR, SOLVANE_VERSION_PATCH),
+              "SOLVANE_VERSION packs the three numbers");
 
 static int failures = 0;
 
@@ -35,6 +45,15 @@ int main()
     VelColorUtils::getHcy(orange, &h, &c, &y, &a);
     check(VelColorUtils::hcyColor(h, c, y, a) == orange, "getHcy and hcyColor round trip");
     check(VelColorUtils::overlayColors(black, white) == white, "overlayColors paints an opaque colour");
+
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "%d.%d.%d", SOLVANE_VERSION_MAJOR, SOLVANE_VERSION_MINOR,
+                  SOLVANE_VERSION_PATCH);
+    check(std::strcmp(numbers, SOLVANE_VERSION_STRING) == 0, "SOLVANE_VERSION_STRING spells the numbers");
+#ifdef CONSUMER_EXPECTED_VERSION
+    check(std::strcmp(SOLVANE_VERSION_STRING, CONSUMER_EXPECTED_VERSION) == 0,
+          "the version header names the installed package's version");
+#endif
 
     if (failures == 0) {
         std::printf("consumer: ok\n");
