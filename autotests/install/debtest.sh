@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# debtest.sh <directory with the .deb files> <scratch root>
+#
+# Checks the Debian packages of one build as a distribution and its users
+# see them, unpacked (dpkg-deb -x) into the scratch root: every path belongs
+# to one package only, so they install together; each shared library's
+# package is named after its soname; the install tests' consumer builds and
+# runs against the root through the CMake package, through pkg-config and
+# with a bare compiler command; geo-scheme-handler runs from the root.
+set -euo pipefail
+debs="$1"
+root="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+failures=0
+fail() {
+    echo "debtest: FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+shopt -s nullglob
+packages=("$debs"/*.deb)
+[ ${#packages[@]} -gt 0 ] || { echo "debtest: no packages in $debs" >&2; exit 1; }
+
+# Files and links (not directories) of every package, once each.
+duplicates="$(for deb in "${packages[@]}"; do
+    dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||'
+done | sort | uniq -d)"
+[ -z "$duplicates" ] || fail "paths shipped by more than one package: $duplicates"
+
+# Each shared library sits in the package its soname names.
+for deb in "${packages[@]}"; do
+    package="$(dpkg-deb -f "$deb" Package)"
+    while read -r soname; do
+        want="$("$here/../../debian/soname-package" "$soname")"
+        [ "$package" = "$want" ] || fail "$soname is in $package, not in $want"
+    done < <(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed -n 's|.*/\(lib[^/]*\.so\.[0-9]*\)$|\1|p')
+done
+
+library="$(find "$root" -name 'libSolvane.so.[0-9]*' -type f | head -n 1)"
+[ -n "$library" ] || { echo "debtest: no libSolvane.so.N in $root" >&2; exit 1; }
+soname="$(objdump -p "$library" | awk '$1 == "SONAME" { print $2 }')"
+node="$(sed 's/^lib\(.*\)\.so\.\([0-9]*\)$/\1_\2/' <<<"$soname")"
+version="$(dpkg-deb -f "$(ls "$debs"/libsolvane-dev_*.deb)" Version)"
+
+work="$(dirname "$root")/consumer"
+for mode in cmake pkgconfig compiler version symbols; do
+    if ! cmake -DMODE="$mode" -DPREFIX="$root/usr" -DWORK_DIR="$work/$mode" \
+        -DCONSUMER_SOURCE="$here/consumer" -DGENERATOR=Ninja -DCXX_COMPILER=c++ \
+        -DVERSION="$version" -DVERSION_NODE="$node" -P "$here/installtest.cmake"; then
+        fail "installtest $mode against the packages"
+    fi
+done
+
+# The program, from the root, with its desktop file.
+handler="$root/usr/bin/geo-scheme-handler"
+desktop="$root/usr/share/applications/geo-scheme-handler.desktop"
+if [ ! -x "$handler" ] || [ ! -f "$desktop" ]; then
+    fail "geo-scheme-handler or its desktop file is missing"
+else
+    grep -qx 'MimeType=x-scheme-handler/geo;' "$desktop" || fail "the desktop file does not claim geo: URIs"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+    fi
+    address="$(QT_QPA_PLATFORM=offscreen "$handler" --print 'geo:46.1,7.783?z=12')" || fail "geo-scheme-handler --print failed"
+    [ "$address" = "https://www.openstreetmap.org/?mlat=46.1&mlon=7.783#map=12/46.1/7.783" ] ||
+        fail "geo-scheme-handler printed '$address'"
+fi
+
+[ "$failures" = 0 ] || exit 1
+echo "debtest: the packages install together and serve the consumer and geo-scheme-handler"
