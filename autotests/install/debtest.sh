@@ -3,10 +3,11 @@
 #
 # Checks the Debian packages of one build as a distribution and its users
 # see them, unpacked (dpkg-deb -x) into the scratch root: every path belongs
-# to one package only, so they install together; each shared library's
-# package is named after its soname; the install tests' consumer builds and
-# runs against the root through the CMake package, through pkg-config and
-# with a bare compiler command; geo-scheme-handler runs from the root.
+# to one package only, so they install together (both Qt majors included);
+# each shared library's package is named after its soname; for each -dev
+# package, the install tests' consumer builds and runs against the root
+# through the CMake package, through pkg-config and with a bare compiler
+# command; geo-scheme-handler runs from the root.
 set -euo pipefail
 debs="$1"
 root="$2"
@@ -36,19 +37,28 @@ for deb in "${packages[@]}"; do
     done < <(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed -n 's|.*/\(lib[^/]*\.so\.[0-9]*\)$|\1|p')
 done
 
-library="$(find "$root" -name 'libSolvane.so.[0-9]*' -type f | head -n 1)"
-[ -n "$library" ] || { echo "debtest: no libSolvane.so.N in $root" >&2; exit 1; }
-soname="$(objdump -p "$library" | awk '$1 == "SONAME" { print $2 }')"
-node="$(sed 's/^lib\(.*\)\.so\.\([0-9]*\)$/\1_\2/' <<<"$soname")"
-version="$(dpkg-deb -f "$(ls "$debs"/libsolvane-dev_*.deb)" Version)"
-
-work="$(dirname "$root")/consumer"
-for mode in cmake pkgconfig compiler version symbols; do
-    if ! cmake -DMODE="$mode" -DPREFIX="$root/usr" -DWORK_DIR="$work/$mode" \
-        -DCONSUMER_SOURCE="$here/consumer" -DGENERATOR=Ninja -DCXX_COMPILER=c++ \
-        -DVERSION="$version" -DVERSION_NODE="$node" -P "$here/installtest.cmake"; then
-        fail "installtest $mode against the packages"
-    fi
+# Each -dev package (libsolvane-dev for Qt 5, libsolvane6-dev for Qt 6) with
+# its library: the consumer builds against it the README's ways.
+devs=("$debs"/*-dev_*.deb)
+[ ${#devs[@]} -gt 0 ] || fail "no -dev package in $debs"
+for dev in "${devs[@]}"; do
+    link="$(dpkg-deb -c "$dev" | awk '{ print $6 }' | grep -E '/lib[^/]*\.so$' || true)"
+    [ -n "$link" ] || { fail "$(basename "$dev") holds no lib*.so"; continue; }
+    name="$(basename "$link" .so)"
+    name="${name#lib}"
+    library="$(readlink -f "$root/${link#./}")"
+    [ -f "$library" ] || { fail "$link leads to no library in $root"; continue; }
+    soname="$(objdump -p "$library" | awk '$1 == "SONAME" { print $2 }')"
+    node="$(sed 's/^lib\(.*\)\.so\.\([0-9]*\)$/\1_\2/' <<<"$soname")"
+    version="$(dpkg-deb -f "$dev" Version)"
+    work="$(dirname "$root")/consumer/$name"
+    for mode in cmake pkgconfig compiler version symbols; do
+        if ! cmake -DMODE="$mode" -DPREFIX="$root/usr" -DPACKAGE="$name" -DWORK_DIR="$work/$mode" \
+            -DCONSUMER_SOURCE="$here/consumer" -DGENERATOR=Ninja -DCXX_COMPILER=c++ \
+            -DVERSION="$version" -DVERSION_NODE="$node" -P "$here/installtest.cmake"; then
+            fail "installtest $mode of $name against the packages"
+        fi
+    done
 done
 
 # The program, from the root, with its desktop file.
@@ -67,4 +77,4 @@ else
 fi
 
 [ "$failures" = 0 ] || exit 1
-echo "debtest: the packages install together and serve the consumer and geo-scheme-handler"
+echo "debtest: the packages install together and serve a consumer of each library and geo-scheme-handler"
