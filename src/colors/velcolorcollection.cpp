@@ -254,7 +254,8 @@ void VelColorCollection::setEditable(Editable editable)
 
 int VelColorCollection::count() const
 {
-    return d->colorList.count();
+    // The API counts in int on both Qt majors; no palette nears INT_MAX.
+    return int(d->colorList.count());
 }
 
 QColor VelColorCollection::color(int index) const

@@ -46,6 +46,7 @@ public:
     explicit VelColorSchemeWatcher(QObject *parent = nullptr);
     /** Stops following the portal. */
     ~VelColorSchemeWatcher() override;
+    Q_DISABLE_COPY(VelColorSchemeWatcher)
 
     /** The desktop's current preference. */
     ColorPreference systemPreference() const;

@@ -10,7 +10,9 @@ class VelColorSchemeWatcherBackend : public QObject
 {
     Q_OBJECT
 public:
+    VelColorSchemeWatcherBackend() = default;
     ~VelColorSchemeWatcherBackend() override;
+    Q_DISABLE_COPY(VelColorSchemeWatcherBackend)
 
     virtual VelColorSchemeWatcher::ColorPreference systemPreference() const = 0;
 

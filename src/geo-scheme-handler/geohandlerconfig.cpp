@@ -61,7 +61,7 @@ bool readFile(const QString &path, GeoTemplates &templates, QStringList &warning
             continue;
         }
         const QString where = path + QLatin1Char(':') + QString::number(i + 1);
-        const int equals = line.indexOf(QLatin1Char('='));
+        const auto equals = line.indexOf(QLatin1Char('='));
         if (equals < 0) {
             warnings.append(where + QStringLiteral(": expected key=value, line ignored"));
             continue;

@@ -38,7 +38,7 @@ int fail(const QString &message)
 // The argument as a URI, or an empty URL when it is no geo: URI.
 QUrl geoUriFrom(const QString &argument)
 {
-    const QUrl uri(argument);
+    QUrl uri(argument);
     // QUrl keeps schemes in lower case, so "GEO:" passes too.
     if (!uri.isValid() || uri.scheme() != QLatin1String("geo")) {
         return QUrl();

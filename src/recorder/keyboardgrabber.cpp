@@ -4,7 +4,8 @@ KeyboardGrabber::KeyboardGrabber(QWindow *window) : m_grabbedWindow(window) { }
 
 KeyboardGrabber::~KeyboardGrabber()
 {
-    if (shortcutsAreInhibited()) {
+    // This class's own test: no virtual dispatch happens in a destructor.
+    if (KeyboardGrabber::shortcutsAreInhibited()) {
         m_grabbedWindow->setKeyboardGrabEnabled(false);
     }
 }

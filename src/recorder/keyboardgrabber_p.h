@@ -13,6 +13,7 @@ class KeyboardGrabber : public ShortcutInhibition
 public:
     explicit KeyboardGrabber(QWindow *window);
     ~KeyboardGrabber() override;
+    Q_DISABLE_COPY(KeyboardGrabber)
 
     void enableInhibition() override;
     void disableInhibition() override;

@@ -120,7 +120,7 @@ static bool isOkWhenModifierless(int key)
 // the shifted character, as `!` for Shift+1.
 static bool isShiftAsModifierAllowed(int keyQt)
 {
-    const int key = keyQt & ~Qt::KeyboardModifierMask;
+    const int key = keyQt & ~int(Qt::KeyboardModifierMask);
 
     if (key >= Qt::Key_F1 && key <= Qt::Key_F35) {
         return true;
@@ -297,9 +297,9 @@ void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
     if (key == Qt::Key_Backtab && (modifiers & Qt::ShiftModifier)) {
         key = SolvaneQt::combinedKey(Qt::Key_Tab, modifiers);
     } else if (isShiftAsModifierAllowed(key)) {
-        key |= modifiers;
+        key |= int(modifiers);
     } else {
-        key |= (modifiers & ~Qt::ShiftModifier);
+        key |= int(modifiers & ~Qt::ShiftModifier);
     }
 
     m_currentKeySequence = appendToSequence(m_currentKeySequence, key);

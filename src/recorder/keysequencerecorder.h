@@ -94,6 +94,7 @@ public:
     explicit KeySequenceRecorder(QWindow *window, QObject *parent = nullptr);
     /// Releases the keyboard grab or shortcut inhibition of a running recording.
     ~KeySequenceRecorder() override;
+    Q_DISABLE_COPY(KeySequenceRecorder)
 
     /// Starts a recording in the bound window, cancelling any other recording
     /// of the process (and a recording of this recorder that is running).

@@ -21,6 +21,7 @@ class ShortcutsInhibitor : public QtWayland::zwp_keyboard_shortcuts_inhibitor_v1
 public:
     explicit ShortcutsInhibitor(struct ::zwp_keyboard_shortcuts_inhibitor_v1 *object);
     ~ShortcutsInhibitor() override;
+    Q_DISABLE_COPY(ShortcutsInhibitor)
 
     // The compositor's latest answer: true after `active`, false after `inactive`.
     bool isActive() const { return m_active; }
@@ -42,6 +43,7 @@ class ShortcutsInhibitManager : public QWaylandClientExtensionTemplate<Shortcuts
 public:
     ShortcutsInhibitManager();
     ~ShortcutsInhibitManager() override;
+    Q_DISABLE_COPY(ShortcutsInhibitManager)
 
     void startInhibition(QWindow *window);
     void stopInhibition(QWindow *window);
@@ -82,6 +84,7 @@ public:
     // for the window stays with the manager until disabled or until the last
     // WaylandInhibition is gone.
     ~WaylandInhibition() override;
+    Q_DISABLE_COPY(WaylandInhibition)
 
     void enableInhibition() override;
     void disableInhibition() override;

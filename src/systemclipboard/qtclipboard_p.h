@@ -12,6 +12,7 @@ class QtClipboard : public VelSystemClipboard
 public:
     explicit QtClipboard(QObject *parent);
     ~QtClipboard() override;
+    Q_DISABLE_COPY(QtClipboard)
 
     void setMimeData(QMimeData *mime, QClipboard::Mode mode) override;
     void clear(QClipboard::Mode mode) override;

@@ -45,6 +45,9 @@ public:
      */
     static VelSystemClipboard *instance();
 
+    /** The application object destroys the clipboard object with itself. */
+    ~VelSystemClipboard() override = default;
+
     /**
      * Makes @p mime the content of @p mode. The clipboard takes ownership of
      * @p mime in every case; do not touch it afterwards.

@@ -32,6 +32,7 @@ public:
     explicit VelDateValidator(QObject *parent = nullptr);
     /// Destroys the validator.
     ~VelDateValidator() override;
+    Q_DISABLE_COPY(VelDateValidator)
 
     /// The state of date() for @p text; neither argument is changed.
     State validate(QString &text, int &pos) const override;

@@ -30,7 +30,7 @@ bool isOpeningBracket(QChar c)
 }
 
 // Opaque colour weighting c1 by p1 against c2, channel by channel.
-QColor mixColors(double p1, QColor c1, QColor c2)
+QColor mixColors(double p1, const QColor &c1, const QColor &c2)
 {
     return QColor(int(c1.red() * p1 + c2.red() * (1.0 - p1)), int(c1.green() * p1 + c2.green() * (1.0 - p1)),
                   int(c1.blue() * p1 + c2.blue() * (1.0 - p1)));
@@ -360,11 +360,12 @@ void VelWordWrap::drawText(QPainter *painter, int textX, int textY, int flags) c
     const int baseline = textY + y + ascent;
     const int x = alignedX(d->m_lineWidths.last());
     const QString rest = d->restFrom(start);
-    if (i == breakCount) {
-        painter->drawText(QPointF(x, baseline), rest);
-    } else if (flags & FadeOut) {
+    // Only a last line that does not hold the rest of the text is faded out
+    // or truncated.
+    const bool cutOff = i != breakCount;
+    if (cutOff && (flags & FadeOut)) {
         drawFadeoutText(painter, textX, baseline, d->m_constrainingRect.width(), rest);
-    } else if (flags & Truncate) {
+    } else if (cutOff && (flags & Truncate)) {
         drawTruncateText(painter, textX, baseline, d->m_constrainingRect.width(), rest);
     } else {
         painter->drawText(QPointF(x, baseline), rest);

@@ -5,6 +5,7 @@
 // native access (which lives in solvane_platform_p.h), each behind one
 // name, so the code that uses them has no version branches.
 
+#include <QColor>
 #include <QKeySequence>
 #include <QMetaType>
 #include <QVariant>
@@ -18,6 +19,10 @@ using MimeDataType = QMetaType;
 #else
 using MimeDataType = QVariant::Type;
 #endif
+
+// The type QColor's floating-point channels come in: float on Qt 6, qreal on
+// Qt 5.
+using ColorComponent = decltype(QColor().redF());
 
 // Entry i of a key sequence as one int, key code and modifiers combined.
 // Qt 6 returns a QKeyCombination, whose conversion to int is deprecated.

@@ -31,6 +31,7 @@ public:
     explicit VelImageCache(unsigned defaultCacheSize);
     /** Drops every image and pixmap. */
     ~VelImageCache() override;
+    Q_DISABLE_COPY(VelImageCache)
 
     /**
      * Stores @p image, PNG-encoded, under @p key and updates the modified

@@ -88,7 +88,8 @@ void VelLocalImageCacheImplementation::setPixmapCaching(bool enable)
 
 int VelLocalImageCacheImplementation::pixmapCacheLimit() const
 {
-    return d->pixmapCache.maxCost();
+    // The API counts in int on both Qt majors; the limit is set from an int.
+    return int(d->pixmapCache.maxCost());
 }
 
 void VelLocalImageCacheImplementation::setPixmapCacheLimit(int size)

@@ -29,6 +29,7 @@ public:
 
     VelModifierKeyInfoProvider();
     ~VelModifierKeyInfoProvider() override;
+    Q_DISABLE_COPY(VelModifierKeyInfoProvider)
 
     bool isKeyPressed(Qt::Key key) const;
     bool isKeyLatched(Qt::Key key) const;

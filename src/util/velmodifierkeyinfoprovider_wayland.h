@@ -15,6 +15,7 @@ class KeyState : public QWaylandClientExtensionTemplate<KeyState>, public QtWayl
 public:
     KeyState();
     ~KeyState() override;
+    Q_DISABLE_COPY(KeyState)
 
     static Qt::Key toKey(uint32_t key);
     static VelModifierKeyInfoProvider::ModifierState toState(uint32_t state);
@@ -42,6 +43,7 @@ class VelModifierKeyInfoProviderWayland : public VelModifierKeyInfoProvider
 public:
     VelModifierKeyInfoProviderWayland();
     ~VelModifierKeyInfoProviderWayland() override;
+    Q_DISABLE_COPY(VelModifierKeyInfoProviderWayland)
 
     VelModifierKeyInfo::StateSource stateSource(Qt::Key key) const override;
     bool setKeyLatched(Qt::Key key, bool latched) override;

@@ -17,6 +17,7 @@ class VelModifierKeyInfoProviderXcb : public VelModifierKeyInfoProvider, public 
 public:
     VelModifierKeyInfoProviderXcb();
     ~VelModifierKeyInfoProviderXcb() override;
+    Q_DISABLE_COPY(VelModifierKeyInfoProviderXcb)
 
     VelModifierKeyInfo::StateSource stateSource(Qt::Key key) const override;
     bool setKeyLatched(Qt::Key key, bool latched) override;

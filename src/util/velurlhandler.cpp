@@ -83,7 +83,7 @@ QUrl VelUrlHandler::concatDocsUrl(const QUrl &url) const
     // Settings modules are documented as applications of their own.
     if (appName == QLatin1String("prefdesk") && path.startsWith(QLatin1String("/dorvale"))) {
         QString moduleAppName = path.mid(1);
-        const int indexPos = moduleAppName.indexOf(QLatin1String("/index.html"));
+        const auto indexPos = moduleAppName.indexOf(QLatin1String("/index.html"));
         if (indexPos > 0) {
             moduleAppName = moduleAppName.left(indexPos);
         }
