@@ -11,7 +11,7 @@ QString decodeLine(QByteArray line)
     // Anything else, typically a palette written by an older tool in Latin-1,
     // is read byte for byte, which loses nothing and writes back as the same
     // characters.
-    const QString utf8 = QString::fromUtf8(line);
+    QString utf8 = QString::fromUtf8(line);
     if (utf8.toUtf8() == line) {
         return utf8;
     }

@@ -13,7 +13,7 @@ namespace PaletteFile {
 // Files larger than this load as an empty collection. Real palettes hold a
 // few hundred colours in a few kilobytes; a mebibyte is tens of thousands of
 // colours, and still cheap to hold in memory while reading.
-constexpr qint64 maximumFileSize = 1024 * 1024;
+constexpr qint64 maximumFileSize = qint64(1024) * 1024;
 
 // The text of one line of a file (without its line feed). NUL bytes are
 // dropped; the rest is read as UTF-8 when it is valid UTF-8, and as Latin-1

@@ -1,6 +1,8 @@
 #ifndef VELCOLORCHANNELS_P_H
 #define VELCOLORCHANNELS_P_H
 
+#include "solvane_qtcompat_p.h"
+
 #include <QColor>
 #include <QRgba64>
 
@@ -86,7 +88,8 @@ public:
             m_rgba64 =
                 QRgba64::fromRgba64(channelFromUnit(r), channelFromUnit(g), channelFromUnit(b), channelFromUnit(a));
         } else {
-            m_color = QColor::fromRgbF(r, g, b, a);
+            using Component = SolvaneQt::ColorComponent;
+            m_color = QColor::fromRgbF(Component(r), Component(g), Component(b), Component(a));
         }
     }
     explicit BuiltColor(const QColor &color) : m_inRange(false), m_color(color) { }

@@ -185,7 +185,7 @@ void VelColorSchemeWatcherXDG::followPortal(QDBusConnection bus)
                 SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
 }
 
-void VelColorSchemeWatcherXDG::readLater(QDBusConnection bus)
+void VelColorSchemeWatcherXDG::readLater(const QDBusConnection &bus)
 {
     auto *call = new QDBusPendingCallWatcher(bus.asyncCall(readMessage()), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, bus, call] {

@@ -25,6 +25,7 @@ public:
 
     VelColorSchemeWatcherXDG();
     ~VelColorSchemeWatcherXDG() override;
+    Q_DISABLE_COPY(VelColorSchemeWatcherXDG)
 
     VelColorSchemeWatcher::ColorPreference systemPreference() const override;
 
@@ -35,7 +36,7 @@ private:
     // The session bus became usable after the constructor had stopped waiting.
     void sessionBusReady();
     void followPortal(QDBusConnection bus);
-    void readLater(QDBusConnection bus);
+    void readLater(const QDBusConnection &bus);
     void takeAnswer(const QDBusMessage &reply);
     void setPreference(VelColorSchemeWatcher::ColorPreference preference);
 

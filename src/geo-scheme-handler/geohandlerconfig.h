@@ -30,7 +30,7 @@ GeoTemplates defaults();
 
 // Configuration files larger than this are skipped. A real one holds three
 // lines; a mebibyte is far beyond that and still cheap to read.
-constexpr qint64 maximumFileSize = 1024 * 1024;
+constexpr qint64 maximumFileSize = qint64(1024) * 1024;
 
 // Reads one configuration file; every key it sets overrides the value in
 // templates. Lines it cannot use are described in warnings. False when the

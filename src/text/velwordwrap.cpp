@@ -147,7 +147,8 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
     // A length beyond the string would make the scan read past its end: lay
     // out the whole string instead.
     if (len < 0 || len > str.length()) {
-        len = str.length();
+        // The API takes lengths as int on both Qt majors.
+        len = int(str.length());
     }
     // The text is laid out without its line feeds; each one ends its line
     // where it stood. Most texts have none and are shared as they are.
@@ -161,7 +162,7 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
         data->m_text.append(source, firstFeed);
         for (const QChar *c = source + firstFeed; c != source + len; ++c) {
             if (*c == QLatin1Char('\n')) {
-                data->m_lineFeeds.append(data->m_text.size());
+                data->m_lineFeeds.append(int(data->m_text.size()));
             } else {
                 data->m_text.append(*c);
             }
@@ -169,7 +170,7 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
     }
     const QString &text = data->m_text;
     const QChar *const chars = text.constData();
-    const int count = text.size();
+    const int count = int(text.size());
     const QVector<int> &lineFeeds = data->m_lineFeeds;
 
     const CharacterClasses &classes = CharacterClasses::instance();
@@ -328,7 +329,7 @@ void VelWordWrap::drawText(QPainter *painter, int textX, int textY, int flags) c
     const int ascent = fm.ascent();
     const int maxwidth = d->m_boundingRect.width();
     const int availableHeight = d->m_constrainingRect.height();
-    const int breakCount = d->m_breakPositions.count();
+    const auto breakCount = d->m_breakPositions.count();
 
     const auto alignedX = [flags, textX, maxwidth](int lwidth) {
         if (flags & Qt::AlignHCenter) {

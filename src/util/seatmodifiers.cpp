@@ -78,6 +78,7 @@ public:
     SeatModifierKeyboard(struct ::wl_keyboard *keyboard, SeatModifiers &seat)
         : QtWayland::wl_keyboard(keyboard), m_seat(seat)
     { }
+    Q_DISABLE_COPY(SeatModifierKeyboard)
     ~SeatModifierKeyboard() override
     {
         if (wl_keyboard_get_version(object()) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {

@@ -24,6 +24,7 @@ class SeatModifiers : public QWaylandClientExtensionTemplate<SeatModifiers>, pub
 public:
     SeatModifiers();
     ~SeatModifiers() override;
+    Q_DISABLE_COPY(SeatModifiers)
 
     using KeyMasks = QVector<QPair<Qt::Key, uint32_t>>;
     // The modifier keys the current keymap binds, in a fixed order, each
