@@ -15,7 +15,7 @@ QStringList imageMimeFormats(const QList<QByteArray> &imageFormats)
     for (const QByteArray &format : imageFormats) {
         formats.append(QLatin1String("image/") + QString::fromLatin1(format).toLower());
     }
-    const int pngIndex = formats.indexOf(QStringLiteral("image/png"));
+    const auto pngIndex = formats.indexOf(QStringLiteral("image/png"));
     if (pngIndex > 0) {
         formats.move(pngIndex, 0);
     }

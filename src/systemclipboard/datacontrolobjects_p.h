@@ -45,6 +45,7 @@ class DataControlOffer : public QMimeData
 public:
     DataControlOffer(wl_display *display, wl_proxy *offer);
     ~DataControlOffer() override;
+    Q_DISABLE_COPY(DataControlOffer)
 
     wl_proxy *proxy() const { return m_offer; }
 

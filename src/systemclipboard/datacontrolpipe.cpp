@@ -49,7 +49,7 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data)
     if (flags >= 0 && !(flags & O_NONBLOCK)) {
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     }
-    constexpr size_t chunkSize = 64 * 1024;
+    constexpr size_t chunkSize = size_t(64) * 1024;
     char buffer[chunkSize];
 
     while (true) {
@@ -101,7 +101,7 @@ bool DataControlPipe::write(int fd, const QByteArray &data)
     // A larger pipe lets a large write go ahead in bigger steps, with fewer
     // wake-ups on both sides. Best effort: the system may cap the size
     // (fs.pipe-max-size, per-user pipe limits), and the default still works.
-    if (data.size() > 64 * 1024) {
+    if (data.size() > qsizetype(64) * 1024) {
         fcntl(fd, F_SETPIPE_SZ, largePipeSize);
     }
 

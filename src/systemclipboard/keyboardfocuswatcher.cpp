@@ -15,6 +15,7 @@ public:
     FocusKeyboard(struct ::wl_keyboard *keyboard, KeyboardFocusWatcher &seat)
         : QtWayland::wl_keyboard(keyboard), m_seat(seat)
     { }
+    Q_DISABLE_COPY(FocusKeyboard)
     ~FocusKeyboard() override
     {
         if (wl_keyboard_get_version(object()) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {

@@ -20,6 +20,7 @@ public:
     // Binds the seat global `name` of registry.
     KeyboardFocusWatcher(struct ::wl_registry *registry, uint32_t name, uint32_t version);
     ~KeyboardFocusWatcher() override;
+    Q_DISABLE_COPY(KeyboardFocusWatcher)
 
     bool hasFocus() const { return m_focus; }
     // Moves the seat and its keyboard to another event queue (null: the

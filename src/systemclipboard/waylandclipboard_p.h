@@ -58,6 +58,7 @@ public:
     // before it returns; isValid() tells whether that worked.
     explicit WaylandClipboard(QObject *parent);
     ~WaylandClipboard() override;
+    Q_DISABLE_COPY(WaylandClipboard)
 
     bool isValid() const;
     // The protocol bound, or null.
