@@ -7,6 +7,7 @@
 #include "datacontrolformats_p.h"
 #include "datacontrolpipe_p.h"
 #include "fuzzcheck.h"
+#include "velsystemclipboard.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -34,7 +35,8 @@ bool throughPipe(const QByteArray &bytes, QByteArray &received)
     // Inputs stay below the pipe's capacity, so the write cannot block.
     const bool written = write(fds[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
     close(fds[1]);
-    const bool read = DataControlPipe::read(fds[0], received) == DataControlPipe::ReadResult::Complete;
+    const bool read = DataControlPipe::read(fds[0], received, VelSystemClipboard::defaultMaximumReadSize) ==
+        DataControlPipe::ReadResult::Complete;
     close(fds[0]);
     return written && read;
 }

@@ -1,7 +1,8 @@
 // A data-control client that owns the clipboard (or the primary selection)
 // with exactly the types it is told, and serves them well or badly:
 //
-//   datacontrolpeer [--ext] [--primary] [--behaviour serve|silent|close|slow]
+//   datacontrolpeer [--ext] [--primary]
+//                   [--behaviour serve|silent|close|slow|endless|trickle]
 //                   [--content FILE] TYPE...
 //   datacontrolpeer [--ext] [--primary] --paste TYPE
 //
@@ -15,7 +16,10 @@
 // serve   writes the content and closes the pipe;
 // silent  keeps the pipe open and never writes;
 // close   closes the pipe at once;
-// slow    writes the content in four parts, 400 ms apart.
+// slow    writes the content in four parts, 400 ms apart;
+// endless writes the content over and over until the reader goes away;
+// trickle writes one byte of the content every 900 ms until the reader goes
+//         away (or the content ends).
 //
 // Prints "ready" once the compositor has the selection, and "send TYPE" for
 // every request. Ends when the selection is taken over or on SIGTERM.
@@ -73,16 +77,18 @@ void registryGlobalRemove(void *, wl_registry *, uint32_t) { }
 
 const wl_registry_listener registryListener = {registryGlobal, registryGlobalRemove};
 
-void writeAll(int fd, const char *bytes, size_t size)
+// False once the reader has gone away.
+bool writeAll(int fd, const char *bytes, size_t size)
 {
     while (size > 0) {
         const ssize_t n = write(fd, bytes, size);
         if (n <= 0) {
-            return;
+            return false;
         }
         bytes += n;
         size -= size_t(n);
     }
+    return true;
 }
 
 void sourceSend(void *data, zwlr_data_control_source_v1 *, const char *mimeType, int32_t fd)
@@ -99,6 +105,15 @@ void sourceSend(void *data, zwlr_data_control_source_v1 *, const char *mimeType,
         for (size_t offset = 0; offset < peer->content.size(); offset += part) {
             writeAll(fd, peer->content.data() + offset, std::min(part, peer->content.size() - offset));
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+    } else if (peer->behaviour == "endless") {
+        while (!peer->content.empty() && writeAll(fd, peer->content.data(), peer->content.size())) { }
+    } else if (peer->behaviour == "trickle") {
+        for (size_t offset = 0; offset < peer->content.size(); ++offset) {
+            if (!writeAll(fd, peer->content.data() + offset, 1)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(900));
         }
     } else if (peer->behaviour == "serve") {
         writeAll(fd, peer->content.data(), peer->content.size());

@@ -20,6 +20,9 @@
 
 namespace {
 
+// More than any transfer of these tests.
+constexpr qint64 unlimited = qint64(1) << 30;
+
 struct Pipe
 {
     int readEnd = -1;
@@ -164,7 +167,7 @@ private Q_SLOTS:
         });
 
         QByteArray data;
-        const bool ok = DataControlPipe::read(pipe.readEnd, data) == DataControlPipe::ReadResult::Complete;
+        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited) == DataControlPipe::ReadResult::Complete;
         writer.join();
         QVERIFY(ok);
         QCOMPARE(data.size(), size);
@@ -186,7 +189,7 @@ private Q_SLOTS:
             pipe.closeWrite();
         });
         QByteArray data;
-        const bool ok = DataControlPipe::read(pipe.readEnd, data) == DataControlPipe::ReadResult::Complete;
+        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited) == DataControlPipe::ReadResult::Complete;
         writer.join();
         QVERIFY(ok);
         QCOMPARE(data, QByteArray(100, 'a') + QByteArray(100, 'b') + QByteArray(100, 'c') + QByteArray(100, 'd'));
@@ -199,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(writeAll(pipe.writeEnd, "partial"));
         QTest::ignoreMessage(QtWarningMsg, "DataControlOffer: timeout reading from pipe");
         QByteArray data;
-        QCOMPARE(DataControlPipe::read(pipe.readEnd, data), DataControlPipe::ReadResult::Silent);
+        QCOMPARE(DataControlPipe::read(pipe.readEnd, data, unlimited), DataControlPipe::ReadResult::Silent);
     }
 
     // The warnings belong to the library's category, so that logging rules
@@ -211,7 +214,7 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("solvane.warning=false"));
         MessageRecorder recorder;
         QByteArray data;
-        const DataControlPipe::ReadResult result = DataControlPipe::read(pipe.readEnd, data);
+        const DataControlPipe::ReadResult result = DataControlPipe::read(pipe.readEnd, data, unlimited);
         QLoggingCategory::setFilterRules(QString());
         QCOMPARE(result, DataControlPipe::ReadResult::Silent);
         QCOMPARE(recorder.messages(), QStringList());
@@ -224,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(fd >= 0);
         QTest::ignoreMessage(QtWarningMsg, "DataControlOffer: read() failed: Is a directory");
         QByteArray data;
-        QCOMPARE(DataControlPipe::read(fd, data), DataControlPipe::ReadResult::Failed);
+        QCOMPARE(DataControlPipe::read(fd, data, unlimited), DataControlPipe::ReadResult::Failed);
         close(fd);
     }
 
@@ -243,7 +246,7 @@ private Q_SLOTS:
             pipe.closeWrite();
         });
         QByteArray data;
-        const bool ok = DataControlPipe::read(pipe.readEnd, data) == DataControlPipe::ReadResult::Complete;
+        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited) == DataControlPipe::ReadResult::Complete;
         writer.join();
         QCOMPARE(s_signals.load(), 1);
         QVERIFY(ok);

@@ -31,6 +31,7 @@ void MessageRecorder::handler(QtMsgType type, const QMessageLogContext &context,
     if (s_current) {
         s_current->m_messages.append(message);
         s_current->m_types.append(type);
+        s_current->m_categories.append(QString::fromLatin1(context.category ? context.category : ""));
         if (s_current->m_previous) {
             s_current->m_previous(type, context, message);
         }

@@ -17,12 +17,15 @@ public:
     // How many recorded messages of type equal text.
     int count(QtMsgType type, const QString &text) const;
     QStringList messages() const { return m_messages; }
+    // The logging category of each recorded message, in the same order.
+    QStringList categories() const { return m_categories; }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
     QtMessageHandler m_previous;
     QStringList m_messages;
+    QStringList m_categories;
     QList<QtMsgType> m_types;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -16,9 +17,51 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <QtEndian>
+
+#include <limits>
 #include <memory>
 
 namespace {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &payload)
+{
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(payload.size()), length.data());
+    const QByteArray typed = QByteArray(type) + payload;
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(typed), crc.data());
+    return length + typed + crc;
+}
+
+// A well-formed PNG whose header announces width x height RGBA pixels, with
+// image data for a single row: small, but a decoder that trusts the header
+// allocates the whole image first.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // bits per channel
+    header[9] = 6; // RGBA
+    // qCompress puts the uncompressed size before the zlib stream.
+    const QByteArray row = QByteArray(1, '\0') + QByteArray(4 * int(qMin(width, 4096u)), '\x7f');
+    const QByteArray zlib = qCompress(row).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
+        pngChunk("IEND", QByteArray());
+}
 
 QStringList modeArguments(QClipboard::Mode mode)
 {
@@ -205,6 +248,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize);
         PeerProcess::stop(m_copier);
         m_changed.reset();
     }
@@ -602,6 +646,152 @@ private Q_SLOTS:
         QCOMPARE(sha256(data), sha256(expected));
         // The application goes on: the clipboard still answers.
         QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), mime);
+        PeerProcess::stop(peer);
+    }
+
+    void maximumReadSizeIsClamped_data()
+    {
+        QTest::addColumn<qint64>("set");
+        QTest::addColumn<qint64>("expected");
+        const qint64 largest = VelSystemClipboard::largestMaximumReadSize;
+        QTest::newRow("negative") << qint64(-1) << qint64(0);
+        QTest::newRow("zero") << qint64(0) << qint64(0);
+        QTest::newRow("one byte") << qint64(1) << qint64(1);
+        QTest::newRow("the largest") << largest << largest;
+        QTest::newRow("past the largest") << largest + 1 << largest;
+        QTest::newRow("the largest qint64") << std::numeric_limits<qint64>::max() << largest;
+    }
+
+    void maximumReadSizeIsClamped()
+    {
+        QFETCH(qint64, set);
+        QFETCH(qint64, expected);
+        QCOMPARE(m_clipboard->maximumReadSize(), VelSystemClipboard::defaultMaximumReadSize);
+        QVERIFY(VelSystemClipboard::defaultMaximumReadSize > qint64(64) * 1024 * 1024);
+        QVERIFY(VelSystemClipboard::defaultMaximumReadSize < VelSystemClipboard::largestMaximumReadSize);
+        m_clipboard->setMaximumReadSize(set);
+        QCOMPARE(m_clipboard->maximumReadSize(), expected);
+    }
+
+    // No owner can make a read take more than the limit: past it the read
+    // fails with one warning and gives nothing, and the clipboard goes on.
+    void readSizeLimit_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<int>("contentSize");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("fits");
+        const int mib = 1024 * 1024;
+        QTest::newRow("writes for ever") << QStringLiteral("endless") << 64 * 1024 << qint64(4 * mib) << false;
+        QTest::newRow("one byte over") << QStringLiteral("serve") << 4 * mib + 1 << qint64(4 * mib) << false;
+        QTest::newRow("exactly the limit") << QStringLiteral("serve") << 4 * mib << qint64(4 * mib) << true;
+        QTest::newRow("nothing allowed") << QStringLiteral("serve") << 1 << qint64(0) << false;
+        QTest::newRow("nothing allowed, nothing sent") << QStringLiteral("serve") << 0 << qint64(0) << true;
+    }
+
+    void readSizeLimit()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(int, contentSize);
+        QFETCH(qint64, limit);
+        QFETCH(bool, fits);
+
+        const QString type = QStringLiteral("application/x-solvane-test");
+        const QByteArray content = randomBytes(contentSize);
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {type}, content, behaviour);
+        QVERIFY(peer);
+        const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(mime);
+        m_clipboard->setMaximumReadSize(limit);
+
+        MessageRecorder recorder;
+        const QByteArray data = mime->data(type);
+        if (fits) {
+            QCOMPARE(recorder.messages(), QStringList());
+            QCOMPARE(sha256(data), sha256(content));
+        } else {
+            QCOMPARE(data, QByteArray());
+            const QString warning = QStringLiteral("DataControlOffer: the owner sent more than %1 bytes").arg(limit);
+            QCOMPARE(recorder.messages(), QStringList {warning});
+            QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
+        }
+        // Another read asks the owner again: a limit is not the owner's
+        // fault, and the application may have raised it.
+        m_clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize);
+        if (behaviour == QLatin1String("serve")) {
+            QCOMPARE(sha256(mime->data(type)), sha256(content));
+        }
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), mime);
+        PeerProcess::stop(peer);
+        QVERIFY(copyForeign(QClipboard::Clipboard, "after the limit"));
+        QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QStringLiteral("after the limit"));
+    }
+
+    // An image whose header announces too many pixels is refused from the
+    // header, before anything is allocated for it or decoded.
+    void hugeImageRefused_data()
+    {
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        QTest::newRow("16384 square") << 16384u << 16384u;
+        QTest::newRow("a row over the limit") << 8192u << 8193u;
+        QTest::newRow("wide") << 70000u << 1000u;
+    }
+
+    void hugeImageRefused()
+    {
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        const QByteArray png = pngClaiming(width, height);
+        QVERIFY(png.size() < 64 * 1024);
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {QStringLiteral("image/png")}, png);
+        QVERIFY(peer);
+        const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(mime);
+        QVERIFY(mime->hasImage());
+
+        MessageRecorder recorder;
+        const QVariant image = mime->imageData();
+        QVERIFY(!image.isValid());
+        QCOMPARE(recorder.messages(),
+                 QStringList {
+                     QStringLiteral("DataControlOffer: refusing an image of %1 x %2 pixels").arg(width).arg(height)});
+        QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
+        // The bytes themselves are still there for whoever wants them.
+        QCOMPARE(mime->data(QStringLiteral("image/png")), png);
+        PeerProcess::stop(peer);
+    }
+
+    // An owner that keeps writing, a byte at a time just inside the silence
+    // limit, no longer holds the read for as long as it likes: the read ends
+    // by its deadline, and the offer is not asked again.
+    void slowOwnerEndsByDeadline()
+    {
+        const QString type = QStringLiteral("application/x-solvane-test");
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {type}, QByteArray("twelve bytes"), QStringLiteral("trickle"));
+        QVERIFY(peer);
+        const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(mime);
+
+        MessageRecorder recorder;
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray data = mime->data(type);
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(data, QByteArray());
+        QCOMPARE(recorder.messages(),
+                 QStringList {QStringLiteral("DataControlOffer: the owner did not finish within 5000 ms")});
+        QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
+        // A bound on behaviour, with a wide margin: the owner would take 11 s.
+        QVERIFY2(elapsed >= 4900 && elapsed < 8000, QByteArray::number(elapsed).constData());
+
+        QCOMPARE(mime->data(type), QByteArray());
+        QCOMPARE(recorder.messages().size(), 1);
+        QTRY_VERIFY(peer->canReadLine());
+        QCOMPARE(peer->readLine(), QByteArray("send application/x-solvane-test\n"));
+        PeerProcess::settle();
+        QVERIFY(!peer->canReadLine());
         PeerProcess::stop(peer);
     }
 

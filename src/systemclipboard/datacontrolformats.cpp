@@ -1,5 +1,8 @@
 #include "datacontrolformats_p.h"
 
+#include "solvane_debug_p.h"
+
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -104,10 +107,29 @@ QString DataControlFormats::requestedType(const QStringList &receivedFormats, co
     return QString();
 }
 
+bool DataControlFormats::imageSizeAllowed(const QSize &size)
+{
+    return !size.isEmpty() && qint64(size.width()) * size.height() <= maximumImagePixels;
+}
+
 QVariant DataControlFormats::convertReceived(const QString &mimeType, const QString &requested, const QByteArray &data)
 {
     if (mimeType == qtImage()) {
-        const QImage image = QImage::fromData(data, imageFormatName(requested).constData());
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, imageFormatName(requested));
+        // The size comes from the header alone. A small file can announce an
+        // image of gigabytes, which the decoder would allocate and fill
+        // first; refuse it unread. A codec that cannot tell the size up
+        // front is left to fail or succeed on its own.
+        const QSize size = reader.size();
+        if (size.isValid() && !imageSizeAllowed(size)) {
+            qCWarning(SOLVANE_LOG, "DataControlOffer: refusing an image of %d x %d pixels", size.width(),
+                      size.height());
+            return QVariant();
+        }
+        const QImage image = reader.read();
         if (!image.isNull()) {
             return image;
         }

@@ -2,6 +2,7 @@
 #define DATACONTROLFORMATS_P_H
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,7 +25,14 @@ bool hasFormat(const QStringList &receivedFormats, const QString &mimeType);
 // The type to request from the owner when mimeType is read, or an empty
 // string when it cannot be read from an offer of that list.
 QString requestedType(const QStringList &receivedFormats, const QString &mimeType);
-// The value for the reader of mimeType, from the bytes received as requested.
+// The most pixels a received image may announce: 8192 x 8192, 256 MiB once
+// decoded at four bytes a pixel.
+constexpr qint64 maximumImagePixels = qint64(8192) * 8192;
+// Whether an image of that size is decoded (false for an empty size).
+bool imageSizeAllowed(const QSize &size);
+// The value for the reader of mimeType, from the bytes received as requested:
+// an image decoded from them (none when its header announces a size
+// imageSizeAllowed() refuses), or the bytes.
 QVariant convertReceived(const QString &mimeType, const QString &requested, const QByteArray &data);
 
 // The types own content is offered as: its own formats, the explicit-charset

@@ -2,6 +2,7 @@
 
 #include "datacontrolformats_p.h"
 #include "datacontrolpipe_p.h"
+#include "velsystemclipboard.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -122,9 +123,12 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
     wl_display_flush(m_display);
 
     QByteArray data;
-    const DataControlPipe::ReadResult result = DataControlPipe::read(pipeFds[0], data);
+    const qint64 maximumSize = maximumReadSize ? maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize;
+    const DataControlPipe::ReadResult result = DataControlPipe::read(pipeFds[0], data, maximumSize);
     close(pipeFds[0]);
-    if (result == DataControlPipe::ReadResult::Silent) {
+    // A silent or overdue owner has cost its time once. Content over the
+    // limit is not the owner's fault, and a later read may allow more.
+    if (result == DataControlPipe::ReadResult::Silent || result == DataControlPipe::ReadResult::Overdue) {
         m_silent = true;
     }
     if (result != DataControlPipe::ReadResult::Complete) {
@@ -247,7 +251,9 @@ void DataControlDevice::setQueue(wl_event_queue *queue)
 void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
 {
     auto *self = static_cast<DataControlDevice *>(data);
-    self->m_announced.insert(offer, std::make_shared<DataControlOffer>(self->m_display, offer));
+    auto announced = std::make_shared<DataControlOffer>(self->m_display, offer);
+    announced->maximumReadSize = self->maximumReadSize;
+    self->m_announced.insert(offer, std::move(announced));
 }
 
 void DataControlDevice::handleSelection(void *data, wl_proxy *, wl_proxy *offer)

@@ -49,6 +49,9 @@ public:
 
     wl_proxy *proxy() const { return m_offer; }
 
+    // The most bytes one read takes; the library's default when unset.
+    std::function<qint64()> maximumReadSize;
+
     bool hasFormat(const QString &mimeType) const override;
     QStringList formats() const override;
 
@@ -62,8 +65,8 @@ private:
     wl_display *m_display;
     wl_proxy *m_offer;
     QStringList m_receivedFormats;
-    // An owner that kept silent once is not asked again: every further read
-    // would cost another timeout.
+    // An owner that kept silent once, or missed the deadline, is not asked
+    // again: every further read would cost another timeout.
     mutable bool m_silent = false;
 };
 
@@ -116,6 +119,8 @@ public:
     std::function<void(QClipboard::Mode, std::shared_ptr<DataControlOffer>)> onSelection;
     // The device is no longer valid.
     std::function<void()> onFinished;
+    // Handed to every offer the device announces.
+    std::function<qint64()> maximumReadSize;
 
 private:
     static void handleDataOffer(void *data, wl_proxy *device, wl_proxy *offer);

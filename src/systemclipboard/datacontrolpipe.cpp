@@ -2,6 +2,8 @@
 
 #include "solvane_debug_p.h"
 
+#include <QDeadlineTimer>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -39,7 +41,7 @@ private:
 
 } // namespace
 
-DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data)
+DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint64 maximumSize)
 {
     // Non-blocking, read in large chunks, and poll only when the pipe is
     // empty: a poll before every chunk halves the throughput. The buffer is
@@ -51,10 +53,31 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data)
     }
     constexpr size_t chunkSize = size_t(64) * 1024;
     char buffer[chunkSize];
+    // The silence limit restarts with every byte; the deadline does not, so a
+    // writer that trickles cannot hold the reader for as long as it likes.
+    const QDeadlineTimer deadline(readDeadlineMs);
+    const auto fail = [&data](ReadResult result) {
+        data.clear();
+        return result;
+    };
+    const auto overdue = [&fail] {
+        qCWarning(SOLVANE_LOG, "DataControlOffer: the owner did not finish within %d ms", readDeadlineMs);
+        return fail(ReadResult::Overdue);
+    };
 
     while (true) {
+        if (deadline.hasExpired()) {
+            return overdue();
+        }
         const ssize_t n = ::read(fd, buffer, chunkSize);
         if (n > 0) {
+            // Checked before the array grows: past the limit nothing more is
+            // allocated, and growing a QByteArray past its maximum would throw.
+            if (n > maximumSize - data.size()) {
+                qCWarning(SOLVANE_LOG, "DataControlOffer: the owner sent more than %lld bytes",
+                          static_cast<long long>(maximumSize));
+                return fail(ReadResult::TooLarge);
+            }
             data.append(buffer, static_cast<int>(n));
             continue;
         }
@@ -66,23 +89,28 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data)
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             qCWarning(SOLVANE_LOG, "DataControlOffer: read() failed: %s", strerror(errno));
-            return ReadResult::Failed;
+            return fail(ReadResult::Failed);
         }
 
+        const qint64 remaining = deadline.remainingTime();
+        const bool deadlineFirst = remaining < silenceMs;
         pollfd pfd;
         pfd.fd = fd;
         pfd.events = POLLIN;
-        const int ready = poll(&pfd, 1, silenceMs);
+        const int ready = poll(&pfd, 1, deadlineFirst ? static_cast<int>(remaining) : silenceMs);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             qCWarning(SOLVANE_LOG, "DataControlOffer: poll() failed: %s", strerror(errno));
-            return ReadResult::Failed;
+            return fail(ReadResult::Failed);
         }
         if (ready == 0) {
+            if (deadlineFirst) {
+                return overdue();
+            }
             qCWarning(SOLVANE_LOG, "DataControlOffer: timeout reading from pipe");
-            return ReadResult::Silent;
+            return fail(ReadResult::Silent);
         }
         // Data, the writer's end closed, or an error the next read reports.
     }

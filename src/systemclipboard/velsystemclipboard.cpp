@@ -8,7 +8,31 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-VelSystemClipboard::VelSystemClipboard(QObject *parent) : QObject(parent) { }
+#include <algorithm>
+
+class VelSystemClipboardPrivate
+{
+public:
+    qint64 m_maximumReadSize = VelSystemClipboard::defaultMaximumReadSize;
+};
+
+VelSystemClipboard::VelSystemClipboard(QObject *parent)
+    : QObject(parent), d(std::make_unique<VelSystemClipboardPrivate>())
+{ }
+
+VelSystemClipboard::~VelSystemClipboard() = default;
+
+qint64 VelSystemClipboard::maximumReadSize() const
+{
+    return d->m_maximumReadSize;
+}
+
+void VelSystemClipboard::setMaximumReadSize(qint64 bytes)
+{
+    // A QByteArray holds a little less than 2 GiB on Qt 5; past that, growing
+    // it would throw instead of failing the read.
+    d->m_maximumReadSize = std::clamp(bytes, qint64(0), largestMaximumReadSize);
+}
 
 VelSystemClipboard *VelSystemClipboard::instance()
 {

@@ -6,7 +6,10 @@
 #include <QClipboard>
 #include <QObject>
 
+#include <memory>
+
 class QMimeData;
+class VelSystemClipboardPrivate;
 
 /**
  * @class VelSystemClipboard velsystemclipboard.h VelSystemClipboard
@@ -33,6 +36,14 @@ class QMimeData;
  *     });
  * }
  * @endcode
+ *
+ * Reads of foreign content under Wayland are bounded, so that no other
+ * client can exhaust the application's memory or hold its GUI thread: a
+ * read fails (the data is empty, with a warning in the "solvane" logging
+ * category) when the owner sends more than maximumReadSize() bytes, keeps
+ * silent for a second, or has not finished within five seconds; and an
+ * image whose header announces more than 64 million pixels (8192 × 8192)
+ * is refused before it is decoded.
  */
 class SOLVANE_EXPORT VelSystemClipboard : public QObject
 {
@@ -72,6 +83,25 @@ public:
     /** The text of mimeData(@p mode); empty when there is no content. */
     QString text(QClipboard::Mode mode) const;
 
+    /** The default of maximumReadSize(): 512 MiB. */
+    static constexpr qint64 defaultMaximumReadSize = qint64(512) * 1024 * 1024;
+    /** The largest value maximumReadSize() takes: 2 GiB less 4 KiB. */
+    static constexpr qint64 largestMaximumReadSize = (qint64(2) << 30) - 4096;
+
+    /**
+     * The most bytes one read of foreign content takes from its owner; a
+     * read of more fails, with a warning, and gives no data. Applies to the
+     * reads through mimeData() under Wayland; the toolkit clipboard has
+     * limits of its own. defaultMaximumReadSize until changed.
+     */
+    qint64 maximumReadSize() const;
+    /**
+     * Sets maximumReadSize() to @p bytes, clamped to 0 (every non-empty read
+     * fails) .. largestMaximumReadSize. Applies to the reads that start
+     * afterwards.
+     */
+    void setMaximumReadSize(qint64 bytes);
+
 Q_SIGNALS:
     /** The content of @p mode changed. */
     void changed(QClipboard::Mode mode);
@@ -79,9 +109,11 @@ Q_SIGNALS:
 protected:
     /** For the backends: a clipboard object owned by @p parent. */
     explicit VelSystemClipboard(QObject *parent);
+    ~VelSystemClipboard() override;
 
 private:
     Q_DISABLE_COPY(VelSystemClipboard)
+    std::unique_ptr<VelSystemClipboardPrivate> d;
 };
 
 #endif

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 #include <wayland-client.h>
 
@@ -140,6 +141,9 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
         };
         m_device->onFinished = [this] {
             dataControlLost();
+        };
+        m_device->maximumReadSize = [self = QPointer<WaylandClipboard>(this)] {
+            return self ? self->maximumReadSize() : defaultMaximumReadSize;
         };
         globals.onManagerRemoved = [this] {
             dataControlLost();
