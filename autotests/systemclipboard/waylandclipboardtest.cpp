@@ -3,6 +3,7 @@
 // process exists, so every exchange runs without keyboard focus.
 #include "messagerecorder.h"
 #include "peerprocess.h"
+#include "solvane_qtcompat_p.h"
 #include "waylandclipboard_p.h"
 
 #include <QBuffer>
@@ -23,6 +24,20 @@
 #include <memory>
 
 namespace {
+
+// Own content that counts how often each type of it is asked for.
+class CountingMimeData : public QMimeData
+{
+public:
+    mutable QHash<QString, int> calls;
+
+protected:
+    QVariant retrieveData(const QString &mimeType, SolvaneQt::MimeDataType type) const override
+    {
+        ++calls[mimeType];
+        return QMimeData::retrieveData(mimeType, type);
+    }
+};
 
 quint32 crc32(const QByteArray &bytes)
 {
@@ -360,6 +375,32 @@ private Q_SLOTS:
         }
         const QImage received = QImage::fromData(bytes, expectPng ? "PNG" : nullptr);
         QCOMPARE(received.convertToFormat(QImage::Format_ARGB32), image);
+    }
+
+    // Each encoding of own content is made once, whoever asks and however
+    // often: every reader after the first gets the same bytes.
+    void ownContentEncodedOnce()
+    {
+        const QImage image = testImage();
+        auto *mime = new CountingMimeData;
+        mime->setText(QStringLiteral("encoded once"));
+        mime->setImageData(image);
+        setOwn(mime, QClipboard::Clipboard);
+        mime->calls.clear();
+
+        for (int reader = 0; reader < 3; ++reader) {
+            QCOMPARE(paste(QClipboard::Clipboard, QStringLiteral("text/plain;charset=utf-8")),
+                     QByteArray("encoded once"));
+            QCOMPARE(paste(QClipboard::Clipboard, QStringLiteral("text/plain")), QByteArray("encoded once"));
+            const QByteArray png = paste(QClipboard::Clipboard, QStringLiteral("image/png"));
+            QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32), image);
+            const QByteArray bmp = paste(QClipboard::Clipboard, QStringLiteral("image/bmp"));
+            QCOMPARE(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_ARGB32), image);
+        }
+        // Both text types are served from the text; the image is encoded
+        // once per format.
+        QCOMPARE(mime->calls.value(QStringLiteral("text/plain")), 1);
+        QCOMPARE(mime->calls.value(QStringLiteral("application/x-qt-image")), 2);
     }
 
     void imageWithTextServesBoth()

@@ -158,29 +158,42 @@ DataControlSource::~DataControlSource()
     destroyProxy(m_source, SourceDestroy);
 }
 
-QByteArray DataControlSource::bytesFor(const QString &mimeType) const
+QByteArray OwnContent::bytesFor(const QString &requested)
 {
     // The toolkit may have deleted content it was handed meanwhile.
-    const QMimeData *mime = m_content->data;
+    const QMimeData *mime = data;
     if (!mime) {
+        m_encoded.clear();
         return QByteArray();
     }
-    const DataControlFormats::Served served = DataControlFormats::served(mime->formats(), mime->hasImage(), mimeType);
-    if (served.kind == DataControlFormats::Served::Data) {
-        return mime->data(served.type);
+    // Encoding is the costly part of serving (a large image takes longer to
+    // encode than to write), and every reader of the same content gets the
+    // same bytes: make them once. Own content is not to be changed once set.
+    const DataControlFormats::Served served = DataControlFormats::served(mime->formats(), mime->hasImage(), requested);
+    const QString key = served.kind == DataControlFormats::Served::Data
+        ? QLatin1String("data:") + served.type
+        : QLatin1String("image:") + QString::fromLatin1(served.imageFormat);
+    const auto cached = m_encoded.constFind(key);
+    if (cached != m_encoded.constEnd()) {
+        return *cached;
     }
     QByteArray bytes;
-    const QImage image = qvariant_cast<QImage>(mime->imageData());
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, served.imageFormat.constData());
+    if (served.kind == DataControlFormats::Served::Data) {
+        bytes = mime->data(served.type);
+    } else {
+        const QImage image = qvariant_cast<QImage>(mime->imageData());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, served.imageFormat.constData());
+    }
+    m_encoded.insert(key, bytes);
     return bytes;
 }
 
 void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType, int32_t fd)
 {
     auto *self = static_cast<DataControlSource *>(data);
-    DataControlPipe::write(fd, self->bytesFor(QString::fromUtf8(mimeType)));
+    DataControlPipe::write(fd, self->m_content->bytesFor(QString::fromUtf8(mimeType)));
     close(fd);
 }
 

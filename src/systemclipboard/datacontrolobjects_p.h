@@ -33,8 +33,17 @@ struct OwnContent
     OwnContent(const OwnContent &) = delete;
     OwnContent &operator=(const OwnContent &) = delete;
 
+    // The bytes served for request, encoded on the first request of each
+    // kind and kept for every later one; empty once data is gone.
+    QByteArray bytesFor(const QString &requested);
+
     QPointer<QMimeData> data;
     bool toolkitOwns = false;
+
+private:
+    // By what is served (a type of the content, or an image format), so
+    // requests answered alike share one entry.
+    QHash<QString, QByteArray> m_encoded;
 };
 
 // Foreign content the compositor announced, read on demand through a pipe
@@ -90,7 +99,6 @@ public:
 private:
     static void handleSend(void *data, wl_proxy *source, const char *mimeType, int32_t fd);
     static void handleCancelled(void *data, wl_proxy *source);
-    QByteArray bytesFor(const QString &mimeType) const;
 
     wl_proxy *m_source;
     std::shared_ptr<OwnContent> m_content;
