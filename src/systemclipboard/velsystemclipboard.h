@@ -57,7 +57,7 @@ public:
     static VelSystemClipboard *instance();
 
     /** The application object destroys the clipboard object with itself. */
-    ~VelSystemClipboard() override = default;
+    ~VelSystemClipboard() override;
 
     /**
      * Makes @p mime the content of @p mode. The clipboard takes ownership of
@@ -109,7 +109,6 @@ Q_SIGNALS:
 protected:
     /** For the backends: a clipboard object owned by @p parent. */
     explicit VelSystemClipboard(QObject *parent);
-    ~VelSystemClipboard() override;
 
 private:
     Q_DISABLE_COPY(VelSystemClipboard)
