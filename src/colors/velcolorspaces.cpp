@@ -53,7 +53,9 @@ qreal VelHCY::lumag(qreal r, qreal g, qreal b)
 
 VelHCY::VelHCY(qreal h_, qreal c_, qreal y_, qreal a_) : h(h_), c(c_), y(y_), a(a_) { }
 
-void VelHCY::linearise(const ColorChannels &channels, qreal *r, qreal *g, qreal *b)
+// Always inlined: it is most of a luma, and a conversion pays a call for it
+// otherwise.
+Q_ALWAYS_INLINE void VelHCY::linearise(const ColorChannels &channels, qreal *r, qreal *g, qreal *b)
 {
     if (!channels.is16Bit()) {
         *r = gamma(channels.red());

@@ -14,42 +14,18 @@ static qreal libmPow(qreal x, qreal y)
     return std::pow(argument, y);
 }
 
-namespace {
-
-struct ByteGamma
+void TableDetail::fillByteGamma(qreal *values)
 {
-    ByteGamma()
-    {
-        for (int v = 0; v < 256; ++v) {
-            values[v] = libmPow((v * 257) / 65535.0, gammaExponent);
-        }
+    for (int v = 0; v < 256; ++v) {
+        values[v] = libmPow((v * 257) / 65535.0, gammaExponent);
     }
-    qreal values[256];
-};
-
-struct TintMix
-{
-    TintMix()
-    {
-        for (int k = 0; k < tintParameterCount; ++k) {
-            values[k] = libmPow(k / double(tintParameterCount), tintMixExponent);
-        }
-    }
-    qreal values[tintParameterCount];
-};
-
-} // namespace
-
-const qreal *byteGammaTable()
-{
-    static const ByteGamma table;
-    return table.values;
 }
 
-const qreal *tintMixTable()
+void TableDetail::fillTintMix(qreal *values)
 {
-    static const TintMix table;
-    return table.values;
+    for (int k = 0; k < tintParameterCount; ++k) {
+        values[k] = libmPow(k / double(tintParameterCount), tintMixExponent);
+    }
 }
 
 } // namespace VelColorSpaces

@@ -26,8 +26,37 @@ constexpr int tintParameterCount = 1 << tintSearchSteps;
  * k = 0..tintParameterCount - 1: the mixing amount of every parameter the tint
  * search tries.
  */
-const qreal *byteGammaTable();
-const qreal *tintMixTable();
+namespace TableDetail {
+// Fill the tables; called once each, by the first use.
+void fillByteGamma(qreal *values);
+void fillTintMix(qreal *values);
+
+struct ByteGamma
+{
+    ByteGamma() { fillByteGamma(values); }
+    qreal values[256];
+};
+
+struct TintMix
+{
+    TintMix() { fillTintMix(values); }
+    qreal values[tintParameterCount];
+};
+} // namespace TableDetail
+
+// Inline, so that a colour conversion pays one test of the static's guard and
+// no call for its table.
+inline const qreal *byteGammaTable()
+{
+    static const TableDetail::ByteGamma table;
+    return table.values;
+}
+
+inline const qreal *tintMixTable()
+{
+    static const TableDetail::TintMix table;
+    return table.values;
+}
 
 } // namespace VelColorSpaces
 

@@ -28,21 +28,50 @@ static qreal contrastRatioForLuma(qreal y1, qreal y2)
     return (y2 + 0.05) / (y1 + 0.05);
 }
 
+namespace {
+
+// The two colours of a mix premultiplied by their alphas, with the
+// differences the mix scales by the bias. None of it depends on the bias, so
+// tint's trials share one. Each value is the very double the plain formula
+// a + (b - a) * bias computes on its way.
+struct MixOperands
+{
+    MixOperands(const ColorChannels &c1, const ColorChannels &c2)
+        : a1(c1.alpha()),
+          alphaStep(c2.alpha() - a1),
+          r1(c1.red() * a1),
+          g1(c1.green() * a1),
+          b1(c1.blue() * a1),
+          redStep(c2.red() * c2.alpha() - r1),
+          greenStep(c2.green() * c2.alpha() - g1),
+          blueStep(c2.blue() * c2.alpha() - b1)
+    { }
+
+    qreal a1;
+    qreal alphaStep;
+    qreal r1;
+    qreal g1;
+    qreal b1;
+    qreal redStep;
+    qreal greenStep;
+    qreal blueStep;
+};
+
+} // namespace
+
 // The premultiplied mix of mix() past its early returns, so for a bias
 // strictly between 0 and 1.
-static BuiltColor mixChannels(const ColorChannels &c1, const ColorChannels &c2, qreal bias)
+static BuiltColor mixChannels(const MixOperands &m, qreal bias)
 {
-    const qreal a1 = c1.alpha();
-    const qreal a2 = c2.alpha();
-    const qreal a = mixQreal(a1, a2, bias);
+    const qreal a = m.a1 + m.alphaStep * bias;
     if (a <= 0.0) {
         return BuiltColor(QColor(Qt::transparent));
     }
 
     // Premultiplied mixing, so that a nearly transparent colour hardly counts.
     // The clamp turns a NaN into 0.
-    const auto channel = [bias, a](qreal v1, qreal alpha1, qreal v2, qreal alpha2) {
-        qreal v = mixQreal(v1 * alpha1, v2 * alpha2, bias);
+    const auto channel = [bias, a](qreal premultiplied1, qreal step) {
+        qreal v = premultiplied1 + step * bias;
         if (1.0 < v) {
             v = 1.0;
         }
@@ -52,18 +81,17 @@ static BuiltColor mixChannels(const ColorChannels &c1, const ColorChannels &c2, 
         // v / 1.0 is v itself: opaque mixes skip the division.
         return a == 1.0 ? v : v / a;
     };
-    return BuiltColor(channel(c1.red(), a1, c2.red(), a2), channel(c1.green(), a1, c2.green(), a2),
-                      channel(c1.blue(), a1, c2.blue(), a2), a);
+    return BuiltColor(channel(m.r1, m.redStep), channel(m.g1, m.greenStep), channel(m.b1, m.blueStep), a);
 }
 
 // One trial of the tint search: the RGB mix towards color, with its luma
 // pulled back towards the base's so that the contrast grows smoothly with
 // the parameter k / tintParameterCount.
-static BuiltColor tintTrial(const ColorChannels &base, qreal baseLuma, const ColorChannels &color, int k)
+static BuiltColor tintTrial(const MixOperands &towardsColor, qreal baseLuma, int k)
 {
     // Every table entry lies strictly between 0 and 1 for k >= 1, where mix()
     // would take none of its early returns.
-    VelHCY result(mixChannels(base, color, VelColorSpaces::tintMixTable()[k]).channels());
+    VelHCY result(mixChannels(towardsColor, VelColorSpaces::tintMixTable()[k]).channels());
     result.y = mixQreal(baseLuma, result.y, k / double(VelColorSpaces::tintParameterCount));
     return result.builtColor();
 }
@@ -156,10 +184,16 @@ QColor VelColorUtils::tint(const QColor &base, const QColor &color, qreal amount
     // so k / tintParameterCount is exactly 0.5 * (lower + upper) as doubles.
     int upper = VelColorSpaces::tintParameterCount;
     int lower = 0;
-    BuiltColor result {QColor()};
-    for (int i = VelColorSpaces::tintSearchSteps; i; --i) {
+    const MixOperands towardsColor(baseChannels, colorChannels);
+    for (int i = VelColorSpaces::tintSearchSteps;; --i) {
         const int k = (lower + upper) / 2;
-        result = tintTrial(baseChannels, baseLuma, colorChannels, k);
+        const BuiltColor result = tintTrial(towardsColor, baseLuma, k);
+        if (i == 1) {
+            // The last trial, not a colour recomputed from the final bounds.
+            // Its contrast would only move bounds that are no longer used,
+            // so its luma is not computed.
+            return result.toQColor();
+        }
         const qreal ra = contrastRatioForLuma(baseLuma, VelHCY::luma(result.channels()));
         if (ra > rg) {
             upper = k;
@@ -167,8 +201,6 @@ QColor VelColorUtils::tint(const QColor &base, const QColor &color, qreal amount
             lower = k;
         }
     }
-    // The last trial, not a colour recomputed from the final bounds.
-    return result.toQColor();
 }
 
 QColor VelColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias)
@@ -183,7 +215,8 @@ QColor VelColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias)
         return c1;
     }
 
-    return mixChannels(VelColorSpaces::readChannels(c1), VelColorSpaces::readChannels(c2), bias).toQColor();
+    return mixChannels(MixOperands(VelColorSpaces::readChannels(c1), VelColorSpaces::readChannels(c2)), bias)
+        .toQColor();
 }
 
 QColor VelColorUtils::overlayColors(const QColor &base, const QColor &paint, QPainter::CompositionMode comp)
