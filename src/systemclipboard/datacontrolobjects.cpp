@@ -266,7 +266,7 @@ void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
     auto *self = static_cast<DataControlDevice *>(data);
     auto announced = std::make_shared<DataControlOffer>(self->m_display, offer);
     announced->maximumReadSize = self->maximumReadSize;
-    self->m_announced.insert(offer, std::move(announced));
+    self->m_announced.insert(offer, announced);
 }
 
 void DataControlDevice::handleSelection(void *data, wl_proxy *, wl_proxy *offer)
