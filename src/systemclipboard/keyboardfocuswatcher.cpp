@@ -1,29 +1,16 @@
 #include "keyboardfocuswatcher_p.h"
 
+#include "seatkeyboard_p.h"
+
 #include <wayland-client.h>
 
 #include <unistd.h>
 
-namespace {
-// The keyboard capability bit of wl_seat.capabilities.
-constexpr uint32_t seatCapabilityKeyboard = 2;
-} // namespace
-
-class FocusKeyboard : public QtWayland::wl_keyboard
+class FocusKeyboard : public SeatKeyboard
 {
 public:
-    FocusKeyboard(struct ::wl_keyboard *keyboard, KeyboardFocusWatcher &seat)
-        : QtWayland::wl_keyboard(keyboard), m_seat(seat)
-    { }
+    FocusKeyboard(struct ::wl_keyboard *keyboard, KeyboardFocusWatcher &seat) : SeatKeyboard(keyboard), m_seat(seat) { }
     Q_DISABLE_COPY(FocusKeyboard)
-    ~FocusKeyboard() override
-    {
-        if (wl_keyboard_get_version(object()) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
-            release();
-        } else {
-            wl_keyboard_destroy(object());
-        }
-    }
 
 protected:
     void keyboard_keymap(uint32_t format, int32_t fd, uint32_t size) override
@@ -78,7 +65,7 @@ void KeyboardFocusWatcher::setQueue(wl_event_queue *queue)
 
 void KeyboardFocusWatcher::seat_capabilities(uint32_t capabilities)
 {
-    if (capabilities & seatCapabilityKeyboard) {
+    if (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
         if (!m_keyboard) {
             m_keyboard = std::make_unique<FocusKeyboard>(get_keyboard(), *this);
         }

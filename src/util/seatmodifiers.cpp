@@ -1,5 +1,7 @@
 #include "seatmodifiers_p.h"
 
+#include "seatkeyboard_p.h"
+
 #include "solvane_debug_p.h"
 #include "waylandproxyguard_p.h"
 
@@ -72,21 +74,11 @@ uint32_t modifierMask(xkb_keymap *keymap, const char *name)
 } // namespace
 
 // The seat's keyboard object of this client.
-class SeatModifierKeyboard : public QtWayland::wl_keyboard
+class SeatModifierKeyboard : public SeatKeyboard
 {
 public:
-    SeatModifierKeyboard(struct ::wl_keyboard *keyboard, SeatModifiers &seat)
-        : QtWayland::wl_keyboard(keyboard), m_seat(seat)
-    { }
+    SeatModifierKeyboard(struct ::wl_keyboard *keyboard, SeatModifiers &seat) : SeatKeyboard(keyboard), m_seat(seat) { }
     Q_DISABLE_COPY(SeatModifierKeyboard)
-    ~SeatModifierKeyboard() override
-    {
-        if (wl_keyboard_get_version(object()) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
-            release();
-        } else {
-            wl_keyboard_destroy(object());
-        }
-    }
 
 protected:
     void keyboard_keymap(uint32_t format, int32_t fd, uint32_t size) override
