@@ -10,7 +10,6 @@ class FocusKeyboard : public SeatKeyboard
 {
 public:
     FocusKeyboard(struct ::wl_keyboard *keyboard, KeyboardFocusWatcher &seat) : SeatKeyboard(keyboard), m_seat(seat) { }
-    Q_DISABLE_COPY(FocusKeyboard)
 
 protected:
     void keyboard_keymap(uint32_t format, int32_t fd, uint32_t size) override

@@ -78,7 +78,6 @@ class SeatModifierKeyboard : public SeatKeyboard
 {
 public:
     SeatModifierKeyboard(struct ::wl_keyboard *keyboard, SeatModifiers &seat) : SeatKeyboard(keyboard), m_seat(seat) { }
-    Q_DISABLE_COPY(SeatModifierKeyboard)
 
 protected:
     void keyboard_keymap(uint32_t format, int32_t fd, uint32_t size) override
