@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include <memory>
+#include <vector>
 
 class VelSystemClipboardTest : public QObject
 {
@@ -68,6 +69,130 @@ private Q_SLOTS:
         clipboard->clear(QClipboard::Clipboard);
         QCOMPARE(changed.count(), 3);
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QString());
+    }
+
+    // read() on content this process holds: the same three outcomes as for
+    // foreign content, each delivered from the event loop.
+    void readOwnContent_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("data");
+
+        const auto data = int(VelClipboardReadResult::Data);
+        QTest::newRow("text") << QStringLiteral("text/plain") << VelSystemClipboard::defaultMaximumReadSize << data
+                              << QByteArray("grün");
+        QTest::newRow("text by its explicit charset")
+            << QStringLiteral("text/plain;charset=utf-8") << VelSystemClipboard::defaultMaximumReadSize << data
+            << QByteArray("grün");
+        QTest::newRow("own type") << QStringLiteral("application/x-solvane-test")
+                                  << VelSystemClipboard::defaultMaximumReadSize << data << QByteArray("\0\1", 2);
+        QTest::newRow("empty type") << QStringLiteral("application/x-empty")
+                                    << VelSystemClipboard::defaultMaximumReadSize << data << QByteArray();
+        QTest::newRow("missing type") << QStringLiteral("image/png") << VelSystemClipboard::defaultMaximumReadSize
+                                      << int(VelClipboardReadResult::NoSuchType) << QByteArray();
+        QTest::newRow("no type at all") << QString() << VelSystemClipboard::defaultMaximumReadSize
+                                        << int(VelClipboardReadResult::NoSuchType) << QByteArray();
+        QTest::newRow("over the limit") << QStringLiteral("text/plain") << qint64(4)
+                                        << int(VelClipboardReadResult::Failed) << QByteArray();
+        QTest::newRow("at the limit") << QStringLiteral("text/plain") << qint64(5) << data << QByteArray("grün");
+    }
+
+    void readOwnContent()
+    {
+        QFETCH(QString, type);
+        QFETCH(qint64, limit);
+        QFETCH(int, status);
+        QFETCH(QByteArray, data);
+
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("grün"));
+        mime->setData(QStringLiteral("application/x-solvane-test"), QByteArray("\0\1", 2));
+        mime->setData(QStringLiteral("application/x-empty"), QByteArray());
+        clipboard->setMimeData(mime, QClipboard::Clipboard);
+        clipboard->setMaximumReadSize(limit);
+
+        std::vector<VelClipboardReadResult> results;
+        QObject context;
+        clipboard->read(QClipboard::Clipboard, type, &context, [&results](const VelClipboardReadResult &result) {
+            results.push_back(result);
+        });
+        clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize);
+        // Never from inside read().
+        QVERIFY(results.empty());
+        QTRY_COMPARE(results.size(), size_t(1));
+        const VelClipboardReadResult &result = results.front();
+        QCOMPARE(int(result.status()), status);
+        QCOMPARE(result.data(), data);
+        QCOMPARE(result.mode(), QClipboard::Clipboard);
+        QCOMPARE(result.mimeType(), type);
+        QCOMPARE(result.errorString().isEmpty(), status != int(VelClipboardReadResult::Failed));
+        // Once only.
+        QTest::qWait(20);
+        QCOMPARE(results.size(), size_t(1));
+    }
+
+    void readOfEmptyMode()
+    {
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        clipboard->clear(QClipboard::Clipboard);
+        int calls = 0;
+        VelClipboardReadResult::Status status = VelClipboardReadResult::Data;
+        clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), nullptr,
+                        [&](const VelClipboardReadResult &result) {
+                            ++calls;
+                            status = result.status();
+                        });
+        QTRY_COMPARE(calls, 1);
+        QCOMPARE(status, VelClipboardReadResult::NoSuchType);
+    }
+
+    // Many reads at once each get their own answer; a read whose context
+    // goes first never calls back, and leaves nothing behind.
+    void readsInFlightAndCancelled()
+    {
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("many"));
+        clipboard->setMimeData(mime, QClipboard::Clipboard);
+
+        const auto pendingReads = [clipboard] {
+            return clipboard->findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly).size();
+        };
+        const int before = pendingReads();
+        int delivered = 0;
+        int cancelledCalls = 0;
+        {
+            QObject gone;
+            for (int i = 0; i < 10; ++i) {
+                clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), &gone,
+                                [&cancelledCalls](const VelClipboardReadResult &) {
+                                    ++cancelledCalls;
+                                });
+            }
+        }
+        QObject context;
+        for (int i = 0; i < 100; ++i) {
+            clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), &context,
+                            [&delivered](const VelClipboardReadResult &result) {
+                                if (result.data() == "many") {
+                                    ++delivered;
+                                }
+                            });
+        }
+        QTRY_COMPARE(delivered, 100);
+        QTest::qWait(20);
+        QCOMPARE(cancelledCalls, 0);
+        QTRY_COMPARE(pendingReads(), before);
+    }
+
+    void defaultResultIsFailure()
+    {
+        const VelClipboardReadResult result;
+        QCOMPARE(result.status(), VelClipboardReadResult::Failed);
+        QVERIFY(result.data().isNull());
     }
 };
 

@@ -1,26 +1,105 @@
 #include "velsystemclipboard.h"
 
+#include "clipboardread_p.h"
 #include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
+#include "velsystemclipboard_p.h"
 #include "waylandclipboardfactory_p.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSharedData>
 
 #include <algorithm>
+#include <utility>
 
-class VelSystemClipboardPrivate
+class VelClipboardReadResultPrivate : public QSharedData
 {
 public:
-    qint64 m_maximumReadSize = VelSystemClipboard::defaultMaximumReadSize;
+    QClipboard::Mode m_mode = QClipboard::Clipboard;
+    QString m_mimeType;
+    VelClipboardReadResult::Status m_status = VelClipboardReadResult::Failed;
+    QByteArray m_data;
+    QString m_errorString;
 };
+
+VelClipboardReadResult::VelClipboardReadResult() : d(new VelClipboardReadResultPrivate) { }
+
+VelClipboardReadResult::VelClipboardReadResult(QClipboard::Mode mode, const QString &mimeType, Status status,
+                                               const QByteArray &data, const QString &errorString)
+    : d(new VelClipboardReadResultPrivate)
+{
+    d->m_mode = mode;
+    d->m_mimeType = mimeType;
+    d->m_status = status;
+    d->m_data = data;
+    d->m_errorString = errorString;
+}
+
+VelClipboardReadResult::VelClipboardReadResult(const VelClipboardReadResult &other) = default;
+VelClipboardReadResult::VelClipboardReadResult(VelClipboardReadResult &&other) noexcept = default;
+VelClipboardReadResult &VelClipboardReadResult::operator=(const VelClipboardReadResult &other) = default;
+VelClipboardReadResult &VelClipboardReadResult::operator=(VelClipboardReadResult &&other) noexcept = default;
+VelClipboardReadResult::~VelClipboardReadResult() = default;
+
+VelClipboardReadResult::Status VelClipboardReadResult::status() const
+{
+    return d->m_status;
+}
+
+QClipboard::Mode VelClipboardReadResult::mode() const
+{
+    return d->m_mode;
+}
+
+QString VelClipboardReadResult::mimeType() const
+{
+    return d->m_mimeType;
+}
+
+QByteArray VelClipboardReadResult::data() const
+{
+    return d->m_data;
+}
+
+QString VelClipboardReadResult::errorString() const
+{
+    return d->m_errorString;
+}
 
 VelSystemClipboard::VelSystemClipboard(QObject *parent)
     : QObject(parent), d(std::make_unique<VelSystemClipboardPrivate>())
 { }
 
 VelSystemClipboard::~VelSystemClipboard() = default;
+
+void VelSystemClipboard::read(QClipboard::Mode mode, const QString &mimeType, const QObject *context,
+                              ReadCallback callback)
+{
+    // Owned by this object: reads still running when it goes are cancelled
+    // with it.
+    auto *pending = new SolvaneClipboard::PendingRead(this, mode, mimeType, context, std::move(callback));
+    if (mimeType.isEmpty()) {
+        pending->finish(VelClipboardReadResult::NoSuchType);
+        return;
+    }
+    if (d->m_startRead) {
+        d->m_startRead(pending);
+        return;
+    }
+    // A backend without reads of its own: this process's view of the
+    // content, from the event loop.
+    QMetaObject::invokeMethod(
+        pending,
+        [this, pending] {
+            if (pending->isDone()) {
+                return;
+            }
+            SolvaneClipboard::finishFromMimeData(pending, mimeData(pending->mode()));
+        },
+        Qt::QueuedConnection);
+}
 
 qint64 VelSystemClipboard::maximumReadSize() const
 {

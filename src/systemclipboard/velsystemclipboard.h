@@ -3,13 +3,65 @@
 
 #include "solvane_export.h"
 
+#include <QByteArray>
 #include <QClipboard>
 #include <QObject>
+#include <QSharedDataPointer>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 class QMimeData;
+class VelClipboardReadResultPrivate;
 class VelSystemClipboardPrivate;
+
+/**
+ * @class VelClipboardReadResult velsystemclipboard.h VelSystemClipboard
+ *
+ * What one VelSystemClipboard::read() found: the bytes of the type asked
+ * for, or that there was no such type, or why the read failed. A failed read
+ * is never reported as empty data.
+ */
+class SOLVANE_EXPORT VelClipboardReadResult
+{
+public:
+    enum Status {
+        /** data() holds everything the owner sent, which may be nothing. */
+        Data,
+        /** The mode had no content, or its content offers no such type. */
+        NoSuchType,
+        /**
+         * The owner did not deliver: it kept silent, its pipe failed, it
+         * sent more than the limit, or the content went before it answered.
+         * errorString() says which.
+         */
+        Failed
+    };
+
+    /** A failed result of the clipboard, with no type and no reason. */
+    VelClipboardReadResult();
+    VelClipboardReadResult(QClipboard::Mode mode, const QString &mimeType, Status status,
+                           const QByteArray &data = QByteArray(), const QString &errorString = QString());
+    VelClipboardReadResult(const VelClipboardReadResult &other);
+    VelClipboardReadResult(VelClipboardReadResult &&other) noexcept;
+    VelClipboardReadResult &operator=(const VelClipboardReadResult &other);
+    VelClipboardReadResult &operator=(VelClipboardReadResult &&other) noexcept;
+    ~VelClipboardReadResult();
+
+    Status status() const;
+    /** The mode read. */
+    QClipboard::Mode mode() const;
+    /** The type asked for. */
+    QString mimeType() const;
+    /** The bytes the owner sent; empty unless status() is Data. */
+    QByteArray data() const;
+    /** Why the read failed, for people; empty unless status() is Failed. */
+    QString errorString() const;
+
+private:
+    QSharedDataPointer<VelClipboardReadResultPrivate> d;
+};
 
 /**
  * @class VelSystemClipboard velsystemclipboard.h VelSystemClipboard
@@ -44,6 +96,19 @@ class VelSystemClipboardPrivate;
  * silent for a second, or has not finished within five seconds; and an
  * image whose header announces more than 64 million pixels (8192 × 8192)
  * is refused before it is decoded.
+ *
+ * mimeData() reads foreign content while the caller waits. read() does not
+ * wait: it asks the owner at once, gathers the bytes through the event loop,
+ * and hands them to a callback, so no owner can hold the GUI thread:
+ *
+ * @code
+ * clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain;charset=utf-8"), this,
+ *                 [](const VelClipboardReadResult &result) {
+ *                     if (result.status() == VelClipboardReadResult::Data) {
+ *                         qDebug() << QString::fromUtf8(result.data());
+ *                     }
+ *                 });
+ * @endcode
  */
 class SOLVANE_EXPORT VelSystemClipboard : public QObject
 {
@@ -102,6 +167,31 @@ public:
      */
     void setMaximumReadSize(qint64 bytes);
 
+    /** What read() hands its result to. */
+    using ReadCallback = std::function<void(const VelClipboardReadResult &)>;
+
+    /**
+     * Reads the bytes of @p mimeType from the content of @p mode without
+     * waiting for them, and returns at once.
+     *
+     * The request goes to the content's owner during the call, so a read
+     * started before the content changes still gets the content it was
+     * started for, as far as its owner still sends it. @p callback runs once,
+     * on this object's thread, from the event loop, never from inside
+     * read(): with the data (possibly empty), with NoSuchType, or with a
+     * failure. Failures are the owner keeping silent for a second, a pipe
+     * that fails, more than maximumReadSize() bytes, and content that went
+     * before its owner answered. Any number of reads may run at once.
+     *
+     * When @p context is not null and is destroyed first, the read is
+     * cancelled and @p callback never runs; reads still running when the
+     * clipboard object goes are cancelled too.
+     *
+     * The types are those mimeData(@p mode)->formats() lists; foreign text
+     * offered as "text/plain;charset=utf-8" is read by that name too.
+     */
+    void read(QClipboard::Mode mode, const QString &mimeType, const QObject *context, ReadCallback callback);
+
 Q_SIGNALS:
     /** The content of @p mode changed. */
     void changed(QClipboard::Mode mode);
@@ -111,6 +201,7 @@ protected:
     explicit VelSystemClipboard(QObject *parent);
 
 private:
+    friend class VelSystemClipboardPrivate;
     Q_DISABLE_COPY(VelSystemClipboard)
     std::unique_ptr<VelSystemClipboardPrivate> d;
 };

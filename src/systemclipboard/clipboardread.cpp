@@ -1,0 +1,91 @@
+#include "clipboardread_p.h"
+
+#include "datacontrolformats_p.h"
+
+#include <QMetaObject>
+#include <QMimeData>
+
+#include <utility>
+
+namespace SolvaneClipboard {
+
+PendingRead::PendingRead(VelSystemClipboard *clipboard, QClipboard::Mode mode, const QString &mimeType,
+                         const QObject *context, VelSystemClipboard::ReadCallback callback)
+    : QObject(clipboard),
+      m_mode(mode),
+      m_mimeType(mimeType),
+      m_maximumSize(clipboard->maximumReadSize()),
+      m_hasContext(context != nullptr),
+      m_context(context),
+      m_callback(std::move(callback)),
+      m_result(mode, mimeType, VelClipboardReadResult::Failed)
+{
+    if (context) {
+        // Cancelling closes what the backend opened for the read at once,
+        // not when the event loop next runs.
+        connect(context, &QObject::destroyed, this, [this] {
+            m_done = true;
+            qDeleteAll(findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly));
+            deleteLater();
+        });
+    }
+}
+
+PendingRead::~PendingRead() = default;
+
+void PendingRead::finish(VelClipboardReadResult::Status status, const QByteArray &data, const QString &errorString)
+{
+    if (m_done) {
+        return;
+    }
+    m_done = true;
+    m_result =
+        VelClipboardReadResult(m_mode, m_mimeType, status, status == VelClipboardReadResult::Data ? data : QByteArray(),
+                               status == VelClipboardReadResult::Failed ? errorString : QString());
+    // Never from inside read(), and never from inside a backend's handler
+    // that the callback could re-enter: always through the event loop.
+    QMetaObject::invokeMethod(this, &PendingRead::deliver, Qt::QueuedConnection);
+}
+
+void PendingRead::fail(const QString &errorString)
+{
+    finish(VelClipboardReadResult::Failed, QByteArray(), errorString);
+}
+
+void PendingRead::deliver()
+{
+    // Delete first: a callback that starts another read or drops the
+    // clipboard finds this one gone from the clipboard's children.
+    const VelSystemClipboard::ReadCallback callback = std::move(m_callback);
+    const VelClipboardReadResult result = m_result;
+    const bool contextGone = m_hasContext && !m_context;
+    delete this;
+    if (!contextGone && callback) {
+        callback(result);
+    }
+}
+
+void finishFromMimeData(PendingRead *read, const QMimeData *mime)
+{
+    const QString type = read->mimeType();
+    if (!mime) {
+        read->finish(VelClipboardReadResult::NoSuchType);
+        return;
+    }
+    if (type == DataControlFormats::utf8Text() && !mime->hasFormat(type) && mime->hasText()) {
+        read->finish(VelClipboardReadResult::Data, mime->text().toUtf8());
+        return;
+    }
+    if (!mime->hasFormat(type)) {
+        read->finish(VelClipboardReadResult::NoSuchType);
+        return;
+    }
+    const QByteArray data = mime->data(type);
+    if (data.size() > read->maximumSize()) {
+        read->fail(QStringLiteral("the content is larger than the read's limit"));
+        return;
+    }
+    read->finish(VelClipboardReadResult::Data, data);
+}
+
+} // namespace SolvaneClipboard

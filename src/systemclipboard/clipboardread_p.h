@@ -1,0 +1,60 @@
+#ifndef CLIPBOARDREAD_P_H
+#define CLIPBOARDREAD_P_H
+
+#include "velsystemclipboard.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QMimeData;
+
+namespace SolvaneClipboard {
+
+// One VelSystemClipboard::read() in flight. The clipboard object owns it
+// until it has delivered its result or its context has gone. Whatever a
+// backend opens for the read (a pipe, a notifier, a timer) it makes a child
+// of this object, so that cancelling the read closes it.
+class PendingRead : public QObject
+{
+    Q_OBJECT
+public:
+    PendingRead(VelSystemClipboard *clipboard, QClipboard::Mode mode, const QString &mimeType, const QObject *context,
+                VelSystemClipboard::ReadCallback callback);
+    ~PendingRead() override;
+    Q_DISABLE_COPY(PendingRead)
+
+    QClipboard::Mode mode() const { return m_mode; }
+    QString mimeType() const { return m_mimeType; }
+    // The clipboard's maximumReadSize() when the read started.
+    qint64 maximumSize() const { return m_maximumSize; }
+    // The result is on its way, or the context has gone: nothing more to do.
+    bool isDone() const { return m_done; }
+
+    // Hands the result to the callback through the event loop, once; later
+    // calls do nothing. The read deletes itself after delivering it, and its
+    // children with it.
+    void finish(VelClipboardReadResult::Status status, const QByteArray &data = QByteArray(),
+                const QString &errorString = QString());
+    void fail(const QString &errorString);
+
+private:
+    void deliver();
+
+    QClipboard::Mode m_mode;
+    QString m_mimeType;
+    qint64 m_maximumSize;
+    bool m_hasContext;
+    QPointer<const QObject> m_context;
+    VelSystemClipboard::ReadCallback m_callback;
+    VelClipboardReadResult m_result;
+    bool m_done = false;
+};
+
+// Finishes read with the bytes of its type in mime, which this process holds
+// (own content, or the toolkit clipboard's): NoSuchType when mime is null or
+// lacks the type. Text asked for as "text/plain;charset=utf-8" is the text.
+void finishFromMimeData(PendingRead *read, const QMimeData *mime);
+
+} // namespace SolvaneClipboard
+
+#endif
