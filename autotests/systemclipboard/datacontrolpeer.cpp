@@ -3,7 +3,7 @@
 //
 //   datacontrolpeer [--ext] [--primary]
 //                   [--behaviour serve|silent|close|slow|endless|trickle]
-//                   [--content FILE] TYPE...
+//                   [--content FILE] [--flood N] TYPE...
 //   datacontrolpeer [--ext] [--primary] --paste TYPE
 //
 // --ext binds ext_data_control_manager_v1 instead of the wlroots global. The
@@ -12,6 +12,8 @@
 // client side gives its own proxies differ).
 // --paste reads TYPE of the current selection and writes it to standard
 // output, as wl-paste does.
+// --flood N offers N further types of 4000 bytes each after TYPE...: a burst
+// of offer events that overflows a client which does not read its socket.
 //
 // serve   writes the content and closes the pipe;
 // silent  keeps the pipe open and never writes;
@@ -30,7 +32,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -194,6 +198,15 @@ int paste(wl_display *display, Peer &peer, const std::string &type)
     return n < 0 ? 1 : 0;
 }
 
+// Sends everything queued, waiting while the compositor's socket is full.
+void flush(wl_display *display)
+{
+    while (wl_display_flush(display) < 0 && errno == EAGAIN) {
+        pollfd pfd = {wl_display_get_fd(display), POLLOUT, 0};
+        poll(&pfd, 1, 1000);
+    }
+}
+
 volatile std::sig_atomic_t s_stop = 0;
 
 void stop(int)
@@ -220,6 +233,13 @@ int main(int argc, char **argv)
             peer.ext = true;
         } else if (argument == "--paste" && i + 1 < argc) {
             pasteType = argv[++i];
+        } else if (argument == "--flood" && i + 1 < argc) {
+            const int count = std::atoi(argv[++i]);
+            for (int n = 0; n < count; ++n) {
+                std::string type = "application/x-solvane-flood-" + std::to_string(n) + "-";
+                type.resize(4000, 'x');
+                types.push_back(type);
+            }
         } else if (argument == "--behaviour" && i + 1 < argc) {
             peer.behaviour = argv[++i];
         } else if (argument == "--content" && i + 1 < argc) {
@@ -255,6 +275,9 @@ int main(int argc, char **argv)
     zwlr_data_control_source_v1_add_listener(source, &sourceListener, &peer);
     for (const std::string &type : types) {
         zwlr_data_control_source_v1_offer(source, type.c_str());
+        // Each offer of a flood nearly fills libwayland's buffer: send it
+        // before the next, waiting while the compositor's socket is full.
+        flush(display);
     }
     if (primary) {
         zwlr_data_control_device_v1_set_primary_selection(device, source);

@@ -1,5 +1,6 @@
 #include "waylandclipboard_p.h"
 
+#include "datacontrolconnection_p.h"
 #include "datacontrolobjects_p.h"
 #include "keyboardfocuswatcher_p.h"
 #include "solvane_debug_p.h"
@@ -16,38 +17,6 @@
 #include <cstring>
 #include <functional>
 #include <utility>
-
-// The globals this backend binds, as the registry lists them, and the one
-// whose removal ends data-control.
-struct WaylandClipboardGlobals
-{
-    struct Global
-    {
-        uint32_t name = 0;
-        uint32_t version = 0;
-    };
-    QHash<QByteArray, Global> byInterface;
-    bool listing = true;
-    uint32_t manager = 0;
-    std::function<void()> onManagerRemoved;
-
-    static void global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
-    {
-        auto *self = static_cast<WaylandClipboardGlobals *>(data);
-        const QByteArray key(interface);
-        // The first of each kind: the toolkit, too, uses the first seat.
-        if (self->listing && !self->byInterface.contains(key)) {
-            self->byInterface.insert(key, {name, version});
-        }
-    }
-    static void globalRemove(void *data, wl_registry *, uint32_t name)
-    {
-        auto *self = static_cast<WaylandClipboardGlobals *>(data);
-        if (name == self->manager && self->onManagerRemoved) {
-            self->onManagerRemoved();
-        }
-    }
-};
 
 namespace {
 
@@ -74,8 +43,37 @@ bool toolkitOwns(QClipboard::Mode mode)
 
 constexpr QClipboard::Mode selectionModes[] = {QClipboard::Clipboard, QClipboard::Selection};
 
-const wl_registry_listener registryListener = {&WaylandClipboardGlobals::global,
-                                               &WaylandClipboardGlobals::globalRemove};
+// Connecting again after the compositor dropped the connection: at once,
+// unless the lost connection had been up for less than stableConnectionMs;
+// then, and after each failed attempt, after a delay that doubles from
+// firstRetryDelayMs up to maximumRetryDelayMs.
+constexpr int stableConnectionMs = 10000;
+constexpr int firstRetryDelayMs = 100;
+constexpr int maximumRetryDelayMs = 5000;
+
+int nextRetryDelay(int delayMs)
+{
+    return qBound(firstRetryDelayMs, delayMs * 2, maximumRetryDelayMs);
+}
+
+// The first seat the toolkit's registry lists.
+struct SeatGlobal
+{
+    uint32_t name = 0;
+    uint32_t version = 0;
+
+    static void global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
+    {
+        auto *self = static_cast<SeatGlobal *>(data);
+        if (self->name == 0 && std::strcmp(interface, wl_seat_interface.name) == 0) {
+            self->name = name;
+            self->version = version;
+        }
+    }
+    static void globalRemove(void *, wl_registry *, uint32_t) { }
+};
+
+const wl_registry_listener seatRegistryListener = {&SeatGlobal::global, &SeatGlobal::globalRemove};
 
 } // namespace
 
@@ -90,104 +88,128 @@ VelSystemClipboard *createWaylandClipboard(QObject *parent)
 }
 
 WaylandClipboard::WaylandClipboard(QObject *parent)
-    : VelSystemClipboard(parent), m_display(SolvanePlatform::waylandDisplay())
+    : VelSystemClipboard(parent), m_toolkitDisplay(SolvanePlatform::waylandDisplay())
 {
-    // Its proxies must go before the toolkit's connection does.
+    // Its proxies on the toolkit's connection must go before that does.
     WaylandProxyGuard::deleteBeforeDisconnect(this);
     wl_seat *seat = SolvanePlatform::waylandSeat();
-    if (!m_display || !seat) {
+    if (!m_toolkitDisplay || !seat) {
         return;
     }
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &WaylandClipboard::reconnect);
 
-    // Everything is set up on a queue of its own, so that the toolkit's
-    // events are not dispatched from inside instance(), and the selections
-    // the compositor announces to a new device are known before it returns.
-    wl_event_queue *queue = wl_display_create_queue(m_display);
-    m_registry = wl_display_get_registry(m_display);
-    wl_registry *registry = m_registry;
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(registry), queue);
-    m_globals = std::make_unique<WaylandClipboardGlobals>();
-    WaylandClipboardGlobals &globals = *m_globals;
-    wl_registry_add_listener(registry, &registryListener, &globals);
-    wl_display_roundtrip_queue(m_display, queue);
-
-    for (const DataControlProtocol &protocol : dataControlProtocols()) {
-        const auto found = globals.byInterface.constFind(QByteArray(protocol.managerName));
-        if (found == globals.byInterface.constEnd()) {
-            continue;
-        }
-        auto *manager = static_cast<wl_proxy *>(
-            wl_registry_bind(registry, found->name, protocol.manager, qMin(found->version, protocol.version)));
-        m_manager = std::make_unique<DataControlManager>(manager, protocol);
-        globals.manager = found->name;
-        break;
+    QString reason;
+    std::unique_ptr<SolvaneClipboard::DataControlConnection> connection =
+        SolvaneClipboard::DataControlConnection::open(m_toolkitDisplay, &reason);
+    if (!connection) {
+        qCWarning(SOLVANE_LOG, "Wayland clipboard: no connection of its own (%s); data-control runs on the toolkit's",
+                  qPrintable(reason));
+        connection = SolvaneClipboard::DataControlConnection::borrow(m_toolkitDisplay, seat);
     }
-    if (m_manager) {
-        const auto seatGlobal = globals.byInterface.constFind(QByteArrayLiteral("wl_seat"));
-        if (seatGlobal != globals.byInterface.constEnd()) {
-            m_keyboardFocusWatcher =
-                std::make_unique<KeyboardFocusWatcher>(registry, seatGlobal->name, seatGlobal->version);
-            connect(m_keyboardFocusWatcher.get(), &KeyboardFocusWatcher::keyboardEntered, this,
-                    &WaylandClipboard::gainedFocus);
-        }
-        m_device = m_manager->createDevice(m_display, seat);
+    if (setUpDataControl(std::move(connection)) != SetUp::Connected) {
+        dropDataControl();
+        return;
     }
-    if (m_device) {
-        for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection, QClipboard::FindBuffer}) {
-            record(mode)->carried = m_device->carries(mode);
-        }
-        m_device->onSelection = [this](QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer) {
-            selectionOffered(mode, std::move(offer));
-        };
-        m_device->onFinished = [this] {
-            dataControlLost();
-        };
-        m_device->maximumReadSize = [self = QPointer<WaylandClipboard>(this)] {
-            return self ? self->maximumReadSize() : defaultMaximumReadSize;
-        };
-        globals.onManagerRemoved = [this] {
-            dataControlLost();
-        };
-        // The device's first selections, the seat's capabilities; then the
-        // keyboard's focus.
-        wl_display_roundtrip_queue(m_display, queue);
-        wl_display_roundtrip_queue(m_display, queue);
-    }
-
-    // From here on the toolkit's dispatching serves these objects. Events
-    // read into the private queue meanwhile (by another reading thread) are
-    // delivered before the queue goes.
-    if (m_manager) {
-        m_manager->setQueue(nullptr);
-    }
-    if (m_device) {
-        m_device->setQueue(nullptr);
-    }
-    if (m_keyboardFocusWatcher) {
-        m_keyboardFocusWatcher->setQueue(nullptr);
-    }
-    // The registry stays, to learn when the data-control global goes.
-    globals.listing = false;
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(registry), nullptr);
-    wl_display_dispatch_queue_pending(m_display, queue);
-    wl_event_queue_destroy(queue);
+    setUpFocusWatcher(seat);
     m_starting = false;
 }
 
 WaylandClipboard::~WaylandClipboard()
 {
+    m_reconnectTimer.stop();
+    dropDataControl();
+    for (auto it = m_modes.rbegin(); it != m_modes.rend(); ++it) {
+        it->content.reset();
+    }
+    m_keyboardFocusWatcher.reset();
+}
+
+WaylandClipboard::SetUp
+WaylandClipboard::setUpDataControl(std::unique_ptr<SolvaneClipboard::DataControlConnection> connection)
+{
+    m_connection = std::move(connection);
+    SolvaneClipboard::DataControlConnection *c = m_connection.get();
+    // Queued: the connection is replaced in the slot, never under its own feet.
+    connect(c, &SolvaneClipboard::DataControlConnection::lost, this, &WaylandClipboard::connectionLost,
+            Qt::QueuedConnection);
+    if (!c->bindGlobals()) {
+        return c->isBroken() || wl_display_get_error(c->display()) != 0 ? SetUp::Failed : SetUp::NoDataControl;
+    }
+    m_device = c->manager()->createDevice(c->display(), c->seat());
+    if (!m_device) {
+        return SetUp::Failed;
+    }
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection, QClipboard::FindBuffer}) {
+        record(mode)->carried = m_device->carries(mode);
+    }
+    m_device->onSelection = [this](QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer) {
+        selectionOffered(mode, std::move(offer));
+    };
+    m_device->onFinished = [this] {
+        dataControlLost();
+    };
+    m_device->maximumReadSize = [self = QPointer<WaylandClipboard>(this)] {
+        return self ? self->maximumReadSize() : defaultMaximumReadSize;
+    };
+    c->onManagerRemoved = [this] {
+        dataControlLost();
+    };
+    // The device's first selections.
+    if (!c->roundtrip()) {
+        return SetUp::Failed;
+    }
+    c->startDispatching(m_device.get());
+    m_connectedFor.start();
+    return SetUp::Connected;
+}
+
+// The keyboard-focus watcher needs the toolkit's surfaces, so it binds a
+// seat of its own on the toolkit's connection; the set-up runs on a queue of
+// its own, so that the toolkit's events are not dispatched from inside
+// instance(), and the focus is known when it returns.
+void WaylandClipboard::setUpFocusWatcher(wl_seat *toolkitSeat)
+{
+    Q_UNUSED(toolkitSeat)
+    wl_event_queue *queue = wl_display_create_queue(m_toolkitDisplay);
+    wl_registry *registry = wl_display_get_registry(m_toolkitDisplay);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(registry), queue);
+    SeatGlobal seat;
+    wl_registry_add_listener(registry, &seatRegistryListener, &seat);
+    wl_display_roundtrip_queue(m_toolkitDisplay, queue);
+    if (seat.name != 0) {
+        m_keyboardFocusWatcher = std::make_unique<KeyboardFocusWatcher>(registry, seat.name, seat.version);
+        connect(m_keyboardFocusWatcher.get(), &KeyboardFocusWatcher::keyboardEntered, this,
+                &WaylandClipboard::gainedFocus);
+        // The seat's capabilities; then the keyboard's focus.
+        wl_display_roundtrip_queue(m_toolkitDisplay, queue);
+        wl_display_roundtrip_queue(m_toolkitDisplay, queue);
+        m_keyboardFocusWatcher->setQueue(nullptr);
+    }
+    wl_registry_destroy(registry);
+    // Events read into the private queue meanwhile (by another reading
+    // thread) are delivered before the queue goes.
+    wl_display_dispatch_queue_pending(m_toolkitDisplay, queue);
+    wl_event_queue_destroy(queue);
+}
+
+void WaylandClipboard::dropDataControl()
+{
     // The device first, so that no event arrives for what goes next; then
-    // per mode the offer and the source; the manager last.
+    // per mode the offer and the source; the connection, with the manager,
+    // last. On a broken connection libwayland sends none of their requests.
     m_device.reset();
     for (auto it = m_modes.rbegin(); it != m_modes.rend(); ++it) {
         it->offer.reset();
         it->source.reset();
-        it->content.reset();
     }
-    m_manager.reset();
-    m_keyboardFocusWatcher.reset();
-    if (m_registry) {
-        wl_registry_destroy(m_registry);
+    m_connection.reset();
+}
+
+void WaylandClipboard::flush()
+{
+    if (m_connection) {
+        m_connection->flush();
     }
 }
 
@@ -198,7 +220,12 @@ bool WaylandClipboard::isValid() const
 
 const DataControlProtocol *WaylandClipboard::protocol() const
 {
-    return m_manager ? &m_manager->protocol() : nullptr;
+    return m_connection && m_connection->manager() ? &m_connection->manager()->protocol() : nullptr;
+}
+
+bool WaylandClipboard::hasOwnConnection() const
+{
+    return m_connection && m_connection->isOwn();
 }
 
 WaylandClipboard::ModeRecord *WaylandClipboard::record(QClipboard::Mode mode)
@@ -246,7 +273,11 @@ void WaylandClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
         return;
     }
     if (!m_device) {
-        // Data-control is gone: the toolkit clipboard is all there is.
+        // Data-control is gone: the toolkit clipboard is all there is. Should
+        // data-control come back (a reconnect), the toolkit serves this.
+        if (ModeRecord *r = record(mode)) {
+            r->toolkitHolds = toolkitServes(mode);
+        }
         QGuiApplication::clipboard()->setMimeData(mime, mode);
         return;
     }
@@ -258,9 +289,10 @@ void WaylandClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
     }
 
     // A keyboard enter or leave may still be on its way.
-    wl_display_roundtrip(m_display);
+    wl_display_roundtrip(m_toolkitDisplay);
 
     serve(mode, std::move(content));
+    flush();
     if (m_keyboardFocusWatcher && m_keyboardFocusWatcher->hasFocus()) {
         handToToolkit(mode);
     }
@@ -280,7 +312,7 @@ void WaylandClipboard::serve(QClipboard::Mode mode, std::shared_ptr<OwnContent> 
     r.toolkitHolds = false;
     r.content = content;
     if (r.carried) {
-        r.source = m_manager->createSource(std::move(content));
+        r.source = m_connection->manager()->createSource(std::move(content));
         if (r.source) {
             const DataControlSource *source = r.source.get();
             r.source->onCancelled = [this, mode, source] {
@@ -328,6 +360,7 @@ void WaylandClipboard::clear(QClipboard::Mode mode)
         // empties the selection only while it is still this process's: a
         // foreign selection that replaced it meanwhile stays.
         r->source.reset();
+        flush();
         if (r->toolkitHolds && toolkitOwns(mode)) {
             QGuiApplication::clipboard()->clear(mode);
         }
@@ -398,16 +431,27 @@ void WaylandClipboard::gainedFocus()
 
 void WaylandClipboard::dataControlLost()
 {
-    // The compositor took data-control away: what it announced, and what it
-    // served of this process, is gone for the process too. Content handed
-    // to the toolkit stays the toolkit's, which serves from now on.
+    // The compositor took data-control away: for good, unlike a dropped
+    // connection.
+    m_dataControlGone = true;
+    m_reconnectTimer.stop();
+    fallBackToToolkit();
+    flush();
+}
+
+void WaylandClipboard::fallBackToToolkit()
+{
+    // What data-control announced, and what it served of this process, is
+    // gone for the process too. Content handed to the toolkit stays the
+    // toolkit's, which serves from now on.
     QList<QClipboard::Mode> lost;
     for (const QClipboard::Mode mode : selectionModes) {
         const ModeServer before = server(mode);
-        if (before == ModeServer::Own || before == ModeServer::Foreign) {
+        if (before == ModeServer::Own || before == ModeServer::Foreign || m_foreignBeforeLoss[size_t(mode)]) {
             lost.append(mode);
         }
     }
+    m_foreignBeforeLoss = {};
     m_device.reset();
     for (ModeRecord &r : m_modes) {
         r.offer.reset();
@@ -418,4 +462,100 @@ void WaylandClipboard::dataControlLost()
     for (const QClipboard::Mode mode : qAsConst(lost)) {
         Q_EMIT changed(mode);
     }
+}
+
+void WaylandClipboard::connectionLost()
+{
+    if (!m_connection || !m_connection->isBroken()) {
+        // From a connection replaced already.
+        return;
+    }
+    // One warning per series of losses: a connection that dies again soon
+    // after it was opened (the compositor keeps dropping it) waits longer
+    // each time, without another warning.
+    const bool newSeries = !m_lossSeries || m_connectedFor.elapsed() >= stableConnectionMs;
+    if (newSeries) {
+        qCWarning(SOLVANE_LOG, "Wayland clipboard: the compositor dropped the data-control connection (%s); "
+                               "connecting again", qPrintable(m_connection->errorString()));
+        m_lossSeries = true;
+        m_reconnectDelayMs = 0;
+    } else {
+        m_reconnectDelayMs = nextRetryDelay(m_reconnectDelayMs);
+    }
+    for (const QClipboard::Mode mode : selectionModes) {
+        m_foreignBeforeLoss[size_t(mode)] = server(mode) == ModeServer::Foreign;
+    }
+    dropDataControl();
+    if (m_dataControlGone) {
+        return;
+    }
+    if (m_reconnectDelayMs == 0) {
+        reconnect();
+    } else {
+        fallBackToToolkit();
+        m_reconnectTimer.start(m_reconnectDelayMs);
+    }
+}
+
+void WaylandClipboard::reconnect()
+{
+    if (m_dataControlGone || m_device) {
+        return;
+    }
+    QString reason;
+    std::unique_ptr<SolvaneClipboard::DataControlConnection> connection =
+        SolvaneClipboard::DataControlConnection::open(m_toolkitDisplay, &reason);
+    SetUp result = SetUp::Failed;
+    if (connection) {
+        // The device's first selections are no change by themselves; what
+        // changed is told after them.
+        m_starting = true;
+        result = setUpDataControl(std::move(connection));
+        m_starting = false;
+    }
+    if (result == SetUp::Connected) {
+        restoreAfterReconnect();
+        return;
+    }
+    dropDataControl();
+    if (result == SetUp::NoDataControl) {
+        // The compositor no longer offers data-control at all.
+        m_dataControlGone = true;
+        fallBackToToolkit();
+        return;
+    }
+    qCDebug(SOLVANE_LOG, "Wayland clipboard: connecting again failed (%s)", qPrintable(reason));
+    // Meanwhile the toolkit clipboard serves, as without data-control.
+    fallBackToToolkit();
+    m_reconnectDelayMs = nextRetryDelay(m_reconnectDelayMs);
+    m_reconnectTimer.start(m_reconnectDelayMs);
+}
+
+void WaylandClipboard::restoreAfterReconnect()
+{
+    for (const QClipboard::Mode mode : selectionModes) {
+        ModeRecord &r = *record(mode);
+        const bool foreignBefore = m_foreignBeforeLoss[size_t(mode)];
+        if (r.content && r.content->data && r.carried) {
+            if (!r.offer) {
+                // The selection emptied when the old source went with the
+                // connection: the content is still this process's to offer.
+                const bool toolkitHolds = r.toolkitHolds;
+                serve(mode, r.content);
+                r.toolkitHolds = toolkitHolds;
+            } else {
+                // Another client's selection took its place meanwhile.
+                r.source.reset();
+                r.content.reset();
+                Q_EMIT changed(mode);
+            }
+            continue;
+        }
+        // The content may have changed while no connection told.
+        if (server(mode) == ModeServer::Foreign || foreignBefore) {
+            Q_EMIT changed(mode);
+        }
+    }
+    m_foreignBeforeLoss = {};
+    flush();
 }

@@ -3,6 +3,9 @@
 
 #include "velsystemclipboard.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <array>
 #include <memory>
 
@@ -12,10 +15,13 @@ class DataControlOffer;
 class DataControlSource;
 class KeyboardFocusWatcher;
 struct DataControlProtocol;
-struct WaylandClipboardGlobals;
 struct OwnContent;
 struct wl_display;
-struct wl_registry;
+struct wl_seat;
+
+namespace SolvaneClipboard {
+class DataControlConnection;
+}
 
 // Who serves a mode's content to this process and to the others.
 enum class ModeServer {
@@ -48,7 +54,9 @@ constexpr ModeServer whoServes(const ModeFacts &facts)
 
 // The Wayland backend of VelSystemClipboard: data-control for reads and for
 // writes, the toolkit clipboard besides once a window of this process has
-// keyboard focus.
+// keyboard focus. The data-control objects live on a connection of the
+// library's own (DataControlConnection); only the keyboard-focus watcher,
+// which needs the toolkit's surfaces, is on the toolkit's.
 class WaylandClipboard : public VelSystemClipboard
 {
     Q_OBJECT
@@ -63,6 +71,9 @@ public:
     bool isValid() const;
     // The protocol bound, or null.
     const DataControlProtocol *protocol() const;
+    // Whether the data-control objects are on a connection of the library's
+    // own (else on the toolkit's).
+    bool hasOwnConnection() const;
 
     void setMimeData(QMimeData *mime, QClipboard::Mode mode) override;
     void clear(QClipboard::Mode mode) override;
@@ -94,16 +105,48 @@ private:
     void sourceCancelled(QClipboard::Mode mode, const DataControlSource *source);
     void gainedFocus();
     void dataControlLost();
+    // Opens the data-control connection (of its own, or the toolkit's when
+    // ownConnection is false), binds and creates the device, and learns
+    // the current selections; false if there is no data-control.
+    enum class SetUp { Connected, NoDataControl, Failed };
+    // Binds on connection, creates the device and learns the current
+    // selections; the connection is kept in every case.
+    SetUp setUpDataControl(std::unique_ptr<SolvaneClipboard::DataControlConnection> connection);
+    void setUpFocusWatcher(wl_seat *toolkitSeat);
+    // Drops the device and what was announced or served through it, and
+    // the connection; own content stays with the modes.
+    void dropDataControl();
+    // From data-control to the toolkit clipboard: what was announced and
+    // served goes, with a change for each mode that had content.
+    void fallBackToToolkit();
+    // The compositor dropped the connection of its own: connect again.
+    void connectionLost();
+    void reconnect();
+    // After a reconnect: own content offered again, changes signalled.
+    void restoreAfterReconnect();
+    void flush();
 
-    wl_display *m_display = nullptr;
-    wl_registry *m_registry = nullptr;
-    std::unique_ptr<WaylandClipboardGlobals> m_globals;
+    wl_display *m_toolkitDisplay = nullptr;
+    std::unique_ptr<SolvaneClipboard::DataControlConnection> m_connection;
     std::unique_ptr<KeyboardFocusWatcher> m_keyboardFocusWatcher;
-    std::unique_ptr<DataControlManager> m_manager;
     std::unique_ptr<DataControlDevice> m_device;
     // Indexed by QClipboard::Mode.
     std::array<ModeRecord, 3> m_modes;
     bool m_starting = true;
+    // Data-control was taken away (device finished, global withdrawn): no
+    // reconnecting.
+    bool m_dataControlGone = false;
+    // Reconnecting after the compositor dropped the connection: the delay
+    // of the next attempt, the timer for it, and how long the current
+    // connection has been up.
+    int m_reconnectDelayMs = 0;
+    QTimer m_reconnectTimer;
+    QElapsedTimer m_connectedFor;
+    // Within a series of losses, which only the first warns of.
+    bool m_lossSeries = false;
+    // Modes whose content was foreign when the connection was lost,
+    // indexed by QClipboard::Mode: a change to signal after it.
+    std::array<bool, 3> m_foreignBeforeLoss {};
 };
 
 #endif
