@@ -64,8 +64,11 @@ void CompositorServer::handleCommand(const QString &line)
     const QString name = words.takeFirst();
     QString error;
     if (name == QLatin1String("sync")) {
-        // Nothing to do: the reply itself tells the test that every request
-        // received before the command has been recorded.
+        // The reply tells the test that every request sent before the
+        // command has been recorded: those of clients whose sockets this
+        // loop has not served yet, too (a test process may have more than
+        // one connection).
+        m_compositor.processWaylandEvents();
     } else if (name == QLatin1String("focus") || name == QLatin1String("unfocus")) {
         error = focusCommand(name == QLatin1String("focus") ? words : QStringList());
     } else if (name == QLatin1String("key")) {

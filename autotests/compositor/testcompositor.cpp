@@ -214,6 +214,11 @@ bool TestCompositor::sync()
     if (!display || wl_display_roundtrip(display) < 0) {
         return false;
     }
+    for (const std::function<bool()> &roundtrip : qAsConst(m_roundtrips)) {
+        if (!roundtrip()) {
+            return false;
+        }
+    }
     return command(QStringLiteral("sync"));
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QSocketNotifier;
 
 // Runs solvane-test-compositor for one test and talks to it.
@@ -51,6 +53,9 @@ public:
     // and is in records(): a display round trip, then a "sync" command.
     // Needs the QGuiApplication on the wayland platform.
     bool sync();
+    // A further round trip for sync(), on a connection other than the
+    // toolkit's that the process under test opened itself (false: broken).
+    void addRoundtrip(std::function<bool()> roundtrip) { m_roundtrips.append(std::move(roundtrip)); }
 
     // Record lines received so far (replies excluded), oldest first.
     QStringList records() const { return m_records; }
@@ -75,6 +80,7 @@ private:
     QStringList m_records;
     QStringList m_replies;
     QSocketNotifier *m_notifier = nullptr;
+    QList<std::function<bool()>> m_roundtrips;
 };
 
 #endif

@@ -16,7 +16,8 @@
 // of offer events that overflows a client which does not read its socket.
 //
 // serve   writes the content and closes the pipe;
-// silent  keeps the pipe open and never writes;
+// silent  keeps the pipe open and never writes, also once its selection is
+//         taken over (until SIGTERM);
 // close   closes the pipe at once;
 // slow    writes the content in four parts, 400 ms apart;
 // endless writes the content over and over until the reader goes away;
@@ -290,7 +291,7 @@ int main(int argc, char **argv)
 
     // libwayland's own dispatch retries interrupted waits, so poll here, in
     // short steps, to notice SIGTERM.
-    while (!s_stop && !peer.cancelled) {
+    while (!s_stop && !(peer.cancelled && peer.heldFds.empty())) {
         while (wl_display_prepare_read(display) != 0) {
             wl_display_dispatch_pending(display);
         }

@@ -1,5 +1,7 @@
 #include "peerprocess.h"
 
+#include "datacontrolconnection_p.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,6 +92,8 @@ void settle()
         auto *display = static_cast<wl_display *>(
             QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
         wl_display_roundtrip(display);
+        // The clipboard's connection of its own, too.
+        SolvaneClipboard::DataControlConnection::roundtripAll();
     }
     QCoreApplication::processEvents();
 }

@@ -27,7 +27,8 @@ std::unique_ptr<QProcess> start(const QString &program, const QStringList &argum
 void stop(std::unique_ptr<QProcess> &process);
 
 // Processes events until the other side had time to answer: a Wayland round
-// trip on the toolkit's display when there is one, then the posted events.
+// trip on the toolkit's display when there is one and on the clipboard's
+// connections of its own, then the posted events.
 void settle();
 
 // Open file descriptors of this process.

@@ -1,6 +1,7 @@
 // Under a Wayland compositor without the data-control global the clipboard
 // falls back to the toolkit's, once, with one warning.
 #include "messagerecorder.h"
+#include "datacontrolconnection_p.h"
 #include "peerprocess.h"
 #include "qtclipboard_p.h"
 #include "testcompositor.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     TestCompositor compositor;
+    // sync() also covers the clipboard's connection of its own.
+    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
     if (!compositor.start()) {
         return 1;
     }

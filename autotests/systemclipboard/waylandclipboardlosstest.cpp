@@ -2,6 +2,7 @@
 // device is finished, or the global leaves the registry. Content read through
 // it goes (with a change), and later content is not sent anywhere. Against
 // the test compositor, once per data-control protocol.
+#include "datacontrolconnection_p.h"
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
 #include "testcompositor.h"
@@ -94,6 +95,8 @@ int main(int argc, char **argv)
         return 1;
     }
     TestCompositor compositor;
+    // sync() also covers the clipboard's connection of its own.
+    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
     if (!compositor.start(protocol->globals)) {
         return 1;
     }

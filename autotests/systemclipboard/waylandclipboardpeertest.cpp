@@ -2,6 +2,7 @@
 // compositor, once per data-control protocol it offers: large content both
 // ways, the primary selection, a silent owner and descriptors. The peer is
 // datacontrolpeer, speaking the same protocol.
+#include "datacontrolconnection_p.h"
 #include "datacontroltestprotocol.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -197,6 +198,8 @@ int main(int argc, char **argv)
         return 1;
     }
     TestCompositor compositor;
+    // sync() also covers the clipboard's connection of its own.
+    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
     if (!compositor.start(protocol->globals)) {
         return 1;
     }

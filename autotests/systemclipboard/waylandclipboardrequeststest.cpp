@@ -1,6 +1,7 @@
 // The exact requests of the Wayland clipboard, against the test compositor,
 // which records every request; once per data-control protocol it offers.
 #include "datacontrolprotocol_p.h"
+#include "datacontrolconnection_p.h"
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
 #include "testcompositor.h"
@@ -481,6 +482,8 @@ int main(int argc, char **argv)
         return 1;
     }
     TestCompositor compositor;
+    // sync() also covers the clipboard's connection of its own.
+    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
     if (!compositor.start(protocol->globals)) {
         return 1;
     }

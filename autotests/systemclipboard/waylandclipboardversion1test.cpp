@@ -1,6 +1,7 @@
 // A data-control global of version 1 has no primary selection: the Wayland
 // clipboard keeps primary content to itself and never sends the primary
 // requests. Against the test compositor, which records every request.
+#include "datacontrolconnection_p.h"
 #include "peerprocess.h"
 #include "testcompositor.h"
 #include "waylandclipboard_p.h"
@@ -101,6 +102,8 @@ private Q_SLOTS:
 int main(int argc, char **argv)
 {
     TestCompositor compositor;
+    // sync() also covers the clipboard's connection of its own.
+    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
     if (!compositor.start({QStringLiteral("zwlr_data_control_manager_v1=1")})) {
         return 1;
     }
