@@ -1,11 +1,20 @@
 // A burst of offer events while the GUI thread sits in a blocking read,
 // against a real compositor (headless sway): a silent owner holds the read
 // for a second, meanwhile another client sets a selection with 200 types of
-// 4000 bytes each. A connection that nobody reads during that second
-// overflows, and the compositor drops it; the toolkit then ends the process.
-// The clipboard has to live through it and keep working.
+// 4000 bytes each. On the toolkit's connection, which nobody reads during
+// that second, the burst overflows the socket, the compositor drops the
+// connection, and the toolkit ends the process. The clipboard has to live
+// through it and keep working.
+//
+// sway writes such a burst in one go and drops a client as soon as its
+// socket is full, which about 180 KB fill: however fast a client reads, it
+// may lose its connection to the burst (wl-paste --watch does). So the
+// clipboard either gets the whole offer or loses its connection of its own
+// and connects again; either way the toolkit's connection stays intact.
 #include "peerprocess.h"
 #include "waylandclipboard_p.h"
+
+#include "solvane_platform_p.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -14,6 +23,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <wayland-client.h>
 
 namespace {
 
@@ -89,21 +100,28 @@ private Q_SLOTS:
         QVERIFY(flood->waitForReadyRead(10000));
         QCOMPARE(flood->readLine(), QByteArray("ready\n"));
 
-        // Alive, and the flood's offer arrived whole.
+        // Alive, with the toolkit's connection intact; the change is the
+        // flood's offer, whole, or the loss of the connection of its own.
         QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
-        const QMimeData *flooded = m_clipboard->mimeData(QClipboard::Clipboard);
-        QVERIFY(flooded);
-        QCOMPARE(flooded->formats().size(), floodTypes + 1);
-        QCOMPARE(flooded->formats().first(), QStringLiteral("text/plain"));
-        QCOMPARE(flooded->formats().last().size(), 4000);
-        QCOMPARE(flooded->data(QStringLiteral("text/plain")), QByteArray("flood content"));
+        QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
+        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        QVERIFY(wayland->hasOwnConnection());
+        if (const QMimeData *flooded = m_clipboard->mimeData(QClipboard::Clipboard)) {
+            QCOMPARE(flooded->formats().size(), floodTypes + 1);
+            QCOMPARE(flooded->formats().first(), QStringLiteral("text/plain"));
+            QCOMPARE(flooded->formats().last().size(), 4000);
+            QCOMPARE(flooded->data(QStringLiteral("text/plain")), QByteArray("flood content"));
+        }
 
-        // The clipboard works on: own content is served, foreign content read.
+        // Once the flood's selection has gone (its owner may survive its own
+        // burst, or not), the clipboard works on: own content is served,
+        // foreign content read.
+        PeerProcess::stop(flood);
+        QTRY_VERIFY_WITH_TIMEOUT(wayland->isValid(), 15000);
         auto *own = new QMimeData;
         own->setText(QStringLiteral("own after the flood"));
         m_clipboard->setMimeData(own, QClipboard::Clipboard);
         QCOMPARE(PeerProcess::run(wlPaste(), {QStringLiteral("--no-newline")}), QByteArray("own after the flood"));
-        QTRY_COMPARE(flood->state(), QProcess::NotRunning);
 
         std::unique_ptr<QProcess> copier =
             PeerProcess::start(wlCopy(), {QStringLiteral("--foreground")}, "foreign after the flood");

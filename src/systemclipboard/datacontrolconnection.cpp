@@ -28,6 +28,10 @@ namespace {
 // teardown waits for it to take the last requests.
 constexpr int setupTimeoutMs = 5000;
 constexpr int teardownTimeoutMs = 1000;
+// How soon after events a probe follows.
+constexpr int probeDelayMs = 200;
+// The events that answer a probe: the callback's done, and the id's release.
+constexpr int probeAnswerEvents = 2;
 
 // The connections of the library's own that read, for roundtripAll().
 QList<DataControlConnection *> &readingConnections()
@@ -276,6 +280,10 @@ void DataControlConnection::startDispatching(DataControlDevice *device)
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &DataControlConnection::flush);
     }
+    m_probeTimer = new QTimer(this);
+    m_probeTimer->setSingleShot(true);
+    m_probeTimer->setInterval(probeDelayMs);
+    connect(m_probeTimer, &QTimer::timeout, this, &DataControlConnection::probe);
     readingConnections().append(this);
     m_reader = std::thread([this] {
         readLoop();
@@ -364,11 +372,34 @@ void DataControlConnection::dispatch()
     if (m_brokenReported) {
         return;
     }
-    if (wl_display_dispatch_pending(m_display) < 0 || m_readFailed.load()) {
+    const int dispatched = wl_display_dispatch_pending(m_display);
+    if (dispatched < 0 || m_readFailed.load()) {
         broke();
         return;
     }
+    // A compositor on libwayland-server (up to 1.22 at least) that cannot
+    // write an event because the client's socket is full stops sending and
+    // marks the client, but drops it only once the client sends something:
+    // a burst of events larger than the socket (a selection with some
+    // hundred kilobytes of types) leaves an idle client waiting for ever for
+    // the rest. So some time after events, a request follows, which brings
+    // the drop to light; the probe's own answer asks for no further probe.
+    m_eventsSinceProbe += dispatched;
+    if (m_eventsSinceProbe > probeAnswerEvents && !m_probeTimer->isActive()) {
+        m_probeTimer->start();
+    }
     // Listeners may have made requests.
+    flush();
+}
+
+void DataControlConnection::probe()
+{
+    if (m_brokenReported) {
+        return;
+    }
+    m_eventsSinceProbe = 0;
+    // Its answer is of no interest: it is destroyed at once.
+    wl_callback_destroy(wl_display_sync(m_display));
     flush();
 }
 

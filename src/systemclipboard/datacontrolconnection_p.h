@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -96,6 +97,8 @@ private:
     // The connection broke: reports it once.
     void broke();
     bool waitForCallback(int timeoutMs);
+    // Sends the compositor a request after events came, see dispatch().
+    void probe();
 
     wl_display *m_display;
     const bool m_own;
@@ -116,6 +119,10 @@ private:
     std::atomic<bool> m_dispatchPosted {false};
     std::atomic<bool> m_readFailed {false};
     bool m_brokenReported = false;
+    // Events dispatched since the last probe, and the timer that sends the
+    // next one.
+    int m_eventsSinceProbe = 0;
+    QTimer *m_probeTimer = nullptr;
 };
 
 } // namespace SolvaneClipboard
