@@ -65,7 +65,8 @@ struct DataControlGlobal::Handlers
     {
         auto *global = static_cast<DataControlGlobal *>(data);
         wl_resource *resource = wl_resource_create(client, global->m_interfaces.manager, int(version), id);
-        wl_resource_set_implementation(resource, &manager, global, nullptr);
+        wl_resource_set_implementation(resource, &manager, global, &managerGone);
+        global->m_managers.append(resource);
         ControlChannel::write(QStringLiteral("bind ") + QLatin1String(global->m_interfaces.manager->name) +
                               QLatin1Char(' ') + QString::number(version));
     }
@@ -94,6 +95,8 @@ struct DataControlGlobal::Handlers
             global->announce(device, true);
         }
     }
+
+    static void managerGone(wl_resource *resource) { globalOf(resource)->m_managers.removeAll(resource); }
 
     static void managerDestroy(wl_client *, wl_resource *resource)
     {
@@ -245,7 +248,7 @@ QString DataControlGlobal::handleCommand(const QStringList &args)
 {
     const QString usage = QStringLiteral("usage: datacontrol offer clipboard|primary CONTENT TYPE... | "
                                          "datacontrol clear clipboard|primary | datacontrol finish | "
-                                         "datacontrol withdraw");
+                                         "datacontrol withdraw | datacontrol cut [error]");
     if (args == QStringList {QStringLiteral("finish")}) {
         for (struct ::wl_resource *device : qAsConst(m_devices)) {
             wl_resource_post_event(device, FinishedEvent);
@@ -258,6 +261,14 @@ QString DataControlGlobal::handleCommand(const QStringList &args)
         if (m_global) {
             wl_global_remove(m_global);
         }
+        return QString();
+    }
+    if (args.value(0) == QLatin1String("cut") && args.size() <= 2) {
+        const bool error = args.value(1) == QLatin1String("error");
+        if (args.size() == 2 && !error) {
+            return usage;
+        }
+        cut(error);
         return QString();
     }
     if (args.size() < 2) {
@@ -281,6 +292,31 @@ QString DataControlGlobal::handleCommand(const QStringList &args)
     }
     setSelection(primary, selection);
     return QString();
+}
+
+void DataControlGlobal::cut(bool error)
+{
+    QList<wl_client *> clients;
+    for (struct ::wl_resource *manager : qAsConst(m_managers)) {
+        wl_client *client = wl_resource_get_client(manager);
+        if (!clients.contains(client)) {
+            clients.append(client);
+        }
+    }
+    for (wl_client *client : qAsConst(clients)) {
+        if (error) {
+            // libwayland-server sends the error and drops the client.
+            for (struct ::wl_resource *manager : qAsConst(m_managers)) {
+                if (wl_resource_get_client(manager) == client) {
+                    wl_resource_post_error(manager, 0, "cut by the test");
+                    break;
+                }
+            }
+        } else {
+            // Closes the socket; the client's resources go with it.
+            wl_client_destroy(client);
+        }
+    }
 }
 
 void DataControlGlobal::setSelection(bool primary, const DataControlSelection &selection)

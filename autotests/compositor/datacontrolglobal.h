@@ -60,6 +60,10 @@ struct DataControlSelection
 //                          the selection is empty
 //   datacontrol finish     every device gets finished
 //   datacontrol withdraw   the global leaves the registry
+//   datacontrol cut [error]
+//                          every client that bound the manager is dropped:
+//                          its socket closed, or (error) a protocol error
+//                          posted on its manager
 // Like a real compositor, it cancels the source a new selection replaces and
 // announces every change, a client's own source included, to every device;
 // a destroyed source empties the selection it held.
@@ -86,6 +90,7 @@ private:
     void announce(bool primary);
     void announce(struct ::wl_resource *device, bool primary);
     void sourceDestroyed(struct ::wl_resource *source);
+    void cut(bool error);
     void record(const wl_interface *interface, const char *request, const QString &args = QString());
 
     QPointer<QWaylandCompositor> m_compositor;
@@ -94,6 +99,7 @@ private:
     DataControlSelection m_clipboard;
     DataControlSelection m_primary;
     QList<struct ::wl_resource *> m_devices;
+    QList<struct ::wl_resource *> m_managers;
     QHash<struct ::wl_resource *, QStringList> m_sourceTypes;
     QHash<struct ::wl_resource *, DataControlSelection> m_offers;
 };

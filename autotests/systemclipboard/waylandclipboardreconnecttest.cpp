@@ -1,0 +1,200 @@
+// The compositor drops the clipboard's connection of its own (its socket
+// closed, or a protocol error): the application carries on, the toolkit's
+// connection untouched, and the clipboard connects again, offers its own
+// content again and reads the current selections again. Against the test
+// compositor, once per data-control protocol.
+#include "datacontrolconnection_p.h"
+#include "datacontroltestprotocol.h"
+#include "messagerecorder.h"
+#include "peerprocess.h"
+#include "solvane_platform_p.h"
+#include "testcompositor.h"
+#include "waylandclipboard_p.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <wayland-client.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int countOf(const QSignalSpy &spy, QClipboard::Mode mode)
+{
+    int n = 0;
+    for (const QList<QVariant> &arguments : spy) {
+        n += arguments.at(0).value<QClipboard::Mode>() == mode ? 1 : 0;
+    }
+    return n;
+}
+
+int lossWarnings(const MessageRecorder &messages)
+{
+    return messages.messages().filter(QStringLiteral("dropped the data-control connection")).size();
+}
+
+QMimeData *textData(const QString &text)
+{
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    return mime;
+}
+
+} // namespace
+
+class WaylandClipboardReconnectTest : public QObject
+{
+    Q_OBJECT
+public:
+    WaylandClipboardReconnectTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
+        : m_compositor(compositor), m_protocol(protocol)
+    { }
+
+private:
+    TestCompositor *m_compositor;
+    const DataControlTestProtocol &m_protocol;
+
+    // What another data-control client reads of the clipboard.
+    QByteArray pasted()
+    {
+        QStringList arguments;
+        if (m_protocol.row == QLatin1String("ext")) {
+            arguments << QStringLiteral("--ext");
+        }
+        arguments << QStringLiteral("--paste") << QStringLiteral("text/plain");
+        return PeerProcess::run(QStringLiteral(DATACONTROLPEER), arguments);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<QClipboard::Mode>(); }
+
+    void cut_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("socket closed") << QStringLiteral("datacontrol cut");
+        QTest::newRow("protocol error") << QStringLiteral("datacontrol cut error");
+    }
+
+    void cut()
+    {
+        QFETCH(QString, command);
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer primary foreign-before text/plain")));
+        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        QVERIFY(clipboard->isValid());
+        QVERIFY(clipboard->hasOwnConnection());
+        QPointer<QMimeData> own = textData(QStringLiteral("own content"));
+        clipboard->setMimeData(own, QClipboard::Clipboard);
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("foreign-before"));
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+
+        MessageRecorder messages;
+        QSignalSpy changed(clipboard.get(), &VelSystemClipboard::changed);
+        m_compositor->clearRecords();
+        QVERIFY(m_compositor->command(command));
+
+        // Bound again, with a device, and the own content on a new source.
+        QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
+        QTRY_COMPARE(countOf(changed, QClipboard::Selection), 1);
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+        QCOMPARE(lossWarnings(messages), 1);
+        QCOMPARE(messages.categories().at(messages.messages().indexOf(
+                     messages.messages().filter(QStringLiteral("dropped the data-control connection")).first())),
+                 QStringLiteral("solvane"));
+        QVERIFY(clipboard->isValid());
+        QVERIFY(clipboard->hasOwnConnection());
+        QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
+
+        // The own content was still this process's: offered again, no change.
+        QCOMPARE(countOf(changed, QClipboard::Clipboard), 0);
+        QVERIFY(!own.isNull());
+        QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), own.data());
+        const QStringList requests = m_compositor->records().filter(QStringLiteral("request ") + m_protocol.prefix);
+        QCOMPARE(requests.filter(QStringLiteral("manager_v1 get_data_device")).size(), 1);
+        QCOMPARE(requests.filter(QStringLiteral("manager_v1 create_data_source")).size(), 1);
+        QCOMPARE(requests.filter(QStringLiteral("device_v1 set_selection source ")).size(), 1);
+        QCOMPARE(pasted(), QByteArray("own content"));
+
+        // The foreign content is read again, through the new connection.
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("foreign-before"));
+        clipboard.reset();
+        QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
+    }
+
+    // Foreign content set while the connection is down, or just after: it is
+    // what the clipboard reads, with a change.
+    void foreignSetMeanwhile()
+    {
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer clipboard foreign-old text/plain")));
+        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign-old"));
+        QSignalSpy changed(clipboard.get(), &VelSystemClipboard::changed);
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer clipboard foreign-new text/plain")));
+        QTRY_COMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign-new"));
+        QVERIFY(countOf(changed, QClipboard::Clipboard) >= 1);
+        QVERIFY(clipboard->isValid());
+    }
+
+    // A connection dropped again soon after it was opened: no second
+    // warning; the toolkit clipboard serves until the delayed attempt, which
+    // connects again.
+    void droppedAgainBacksOff()
+    {
+        MessageRecorder messages;
+        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        QPointer<QMimeData> own = textData(QStringLiteral("own, twice cut"));
+        clipboard->setMimeData(own, QClipboard::Clipboard);
+        QVERIFY(m_compositor->sync());
+        QSignalSpy changed(clipboard.get(), &VelSystemClipboard::changed);
+        m_compositor->clearRecords();
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
+        QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+        QVERIFY(clipboard->isValid());
+        QCOMPARE(countOf(changed, QClipboard::Clipboard), 0);
+
+        m_compositor->clearRecords();
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
+        // Meanwhile the toolkit's: the own content went, with a change.
+        QTRY_COMPARE(countOf(changed, QClipboard::Clipboard), 1);
+        QVERIFY(own.isNull());
+        QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), QGuiApplication::clipboard()->mimeData());
+        // Then connected again.
+        QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
+        QTRY_VERIFY(clipboard->isValid());
+        QCOMPARE(lossWarnings(messages), 1);
+        QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
+
+        // And data-control serves again.
+        clipboard->setMimeData(textData(QStringLiteral("after the back-off")), QClipboard::Clipboard);
+        QCOMPARE(pasted(), QByteArray("after the back-off"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const DataControlTestProtocol *protocol = chosenDataControlTestProtocol();
+    if (!protocol) {
+        std::fprintf(stderr, "set SOLVANE_TEST_DATA_CONTROL to a row of dataControlTestProtocols()\n");
+        return 1;
+    }
+    TestCompositor compositor;
+    // sync() also covers the clipboard's connection of its own.
+    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
+    if (!compositor.start(protocol->globals)) {
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    WaylandClipboardReconnectTest test(&compositor, *protocol);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "waylandclipboardreconnecttest.moc"
