@@ -1,7 +1,7 @@
 // Under a Wayland compositor without the data-control global the clipboard
 // falls back to the toolkit's, once, with one warning.
-#include "messagerecorder.h"
 #include "datacontrolconnection_p.h"
+#include "messagerecorder.h"
 #include "peerprocess.h"
 #include "qtclipboard_p.h"
 #include "testcompositor.h"

@@ -1,7 +1,7 @@
 // The exact requests of the Wayland clipboard, against the test compositor,
 // which records every request; once per data-control protocol it offers.
-#include "datacontrolprotocol_p.h"
 #include "datacontrolconnection_p.h"
+#include "datacontrolprotocol_p.h"
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
 #include "testcompositor.h"

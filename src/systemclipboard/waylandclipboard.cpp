@@ -475,8 +475,10 @@ void WaylandClipboard::connectionLost()
     // each time, without another warning.
     const bool newSeries = !m_lossSeries || m_connectedFor.elapsed() >= stableConnectionMs;
     if (newSeries) {
-        qCWarning(SOLVANE_LOG, "Wayland clipboard: the compositor dropped the data-control connection (%s); "
-                               "connecting again", qPrintable(m_connection->errorString()));
+        qCWarning(SOLVANE_LOG,
+                  "Wayland clipboard: the compositor dropped the data-control connection (%s); "
+                  "connecting again",
+                  qPrintable(m_connection->errorString()));
         m_lossSeries = true;
         m_reconnectDelayMs = 0;
     } else {
