@@ -105,8 +105,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
         auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
-        QVERIFY(wayland->hasOwnConnection());
-        if (const QMimeData *flooded = m_clipboard->mimeData(QClipboard::Clipboard)) {
+        // (While it waits to connect again, the toolkit clipboard answers.)
+        const QMimeData *flooded = wayland->isValid() ? m_clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+        if (flooded) {
             QCOMPARE(flooded->formats().size(), floodTypes + 1);
             QCOMPARE(flooded->formats().first(), QStringLiteral("text/plain"));
             QCOMPARE(flooded->formats().last().size(), 4000);
@@ -117,7 +118,9 @@ private Q_SLOTS:
         // burst, or not), the clipboard works on: own content is served,
         // foreign content read.
         PeerProcess::stop(flood);
+        // Connecting again may have to wait for the flood's selection to go.
         QTRY_VERIFY_WITH_TIMEOUT(wayland->isValid(), 15000);
+        QVERIFY(wayland->hasOwnConnection());
         auto *own = new QMimeData;
         own->setText(QStringLiteral("own after the flood"));
         m_clipboard->setMimeData(own, QClipboard::Clipboard);
