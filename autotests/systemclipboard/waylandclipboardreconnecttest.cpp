@@ -142,6 +142,40 @@ private Q_SLOTS:
         QVERIFY(clipboard->isValid());
     }
 
+    // Where no connection of its own to the toolkit's compositor can be
+    // opened, data-control runs on the toolkit's connection, with one warning.
+    void toolkitConnectionWithoutOneOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("otherCompositor");
+        QTest::newRow("no such socket") << false;
+        QTest::newRow("another compositor") << true;
+    }
+
+    void toolkitConnectionWithoutOneOfItsOwn()
+    {
+        QFETCH(bool, otherCompositor);
+        const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+        // start() points WAYLAND_DISPLAY at the other compositor.
+        TestCompositor other;
+        if (otherCompositor) {
+            QVERIFY(other.start(m_protocol.globals));
+        } else {
+            qputenv("WAYLAND_DISPLAY", "solvane-no-such-socket");
+        }
+        MessageRecorder messages;
+        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        qputenv("WAYLAND_DISPLAY", display);
+        QVERIFY(clipboard->isValid());
+        QVERIFY(!clipboard->hasOwnConnection());
+        QCOMPARE(messages.messages().filter(QStringLiteral("no connection of its own")).size(), 1);
+        clipboard->setMimeData(textData(QStringLiteral("on the toolkit's connection")), QClipboard::Clipboard);
+        QCOMPARE(pasted(), QByteArray("on the toolkit's connection"));
+        if (otherCompositor) {
+            QCOMPARE(other.records().filter(QStringLiteral("bind ")), QStringList());
+        }
+        clipboard.reset();
+    }
+
     // A connection dropped again soon after it was opened: no second
     // warning; the toolkit clipboard serves until the delayed attempt, which
     // connects again.

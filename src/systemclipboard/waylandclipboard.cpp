@@ -111,7 +111,7 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
         dropDataControl();
         return;
     }
-    setUpFocusWatcher(seat);
+    setUpFocusWatcher();
     m_starting = false;
 }
 
@@ -168,9 +168,8 @@ WaylandClipboard::setUpDataControl(std::unique_ptr<SolvaneClipboard::DataControl
 // seat of its own on the toolkit's connection; the set-up runs on a queue of
 // its own, so that the toolkit's events are not dispatched from inside
 // instance(), and the focus is known when it returns.
-void WaylandClipboard::setUpFocusWatcher(wl_seat *toolkitSeat)
+void WaylandClipboard::setUpFocusWatcher()
 {
-    Q_UNUSED(toolkitSeat)
     wl_event_queue *queue = wl_display_create_queue(m_toolkitDisplay);
     wl_registry *registry = wl_display_get_registry(m_toolkitDisplay);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(registry), queue);

@@ -112,7 +112,7 @@ private:
     // Binds on connection, creates the device and learns the current
     // selections; the connection is kept in every case.
     SetUp setUpDataControl(std::unique_ptr<SolvaneClipboard::DataControlConnection> connection);
-    void setUpFocusWatcher(wl_seat *toolkitSeat);
+    void setUpFocusWatcher();
     // Drops the device and what was announced or served through it, and
     // the connection; own content stays with the modes.
     void dropDataControl();
