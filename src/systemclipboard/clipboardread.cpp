@@ -88,4 +88,16 @@ void finishFromMimeData(PendingRead *read, const QMimeData *mime)
     read->finish(VelClipboardReadResult::Data, data);
 }
 
+void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard)
+{
+    QMetaObject::invokeMethod(
+        read,
+        [read, clipboard] {
+            if (!read->isDone()) {
+                finishFromMimeData(read, clipboard->mimeData(read->mode()));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace SolvaneClipboard

@@ -55,6 +55,11 @@ private:
 // lacks the type. Text asked for as "text/plain;charset=utf-8" is the text.
 void finishFromMimeData(PendingRead *read, const QMimeData *mime);
 
+// Finishes read from the event loop with the clipboard's own view of the
+// content (clipboard->mimeData()): for backends, and modes, without reads of
+// their own.
+void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard);
+
 } // namespace SolvaneClipboard
 
 #endif
