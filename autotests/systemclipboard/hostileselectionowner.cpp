@@ -4,10 +4,13 @@
 //   silent        never answers a request;
 //   stall-incr    lists UTF8_STRING, answers it with INCR and sends no chunk;
 //   endless-incr  lists UTF8_STRING, answers it with INCR announcing 1 byte
-//                 and sends 64 KiB chunks for as long as the reader takes them.
+//                 and sends 64 KiB chunks for as long as the reader takes them;
+//   incr          behaves: lists UTF8_STRING and sends incrContent() (4 MiB)
+//                 by INCR in 64 KiB chunks, to any number of readers at once.
 // It runs until it is killed.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,24 @@
 #include <vector>
 
 namespace {
+
+// What the incr mode serves; the tests make the same bytes.
+std::vector<char> incrContent()
+{
+    std::vector<char> content(4 * 1024 * 1024);
+    for (size_t i = 0; i < content.size(); ++i) {
+        content[i] = char('a' + (i * 7 + i / 4093) % 26);
+    }
+    return content;
+}
+
+struct Transfer
+{
+    xcb_window_t window;
+    xcb_atom_t property;
+    size_t sent;
+    bool done;
+};
 
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
@@ -46,7 +67,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string mode = argv[1];
-    if (mode != "silent" && mode != "stall-incr" && mode != "endless-incr") {
+    if (mode != "silent" && mode != "stall-incr" && mode != "endless-incr" && mode != "incr") {
         std::fprintf(stderr, "unknown mode %s\n", argv[1]);
         return 2;
     }
@@ -74,9 +95,11 @@ int main(int argc, char **argv)
     std::printf("ready\n");
     std::fflush(stdout);
 
-    // The requestor windows and properties of INCR transfers in progress.
-    std::vector<std::pair<xcb_window_t, xcb_atom_t>> transfers;
-    const std::vector<char> chunk(64 * 1024, 'x');
+    // The INCR transfers in progress, each told apart by window and property.
+    std::vector<Transfer> transfers;
+    const std::vector<char> endless(64 * 1024, 'x');
+    const std::vector<char> content = mode == "incr" ? incrContent() : std::vector<char>();
+    const size_t chunkSize = 64 * 1024;
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_REQUEST && mode != "silent") {
@@ -89,24 +112,34 @@ int main(int argc, char **argv)
             } else if (request->target == utf8) {
                 const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
                 xcb_change_window_attributes(connection, request->requestor, XCB_CW_EVENT_MASK, &eventMask);
-                const uint32_t announced = 1;
+                const uint32_t announced = mode == "incr" ? uint32_t(content.size()) : 1;
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, incr, 32,
                                     1, &announced);
                 notify(connection, request, request->property);
-                transfers.emplace_back(request->requestor, request->property);
+                transfers.push_back({request->requestor, request->property, 0, false});
             } else {
                 notify(connection, request, XCB_ATOM_NONE);
             }
             xcb_flush(connection);
-        } else if (type == XCB_PROPERTY_NOTIFY && mode == "endless-incr") {
+        } else if (type == XCB_PROPERTY_NOTIFY && (mode == "endless-incr" || mode == "incr")) {
             const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            for (const auto &transfer : transfers) {
-                if (property->state == XCB_PROPERTY_DELETE && transfer.first == property->window &&
-                    transfer.second == property->atom) {
-                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, transfer.first, transfer.second, utf8, 8,
-                                        uint32_t(chunk.size()), chunk.data());
-                    xcb_flush(connection);
+            for (Transfer &transfer : transfers) {
+                if (property->state != XCB_PROPERTY_DELETE || transfer.window != property->window ||
+                    transfer.property != property->atom || transfer.done) {
+                    continue;
                 }
+                if (mode == "endless-incr") {
+                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, transfer.window, transfer.property, utf8, 8,
+                                        uint32_t(endless.size()), endless.data());
+                } else {
+                    // The last chunk is the empty one.
+                    const size_t n = std::min(chunkSize, content.size() - transfer.sent);
+                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, transfer.window, transfer.property, utf8, 8,
+                                        uint32_t(n), content.data() + transfer.sent);
+                    transfer.sent += n;
+                    transfer.done = n == 0;
+                }
+                xcb_flush(connection);
             }
         }
         std::free(event);

@@ -364,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(!result.errorString().isEmpty());
         if (behaviour != QLatin1String("endless-incr")) {
             // The silence limit, not an overall deadline.
-            QVERIFY2(ms >= SolvaneClipboard::X11SelectionReader::silenceMs - 50 && ms < 3000,
+            QVERIFY2(ms >= SolvaneClipboard::X11SelectionReader::silenceMs - 20 && ms < 3000,
                      qPrintable(QString::number(ms)));
         }
         const QStringList messages = recorder.messages();
@@ -460,15 +460,36 @@ private Q_SLOTS:
         PeerProcess::stop(xclip);
     }
 
+    // xclip answers one request after the other, and loses requests that
+    // come during an INCR transfer: it serves the many small reads, and an
+    // owner of this test's own the many INCR transfers at once.
+    void manyReadsInFlight_data()
+    {
+        QTest::addColumn<bool>("incremental");
+        QTest::newRow("one property each") << false;
+        QTest::newRow("INCR") << true;
+    }
+
     void manyReadsInFlight()
     {
-        const QByteArray clipboardContent = largeContent(512 * 1024);
+        QFETCH(bool, incremental);
+        QByteArray clipboardContent = largeContent(512 * 1024);
         const QByteArray primaryContent("primary text");
-        auto clipboardOwner = startXclip(QClipboard::Clipboard, clipboardContent);
+        std::unique_ptr<QProcess> clipboardOwner;
+        if (incremental) {
+            clipboardContent = QByteArray(4 * 1024 * 1024, Qt::Uninitialized);
+            for (int i = 0; i < clipboardContent.size(); ++i) {
+                clipboardContent[i] = char('a' + (i * 7 + i / 4093) % 26);
+            }
+            clipboardOwner = startHostileOwner(QStringLiteral("incr"), QClipboard::Clipboard);
+        } else {
+            clipboardOwner = startXclip(QClipboard::Clipboard, clipboardContent);
+        }
         QVERIFY(clipboardOwner);
         auto primaryOwner = startXclip(QClipboard::Selection, primaryContent);
         QVERIFY(primaryOwner);
 
+        MessageRecorder recorder;
         const int count = 40;
         QList<std::shared_ptr<VelClipboardReadResult>> results;
         auto calls = std::make_shared<int>(0);
@@ -488,7 +509,13 @@ private Q_SLOTS:
                 QCOMPARE(sha256(result.data()), sha256(i % 2 ? primaryContent : clipboardContent));
             }
         }
-        PeerProcess::stop(clipboardOwner);
+        QCOMPARE(recorder.messages(), QStringList());
+        if (incremental) {
+            clipboardOwner->kill();
+            clipboardOwner->waitForFinished();
+        } else {
+            PeerProcess::stop(clipboardOwner);
+        }
         PeerProcess::stop(primaryOwner);
     }
 
@@ -527,9 +554,11 @@ private Q_SLOTS:
             readBatch(round);
         }
         QCOMPARE(PeerProcess::openFileDescriptors(), descriptors);
-        QCOMPARE(rootChildren(), windows);
-        QCOMPARE(reader->windows().size(), readerWindows);
-        QVERIFY(readerWindows <= 10);
+        // Other clients' windows may go meanwhile, none may come.
+        QVERIFY(rootChildren() <= windows);
+        // Windows drained after earlier tests may go; in use at once were ten.
+        QVERIFY(reader->windows().size() <= readerWindows);
+        QVERIFY(reader->windows().size() <= 10);
         // The server numbers its atoms in order: 300 reads made none (a type
         // nobody offered gets no atom either).
         QVERIFY(atom("text/x-none", true) == XCB_ATOM_NONE);

@@ -67,6 +67,7 @@ public:
         : QObject(read), m_reader(reader), m_read(read), m_selection(selection), m_window(window)
     {
         m_silence.setSingleShot(true);
+        m_silence.setTimerType(Qt::PreciseTimer);
         m_silence.setInterval(X11SelectionReader::silenceMs);
         connect(&m_silence, &QTimer::timeout, this, [this] {
             qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s kept silent for %d ms",
@@ -154,6 +155,11 @@ QList<quint32> X11SelectionReader::windows() const
 
 bool X11SelectionReader::ensureConnected()
 {
+    if (m_connection && xcb_connection_has_error(m_connection)) {
+        // Lost while no read was waiting for it, or before the socket
+        // notifier told.
+        processEvents();
+    }
     if (m_connection) {
         return true;
     }
@@ -462,6 +468,8 @@ void X11SelectionReader::receive(X11SelectionTransfer *transfer)
                           false);
             return;
         }
+        qCDebug(SOLVANE_LOG, "X11SelectionReader: the owner of %s sends at least %u bytes in chunks",
+                selection.constData(), lowerBound);
         transfer->m_incrementalOf = transfer->m_step;
         transfer->m_step = X11SelectionTransfer::Incremental;
         transfer->m_data.clear();
