@@ -567,6 +567,23 @@ private Q_SLOTS:
         PeerProcess::stop(xclip);
     }
 
+    // No X server to connect to: start() declines, and the caller reads
+    // through the toolkit. Warned once.
+    void noConnection()
+    {
+        MessageRecorder recorder;
+        SolvaneClipboard::X11SelectionReader reader(nullptr, QByteArrayLiteral(":4711"));
+        for (int i = 0; i < 3; ++i) {
+            SolvaneClipboard::PendingRead read(m_clipboard, QClipboard::Clipboard, QStringLiteral("text/plain"), this,
+                                               [](const VelClipboardReadResult &) {});
+            QVERIFY(!reader.start(&read));
+            QVERIFY(!read.isDone());
+            QVERIFY(reader.windows().isEmpty());
+        }
+        QCOMPARE(recorder.messages().size(), 1);
+        QVERIFY(recorder.messages().constFirst().contains(QLatin1String("cannot connect to the X server :4711")));
+    }
+
     // The X server dropping the reader's connection fails the reads in
     // flight; the next read opens another connection.
     void connectionLoss()

@@ -51,7 +51,7 @@ QList<QByteArray> x11SelectionTargetsFor(const QString &mimeType)
 }
 
 // One read on the reader's connection: a child of its PendingRead, so that
-// a cancelled read drops it (and gives its property back) at once.
+// a cancelled read drops it (and gives its window back) at once.
 class X11SelectionTransfer : public QObject
 {
 public:
@@ -127,7 +127,8 @@ struct X11SelectionReader::PropertyValue
     QByteArray data;
 };
 
-X11SelectionReader::X11SelectionReader(QObject *parent) : QObject(parent), m_drainTimer(new QTimer(this))
+X11SelectionReader::X11SelectionReader(QObject *parent, const QByteArray &displayName)
+    : QObject(parent), m_displayName(displayName), m_drainTimer(new QTimer(this))
 {
     m_clock.start();
     m_drainTimer->setInterval(int(drainQuietMs / 2));
@@ -164,8 +165,10 @@ bool X11SelectionReader::ensureConnected()
         return true;
     }
     // The toolkit's display, also when it was given on the command line.
-    Display *display = SolvanePlatform::x11Display();
-    const char *displayName = display ? XDisplayString(display) : nullptr;
+    Display *display = m_displayName.isEmpty() ? SolvanePlatform::x11Display() : nullptr;
+    const char *displayName = !m_displayName.isEmpty() ? m_displayName.constData()
+        : display                                      ? XDisplayString(display)
+                                                       : nullptr;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(displayName, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -473,6 +476,7 @@ void X11SelectionReader::receive(X11SelectionTransfer *transfer)
         transfer->m_incrementalOf = transfer->m_step;
         transfer->m_step = X11SelectionTransfer::Incremental;
         transfer->m_data.clear();
+        transfer->m_data.reserve(int(lowerBound));
         transfer->m_silence.start();
         return;
     }

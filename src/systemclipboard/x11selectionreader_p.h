@@ -54,7 +54,8 @@ public:
     // conversion, and between two INCR chunks.
     static constexpr int silenceMs = 1000;
 
-    explicit X11SelectionReader(QObject *parent = nullptr);
+    // Connects to displayName, or to the toolkit's display when it is empty.
+    explicit X11SelectionReader(QObject *parent = nullptr, const QByteArray &displayName = QByteArray());
     ~X11SelectionReader() override;
     Q_DISABLE_COPY(X11SelectionReader)
 
@@ -97,6 +98,7 @@ private:
     struct PropertyValue;
     PropertyValue readProperty(uint32_t window, qint64 limit);
 
+    QByteArray m_displayName;
     xcb_connection_t *m_connection = nullptr;
     uint32_t m_root = 0;
     uint32_t m_clipboardAtom = 0;
