@@ -251,6 +251,12 @@ private Q_SLOTS:
             << VelClipboardReadResult::Data;
         QTest::newRow("primary plain text") << QClipboard::Selection << QString() << text
                                             << QStringLiteral("text/plain") << VelClipboardReadResult::Data;
+        // Owners that offer text by its MIME name alone.
+        QTest::newRow("utf-8 text by its MIME name")
+            << QClipboard::Clipboard << QStringLiteral("text/plain;charset=utf-8") << text
+            << QStringLiteral("text/plain;charset=utf-8") << VelClipboardReadResult::Data;
+        QTest::newRow("plain text by its MIME name") << QClipboard::Selection << QStringLiteral("text/plain") << text
+                                                     << QStringLiteral("text/plain") << VelClipboardReadResult::Data;
         QTest::newRow("empty text") << QClipboard::Clipboard << QString() << QByteArray("")
                                     << QStringLiteral("text/plain") << VelClipboardReadResult::Data;
         QTest::newRow("own MIME type") << QClipboard::Clipboard << QStringLiteral("application/x-solvane-test")
