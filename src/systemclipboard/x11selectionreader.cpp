@@ -25,13 +25,13 @@ namespace SolvaneClipboard {
 namespace {
 
 // A type list longer than this is an owner's attack, not a content.
-constexpr qint64 maximumTargetsSize = 1024 * 1024;
+constexpr qint64 maximumTargetsSize = qint64(1024) * 1024;
 // One GetProperty asks for at most this much, so a large property comes in
 // pieces that the server and the reply buffer handle without trouble.
 constexpr uint32_t propertyChunkBytes = 1024 * 1024;
 // A window whose read ended before its owner was done is destroyed once
 // nothing came to it for this long.
-constexpr qint64 drainQuietMs = 2 * X11SelectionReader::silenceMs;
+constexpr qint64 drainQuietMs = qint64(2) * X11SelectionReader::silenceMs;
 // Windows kept for later reads; more were in use at once only in a burst.
 constexpr int maximumIdleWindows = 8;
 
@@ -454,7 +454,7 @@ void X11SelectionReader::receive(X11SelectionTransfer *transfer)
         transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"));
         return;
     case PropertyValue::Error:
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's property could not be read"));
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's property could not be read"), false);
         return;
     }
     if (value.type == m_incrAtom) {
@@ -476,7 +476,6 @@ void X11SelectionReader::receive(X11SelectionTransfer *transfer)
         transfer->m_incrementalOf = transfer->m_step;
         transfer->m_step = X11SelectionTransfer::Incremental;
         transfer->m_data.clear();
-        transfer->m_data.reserve(int(lowerBound));
         transfer->m_silence.start();
         return;
     }
