@@ -1,9 +1,11 @@
 #include "waylandclipboard_p.h"
 
+#include "clipboardread_p.h"
 #include "datacontrolobjects_p.h"
 #include "keyboardfocuswatcher_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
+#include "velsystemclipboard_p.h"
 #include "waylandclipboardfactory_p.h"
 #include "waylandproxyguard_p.h"
 
@@ -94,6 +96,7 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
 {
     // Its proxies must go before the toolkit's connection does.
     WaylandProxyGuard::deleteBeforeDisconnect(this);
+    VelSystemClipboardPrivate::get(this)->m_startRead = [this](SolvaneClipboard::PendingRead *read) { startRead(read); };
     wl_seat *seat = SolvanePlatform::waylandSeat();
     if (!m_display || !seat) {
         return;
@@ -176,6 +179,7 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
 
 WaylandClipboard::~WaylandClipboard()
 {
+    cancelReads();
     // The device first, so that no event arrives for what goes next; then
     // per mode the offer and the source; the manager last.
     m_device.reset();
@@ -286,6 +290,7 @@ void WaylandClipboard::serve(QClipboard::Mode mode, std::shared_ptr<OwnContent> 
             r.source->onCancelled = [this, mode, source] {
                 sourceCancelled(mode, source);
             };
+            r.source->writerParent = this;
             m_device->setSelection(mode, source);
         }
     }
@@ -360,6 +365,50 @@ const QMimeData *WaylandClipboard::mimeData(QClipboard::Mode mode) const
         break;
     }
     return nullptr;
+}
+
+void WaylandClipboard::startRead(SolvaneClipboard::PendingRead *read)
+{
+    const QClipboard::Mode mode = read->mode();
+    if (!m_device) {
+        // The toolkit clipboard is all there is: as without a backend read.
+        QMetaObject::invokeMethod(
+            read,
+            [this, read] {
+                if (!read->isDone()) {
+                    SolvaneClipboard::finishFromMimeData(read, mimeData(read->mode()));
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    ModeRecord *r = record(mode);
+    switch (server(mode)) {
+    case ModeServer::Own:
+        r->content->finishRead(read);
+        return;
+    case ModeServer::Toolkit: {
+        // Content handed to the toolkit, which holds it: answered like own
+        // content, by a holder that deletes nothing.
+        OwnContent handed(const_cast<QMimeData *>(QGuiApplication::clipboard()->mimeData(mode)));
+        handed.toolkitOwns = true;
+        handed.finishRead(read);
+        return;
+    }
+    case ModeServer::Foreign:
+        r->offer->startRead(read);
+        return;
+    case ModeServer::Nobody:
+        break;
+    }
+    read->finish(VelClipboardReadResult::NoSuchType);
+}
+
+void WaylandClipboard::cancelReads()
+{
+    // Reads hold offers and wait for round trips: both go while the
+    // connection still works. Their callbacks never run.
+    qDeleteAll(findChildren<SolvaneClipboard::PendingRead *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void WaylandClipboard::selectionOffered(QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer)

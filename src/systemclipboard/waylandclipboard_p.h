@@ -17,6 +17,10 @@ struct OwnContent;
 struct wl_display;
 struct wl_registry;
 
+namespace SolvaneClipboard {
+class PendingRead;
+}
+
 // Who serves a mode's content to this process and to the others.
 enum class ModeServer {
     Nobody,
@@ -94,6 +98,10 @@ private:
     void sourceCancelled(QClipboard::Mode mode, const DataControlSource *source);
     void gainedFocus();
     void dataControlLost();
+    // read(): own content and the toolkit's from this process, foreign
+    // content through its offer, without waiting.
+    void startRead(SolvaneClipboard::PendingRead *read);
+    void cancelReads();
 
     wl_display *m_display = nullptr;
     wl_registry *m_registry = nullptr;
