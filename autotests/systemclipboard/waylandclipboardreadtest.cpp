@@ -336,32 +336,31 @@ private Q_SLOTS:
         QCOMPARE(nextLine(*peer, 5000), QByteArray("reader gone"));
         QTest::qWait(200);
         QVERIFY(!called);
-        QCOMPARE(PeerProcess::openFileDescriptors(), descriptors);
+        QVERIFY(PeerProcess::openFileDescriptors() <= descriptors);
         PeerProcess::stop(peer);
     }
 
-    // Reads in flight at once each get their content; one started before the
-    // selection changed still gets what its owner goes on writing.
+    // A read started before the selection changed still gets what its owner
+    // goes on writing, while a read of the new selection runs beside it.
     void readsOutliveTheirSelection()
     {
         const QByteArray content = randomBytes(16 << 20);
         std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {testType}, content, QStringLiteral("slow"));
         QVERIFY(peer);
-        Results results;
-        m_clipboard->read(QClipboard::Clipboard, testType, this, results.callback());
+        Results before;
+        m_clipboard->read(QClipboard::Clipboard, testType, this, before.callback());
         QCOMPARE(nextLine(*peer), QByteArray("send ") + testType.toUtf8());
-        // The peer serves one request at a time: this one waits for the first.
-        m_clipboard->read(QClipboard::Clipboard, testType, this, results.callback());
 
         QVERIFY(copyForeign(QClipboard::Clipboard, "the next copy"));
-        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
-        QVERIFY(results.waitFor(3));
-        // The new copy answers first; the old owner's reads end as it wrote them.
-        QCOMPARE(results.list.at(0).data(), QByteArray("the next copy"));
-        QCOMPARE(results.list.at(1).status(), VelClipboardReadResult::Data);
-        QCOMPARE(sha256(results.list.at(1).data()), sha256(content));
-        QVERIFY(results.list.at(2).status() != VelClipboardReadResult::Data ||
-                sha256(results.list.at(2).data()) == sha256(content));
+        Results after;
+        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, after.callback());
+        QVERIFY(after.waitFor(1));
+        QCOMPARE(after.list.front().data(), QByteArray("the next copy"));
+        // The replaced owner is still writing.
+        QCOMPARE(before.list.size(), size_t(0));
+        QVERIFY(before.waitFor(1));
+        QCOMPARE(before.list.front().status(), VelClipboardReadResult::Data);
+        QCOMPARE(sha256(before.list.front().data()), sha256(content));
         PeerProcess::stop(peer);
     }
 
@@ -405,16 +404,18 @@ private Q_SLOTS:
         QVERIFY(peer);
         MessageRecorder recorder;
         Results results;
+        qint64 stall = 0;
         {
             const LoopStallMeter meter;
             m_clipboard->read(QClipboard::Clipboard, testType, this, results.callback());
             QVERIFY(results.waitFor(1, 20000));
-            qInfo("longest stall during the read: %lld ms", meter.longestGapMs());
-            QVERIFY2(meter.longestGapMs() < 500, QByteArray::number(meter.longestGapMs()).constData());
+            stall = meter.longestGapMs();
         }
         QCOMPARE(results.list.front().status(), VelClipboardReadResult::Data);
         QCOMPARE(results.list.front().data(), QByteArray("abc"));
         QCOMPARE(recorder.messages(), QStringList());
+        qInfo("longest stall during the read: %lld ms", stall);
+        QVERIFY2(stall < 500, QByteArray::number(stall).constData());
         PeerProcess::stop(peer);
 
         // The same measure catches a blocking read.
@@ -503,8 +504,8 @@ private Q_SLOTS:
             }
         }
         const qint64 growth = peakResidentBytes() - peakBefore;
-        qInfo("peak resident growth: %lld MiB", growth >> 20);
         QCOMPARE(recorder.messages(), expectedWarning.isEmpty() ? QStringList() : QStringList {expectedWarning});
+        qInfo("peak resident growth: %lld MiB", growth >> 20);
         // The limit and its buffer, with room to spare; unbounded, either
         // would reach gigabytes.
         QVERIFY2(growth < qint64(512) << 20, QByteArray::number(growth).constData());

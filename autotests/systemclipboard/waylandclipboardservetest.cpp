@@ -104,16 +104,18 @@ private Q_SLOTS:
         }
         // A well-behaved reader meanwhile gets every byte.
         const QByteArray pasted = paste();
-        QCOMPARE(pasted.size(), content.size());
-        QCOMPARE(sha256(pasted), sha256(content));
         // Readers that never read are given up after their second of silence.
         const int neverReading = int(readers.count(QStringLiteral("never")));
         QTRY_COMPARE_WITH_TIMEOUT(
             recorder.count(QtWarningMsg, QStringLiteral("DataControlSource: timeout writing to pipe")), neverReading,
             10000);
         QTest::qWait(200);
-        qInfo("longest stall: %lld ms", meter.longestGapMs());
-        QVERIFY2(meter.longestGapMs() < 500, QByteArray::number(meter.longestGapMs()).constData());
+        // Measured before the hashes, which take their own time.
+        const qint64 stall = meter.longestGapMs();
+        QCOMPARE(pasted.size(), content.size());
+        QCOMPARE(sha256(pasted), sha256(content));
+        qInfo("longest stall: %lld ms", stall);
+        QVERIFY2(stall < 500, QByteArray::number(stall).constData());
         for (std::unique_ptr<QProcess> &process : hostile) {
             PeerProcess::stop(process);
         }
@@ -142,7 +144,7 @@ private Q_SLOTS:
         for (int i = 0; i < 50; ++i) {
             std::unique_ptr<QProcess> reader = startReader(QStringLiteral("close"));
             QVERIFY(reader);
-            QVERIFY(reader->waitForFinished(10000));
+            QTRY_COMPARE(reader->state(), QProcess::NotRunning);
             QCOMPARE(paste(), content);
         }
         PeerProcess::settle();
