@@ -216,6 +216,57 @@ private Q_SLOTS:
         QCOMPARE(results.list.size(), size_t(1));
     }
 
+    // Own content reads as another client reads it: the types its source
+    // offers, the bytes it serves (wl-paste's), from this process at once.
+    void readsOwnContent_data()
+    {
+        QTest::addColumn<QString>("readType");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("status");
+        const qint64 unlimited = VelSystemClipboard::defaultMaximumReadSize;
+        const auto data = int(VelClipboardReadResult::Data);
+        QTest::newRow("text") << QStringLiteral("text/plain") << unlimited << data;
+        QTest::newRow("text by its explicit charset") << QStringLiteral("text/plain;charset=utf-8") << unlimited << data;
+        QTest::newRow("image as png") << QStringLiteral("image/png") << unlimited << data;
+        QTest::newRow("image as the toolkit's type") << QStringLiteral("application/x-qt-image") << unlimited << data;
+        QTest::newRow("image as bmp") << QStringLiteral("image/bmp") << unlimited << data;
+        QTest::newRow("own type") << testType << unlimited << data;
+        QTest::newRow("missing type") << QStringLiteral("text/html") << unlimited
+                                      << int(VelClipboardReadResult::NoSuchType);
+        QTest::newRow("over the limit") << testType << qint64(3) << int(VelClipboardReadResult::Failed);
+    }
+
+    void readsOwnContent()
+    {
+        QFETCH(QString, readType);
+        QFETCH(qint64, limit);
+        QFETCH(int, status);
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("own ☃"));
+        mime->setImageData(testImage());
+        mime->setData(testType, QByteArray("\0\1\2\3", 4));
+        m_clipboard->setMimeData(mime, QClipboard::Clipboard);
+        PeerProcess::settle();
+        m_clipboard->setMaximumReadSize(limit);
+
+        Results results;
+        m_clipboard->read(QClipboard::Clipboard, readType, this, results.callback());
+        QCOMPARE(results.list.size(), size_t(0));
+        QVERIFY(results.waitFor(1));
+        const VelClipboardReadResult &result = results.list.front();
+        QCOMPARE(int(result.status()), status);
+        if (status == VelClipboardReadResult::Data) {
+            const QByteArray pasted = PeerProcess::run(
+                QStringLiteral("wl-paste"), {QStringLiteral("--no-newline"), QStringLiteral("--type"), readType});
+            QVERIFY(!pasted.isEmpty());
+            QCOMPARE(result.data(), pasted);
+        } else {
+            QCOMPARE(result.data(), QByteArray());
+        }
+        m_clipboard->clear(QClipboard::Clipboard);
+        PeerProcess::settle();
+    }
+
     // NoSuchType without asking the owner: the peer reports every request.
     void noSuchType_data()
     {
