@@ -160,7 +160,11 @@ ReaderOutcome readThroughLoop(Pipe &pipe, qint64 maximumSize)
             finished = true;
         },
         &owner);
-    if (!QTest::qWaitFor([&] { return finished; }, 60000)) {
+    if (!QTest::qWaitFor(
+            [&] {
+                return finished;
+            },
+            60000)) {
         outcome.result = PipeReader::Result::Failed;
     }
     return outcome;
@@ -174,7 +178,11 @@ bool writeThroughLoop(Pipe &pipe, const QByteArray &data)
     pipe.writeEnd = -1;
     QObject owner;
     QPointer<PipeWriter> writer = new PipeWriter(fd, data, &owner);
-    return QTest::qWaitFor([&] { return writer.isNull(); }, 60000);
+    return QTest::qWaitFor(
+        [&] {
+            return writer.isNull();
+        },
+        60000);
 }
 
 // Ignores SIGPIPE while it lives, for the test's own writers to a pipe the
@@ -353,7 +361,8 @@ private Q_SLOTS:
         const ReaderOutcome outcome = readThroughLoop(pipe, unlimited);
         writer.join();
         QCOMPARE(outcome.result, PipeReader::Result::Complete);
-        QCOMPARE(outcome.data, QByteArray(100, 'a') + QByteArray(100, 'b') + QByteArray(100, 'c') + QByteArray(100, 'd'));
+        QCOMPARE(outcome.data,
+                 QByteArray(100, 'a') + QByteArray(100, 'b') + QByteArray(100, 'c') + QByteArray(100, 'd'));
         QCOMPARE(recorder.messages(), QStringList());
     }
 
@@ -369,7 +378,9 @@ private Q_SLOTS:
         timer.start();
         int ticks = 0;
         QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        connect(&ticker, &QTimer::timeout, this, [&ticks] {
+            ++ticks;
+        });
         ticker.start(10);
         const ReaderOutcome outcome = readThroughLoop(pipe, unlimited);
         QCOMPARE(outcome.result, PipeReader::Result::Silent);
@@ -462,7 +473,11 @@ private Q_SLOTS:
         const int fd = pipe.readEnd;
         pipe.readEnd = -1;
         auto *reader = new PipeReader(
-            fd, unlimited, [&called](PipeReader::Result, const QByteArray &) { called = true; }, this);
+            fd, unlimited,
+            [&called](PipeReader::Result, const QByteArray &) {
+                called = true;
+            },
+            this);
         QTest::qWait(100);
         delete reader;
         writer.join();
@@ -552,7 +567,9 @@ private Q_SLOTS:
         MessageRecorder recorder;
         int ticks = 0;
         QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        connect(&ticker, &QTimer::timeout, this, [&ticks] {
+            ++ticks;
+        });
         ticker.start(10);
         QElapsedTimer timer;
         timer.start();

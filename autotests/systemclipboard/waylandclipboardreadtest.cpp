@@ -110,8 +110,8 @@ private:
         m_copier = PeerProcess::start(QStringLiteral("wl-copy"), arguments, content);
         const QString expected = type.isEmpty() ? QStringLiteral("text/plain") : type;
         const bool seen = m_copier && waitForOffer(mode, changesBefore, [&](const QStringList &formats) {
-            return formats.contains(expected);
-        });
+                              return formats.contains(expected);
+                          });
         PeerProcess::stop(previous);
         return seen;
     }
@@ -135,7 +135,12 @@ private:
         const bool offered = waitForOffer(mode, changesBefore, [&](const QStringList &formats) {
             return formats == types;
         });
-        if (!offered || !QTest::qWaitFor([&] { return peer->canReadLine(); }, 10000) ||
+        if (!offered ||
+            !QTest::qWaitFor(
+                [&] {
+                    return peer->canReadLine();
+                },
+                10000) ||
             peer->readLine() != "ready\n") {
             return nullptr;
         }
@@ -145,7 +150,11 @@ private:
     // The next line the peer prints, waiting for it.
     static QByteArray nextLine(QProcess &peer, int timeoutMs = 10000)
     {
-        if (!QTest::qWaitFor([&] { return peer.canReadLine(); }, timeoutMs)) {
+        if (!QTest::qWaitFor(
+                [&] {
+                    return peer.canReadLine();
+                },
+                timeoutMs)) {
             return QByteArray();
         }
         return peer.readLine().trimmed();
@@ -181,9 +190,11 @@ private Q_SLOTS:
         const QByteArray large = randomBytes(qEnvironmentVariableIsSet("SOLVANE_TEST_MEMCHECK") ? 8 << 20 : 64 << 20);
         QTest::newRow("text") << QClipboard::Clipboard << QString() << text
                               << QStringLiteral("text/plain;charset=utf-8");
-        QTest::newRow("text as text/plain") << QClipboard::Clipboard << QString() << text << QStringLiteral("text/plain");
+        QTest::newRow("text as text/plain")
+            << QClipboard::Clipboard << QString() << text << QStringLiteral("text/plain");
         QTest::newRow("text, primary") << QClipboard::Selection << QString() << text << QStringLiteral("text/plain");
-        QTest::newRow("png") << QClipboard::Clipboard << QStringLiteral("image/png") << png << QStringLiteral("image/png");
+        QTest::newRow("png") << QClipboard::Clipboard << QStringLiteral("image/png") << png
+                             << QStringLiteral("image/png");
         // The encoded bytes of the image type asked for: read() decodes nothing.
         QTest::newRow("png as the toolkit's image type")
             << QClipboard::Clipboard << QStringLiteral("image/png") << png << QStringLiteral("application/x-qt-image");
@@ -226,7 +237,8 @@ private Q_SLOTS:
         const qint64 unlimited = VelSystemClipboard::defaultMaximumReadSize;
         const auto data = int(VelClipboardReadResult::Data);
         QTest::newRow("text") << QStringLiteral("text/plain") << unlimited << data;
-        QTest::newRow("text by its explicit charset") << QStringLiteral("text/plain;charset=utf-8") << unlimited << data;
+        QTest::newRow("text by its explicit charset")
+            << QStringLiteral("text/plain;charset=utf-8") << unlimited << data;
         QTest::newRow("image as png") << QStringLiteral("image/png") << unlimited << data;
         QTest::newRow("image as the toolkit's type") << QStringLiteral("application/x-qt-image") << unlimited << data;
         QTest::newRow("image as bmp") << QStringLiteral("image/bmp") << unlimited << data;
@@ -484,7 +496,8 @@ private Q_SLOTS:
     // blocking path's warning.
     void silentOwnerFails()
     {
-        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {testType}, "never", QStringLiteral("silent"));
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {testType}, "never", QStringLiteral("silent"));
         QVERIFY(peer);
         MessageRecorder recorder;
         Results results;

@@ -43,8 +43,8 @@ std::unique_ptr<QProcess> startReader(const QString &reader)
 // wl-paste's output of testType, the event loop running meanwhile.
 QByteArray paste()
 {
-    return PeerProcess::run(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline"), QStringLiteral("--type"), testType},
-                            QByteArray(), 60000);
+    return PeerProcess::run(QStringLiteral("wl-paste"),
+                            {QStringLiteral("--no-newline"), QStringLiteral("--type"), testType}, QByteArray(), 60000);
 }
 
 } // namespace
@@ -129,7 +129,11 @@ private Q_SLOTS:
         std::unique_ptr<QProcess> reader = startReader(QStringLiteral("slow"));
         QVERIFY(reader);
         const QByteArray next = setOwn(1000);
-        QVERIFY(QTest::qWaitFor([&] { return reader->canReadLine(); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return reader->canReadLine();
+            },
+            20000));
         QCOMPARE(reader->readLine().trimmed(), QByteArray("got ") + QByteArray::number(content.size()));
         QCOMPARE(paste(), next);
         PeerProcess::stop(reader);

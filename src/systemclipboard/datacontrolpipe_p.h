@@ -5,10 +5,12 @@
 
 #include <QtGlobal>
 
-// The two ends of a clipboard transfer: the pipe an owner writes into and
-// the reader drains. Neither ever blocks for good: one second without
-// progress from the other end ends the transfer with a warning, and so does
-// a read that has not finished within its deadline or outgrows its limit.
+// The limits of a clipboard transfer through a pipe, and the blocking read
+// of mimeData(). No transfer waits for good: one second without progress
+// from the other end ends it with a warning, and so does a read that
+// outgrows its limit or, when it blocks, has not finished within its
+// deadline. The event loop's ends are SolvaneClipboard::PipeReader and
+// PipeWriter.
 namespace DataControlPipe {
 
 // One second without data from the other end ends a transfer.

@@ -19,7 +19,11 @@ PipeReader::PipeReader(int fd, qint64 maximumSize, Finished finished, QObject *p
         DataControlPipe::warnReadFailed(errno);
         // Reported from the event loop, like every other end.
         QMetaObject::invokeMethod(
-            this, [this] { end(Result::Failed); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                end(Result::Failed);
+            },
+            Qt::QueuedConnection);
         return;
     }
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);

@@ -93,9 +93,9 @@ private:
  * client can exhaust the application's memory or hold its GUI thread: a
  * read fails (the data is empty, with a warning in the "solvane" logging
  * category) when the owner sends more than maximumReadSize() bytes, keeps
- * silent for a second, or has not finished within five seconds; and an
- * image whose header announces more than 64 million pixels (8192 × 8192)
- * is refused before it is decoded.
+ * silent for a second, or, in mimeData(), has not finished within five
+ * seconds; and mimeData() refuses an image whose header announces more than
+ * 64 million pixels (8192 × 8192) before it is decoded.
  *
  * mimeData() reads foreign content while the caller waits. read() does not
  * wait: it asks the owner at once, gathers the bytes through the event loop,

@@ -96,7 +96,9 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
 {
     // Its proxies must go before the toolkit's connection does.
     WaylandProxyGuard::deleteBeforeDisconnect(this);
-    VelSystemClipboardPrivate::get(this)->m_startRead = [this](SolvaneClipboard::PendingRead *read) { startRead(read); };
+    VelSystemClipboardPrivate::get(this)->m_startRead = [this](SolvaneClipboard::PendingRead *read) {
+        startRead(read);
+    };
     wl_seat *seat = SolvanePlatform::waylandSeat();
     if (!m_display || !seat) {
         return;
