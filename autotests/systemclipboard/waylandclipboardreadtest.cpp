@@ -211,10 +211,15 @@ private Q_SLOTS:
 
         MessageRecorder recorder;
         Results results;
-        m_clipboard->read(mode, readType, this, results.callback());
-        // Never from inside read().
-        QCOMPARE(results.list.size(), size_t(0));
-        QVERIFY(results.waitFor(1));
+        qint64 stall = 0;
+        {
+            const LoopStallMeter meter;
+            m_clipboard->read(mode, readType, this, results.callback());
+            // Never from inside read().
+            QCOMPARE(results.list.size(), size_t(0));
+            QVERIFY(results.waitFor(1));
+            stall = meter.longestGapMs();
+        }
         const VelClipboardReadResult &result = results.list.front();
         QCOMPARE(result.status(), VelClipboardReadResult::Data);
         QCOMPARE(result.mode(), mode);
@@ -225,6 +230,9 @@ private Q_SLOTS:
         QCOMPARE(recorder.messages(), QStringList());
         QTest::qWait(50);
         QCOMPARE(results.list.size(), size_t(1));
+        // Even 64 MiB arrive in small steps.
+        qInfo("longest stall during the read: %lld ms", stall);
+        QVERIFY2(stall < 500, QByteArray::number(stall).constData());
     }
 
     // Own content reads as another client reads it: the types its source
