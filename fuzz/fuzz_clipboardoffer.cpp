@@ -87,6 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (offered.contains(qtImage)) {
         check(images);
     }
+    // read() asks only for a type the owner lists, and only what
+    // mimeData() could read too.
+    const QString toRead = DataControlFormats::readType(offered, asked);
+    check(toRead.isEmpty() || (toRead == requested && offered.contains(toRead) && has));
+    check(!offered.contains(asked) || toRead == asked);
 
     // Own content with these formats: every format offered once, the
     // explicit-charset text with text, an image type for every writer type

@@ -222,7 +222,7 @@ void DataControlOffer::startRead(SolvaneClipboard::PendingRead *read)
     // The owner's own bytes of a type it lists (text/plain also from its
     // explicit-charset text, the toolkit's image type from an image type):
     // conversions are for mimeData() readers only.
-    const QString requested = hasFormat(type) ? DataControlFormats::requestedType(m_receivedFormats, type) : QString();
+    const QString requested = DataControlFormats::readType(m_receivedFormats, type);
     if (requested.isEmpty()) {
         read->finish(VelClipboardReadResult::NoSuchType);
         return;
