@@ -373,15 +373,8 @@ void WaylandClipboard::startRead(SolvaneClipboard::PendingRead *read)
 {
     const QClipboard::Mode mode = read->mode();
     if (!m_device) {
-        // The toolkit clipboard is all there is: as without a backend read.
-        QMetaObject::invokeMethod(
-            read,
-            [this, read] {
-                if (!read->isDone()) {
-                    SolvaneClipboard::finishFromMimeData(read, mimeData(read->mode()));
-                }
-            },
-            Qt::QueuedConnection);
+        // The toolkit clipboard is all there is: read as it reads.
+        SolvaneClipboard::finishFromMimeDataLater(read, this);
         return;
     }
     ModeRecord *r = record(mode);
