@@ -439,7 +439,12 @@ private Q_SLOTS:
     // leave no descriptor behind.
     void noDescriptorLeaks()
     {
-        QVERIFY(copyForeign(QClipboard::Clipboard, "foreign bytes"));
+        // The test peer answers each request at once, in its own process:
+        // wl-copy forks a writer per request, which fifty at a time on a
+        // loaded machine can take longer than the silence limit to start.
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {QStringLiteral("text/plain")}, "foreign bytes");
+        QVERIFY(peer);
         Results warmUp;
         m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, warmUp.callback());
         QVERIFY(warmUp.waitFor(1));
@@ -459,10 +464,12 @@ private Q_SLOTS:
             QVERIFY(results.waitFor(size_t((batch + 1) * 50 - cancelled)));
         }
         for (const VelClipboardReadResult &result : results.list) {
+            QVERIFY2(result.status() == VelClipboardReadResult::Data, qPrintable(result.errorString()));
             QCOMPARE(result.data(), QByteArray("foreign bytes"));
         }
         QCOMPARE(results.list.size(), size_t(1000 - cancelled));
         QCOMPARE(PeerProcess::openFileDescriptors(), before);
+        PeerProcess::stop(peer);
     }
 
     // An owner that writes a byte every 900 ms: the read waits as long as it
