@@ -132,7 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(received == payload);
 
     const QVariant value = DataControlFormats::convertReceived(asked, requested, received);
-    check(value.isValid());
+    // Nothing only for an image whose header announces too many pixels.
+    check(value.isValid() || asked == qtImage);
+    if (!value.isValid()) {
+        return 0;
+    }
     if (value.userType() == QMetaType::QImage) {
         check(asked == qtImage);
         check(!value.value<QImage>().isNull());
