@@ -54,9 +54,6 @@ private:
 // (own content, or the toolkit clipboard's): NoSuchType when mime is null or
 // lacks the type. Text asked for as "text/plain;charset=utf-8" is the text.
 void finishFromMimeData(PendingRead *read, const QMimeData *mime);
-// The same with clipboard->mimeData(read's mode), from the event loop: the
-// read of a backend without reads of its own.
-void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard);
 
 // Finishes read from the event loop with the clipboard's own view of the
 // content (clipboard->mimeData()): for backends, and modes, without reads of
