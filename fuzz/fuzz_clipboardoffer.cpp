@@ -87,6 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (offered.contains(qtImage)) {
         check(images);
     }
+    // read() asks only for a type the owner lists, and only what
+    // mimeData() could read too.
+    const QString toRead = DataControlFormats::readType(offered, asked);
+    check(toRead.isEmpty() || (toRead == requested && offered.contains(toRead) && has));
+    check(!offered.contains(asked) || toRead == asked);
 
     // Own content with these formats: every format offered once, the
     // explicit-charset text with text, an image type for every writer type
@@ -127,7 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(received == payload);
 
     const QVariant value = DataControlFormats::convertReceived(asked, requested, received);
-    check(value.isValid());
+    // Nothing only for an image whose header announces too many pixels.
+    check(value.isValid() || asked == qtImage);
+    if (!value.isValid()) {
+        return 0;
+    }
     if (value.userType() == QMetaType::QImage) {
         check(asked == qtImage);
         check(!value.value<QImage>().isNull());

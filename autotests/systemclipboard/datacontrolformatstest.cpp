@@ -1,6 +1,6 @@
-// The image size decision of the data-control backend, at its edges: the
+// Decisions of the data-control backend: the image size at its edges (the
 // largest image allowed, one row or column more, and sizes whose pixel count
-// overflows 32 bits.
+// overflows 32 bits), and the type read() asks an owner for.
 #include "datacontrolformats_p.h"
 
 #include <QTest>
@@ -32,6 +32,38 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(bool, allowed);
         QCOMPARE(DataControlFormats::imageSizeAllowed(size), allowed);
+    }
+
+    void readType_data()
+    {
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("expected");
+        const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+        const QString qtImage = QStringLiteral("application/x-qt-image");
+        const QString png = QStringLiteral("image/png");
+        QTest::newRow("listed") << QStringList {utf8} << utf8 << utf8;
+        QTest::newRow("text/plain from utf-8") << QStringList {utf8} << QStringLiteral("text/plain") << utf8;
+        QTest::newRow("the toolkit's image from png") << QStringList {png} << qtImage << png;
+        QTest::newRow("the toolkit's image from the first writer type")
+            << QStringList {QStringLiteral("text/html"), QStringLiteral("image/bmp"), png} << qtImage
+            << QStringLiteral("image/bmp");
+        QTest::newRow("the toolkit's image as listed") << QStringList {qtImage} << qtImage << qtImage;
+        // mimeData() asks such an owner for PNG; read() hands out only what
+        // the owner lists.
+        QTest::newRow("the toolkit's image from an unknown type")
+            << QStringList {QStringLiteral("image/x-solvane-unknown")} << qtImage << QString();
+        QTest::newRow("converted type") << QStringList {png} << QStringLiteral("image/jpeg") << QString();
+        QTest::newRow("missing type") << QStringList {utf8} << QStringLiteral("text/html") << QString();
+        QTest::newRow("empty offer") << QStringList() << QStringLiteral("text/plain") << QString();
+    }
+
+    void readType()
+    {
+        QFETCH(QStringList, offered);
+        QFETCH(QString, asked);
+        QFETCH(QString, expected);
+        QCOMPARE(DataControlFormats::readType(offered, asked), expected);
     }
 };
 

@@ -4,14 +4,17 @@
 //   datacontrolpeer [--ext] [--primary]
 //                   [--behaviour serve|silent|close|slow|endless|trickle]
 //                   [--content FILE] [--flood N] TYPE...
-//   datacontrolpeer [--ext] [--primary] --paste TYPE
+//   datacontrolpeer [--ext] [--primary] --paste TYPE [--reader all|never|slow|close]
 //
 // --ext binds ext_data_control_manager_v1 instead of the wlroots global. The
 // two have the same requests and events with the same opcodes, so the peer
 // drives either through the wlroots functions (only the interface names the
 // client side gives its own proxies differ).
 // --paste reads TYPE of the current selection and writes it to standard
-// output, as wl-paste does.
+// output, as wl-paste does; with --reader other than all it reads badly
+// instead, prints "receiving" once the request is out, and writes nothing
+// else: never keeps the pipe open unread until SIGTERM, slow reads 4 KiB
+// every 50 ms (and prints "got N" at the end), close closes it at once.
 // --flood N offers N further types of 4000 bytes each after TYPE...: a burst
 // of offer events that overflows a client which does not read its socket.
 //
@@ -24,8 +27,9 @@
 // trickle writes one byte of the content every 900 ms until the reader goes
 //         away (or the content ends).
 //
-// Prints "ready" once the compositor has the selection, and "send TYPE" for
-// every request. Ends when the selection is taken over or on SIGTERM.
+// Prints "ready" once the compositor has the selection, "send TYPE" for
+// every request, and "reader gone" when endless or trickle find the reader
+// closed. Ends when the selection is taken over or on SIGTERM.
 #include "wayland-ext-data-control-v1-client-protocol.h"
 #include "wayland-wlr-data-control-unstable-v1-client-protocol.h"
 
@@ -62,6 +66,7 @@ struct Peer
     zwlr_data_control_offer_v1 *selection = nullptr;
     bool primary = false;
     bool selectionSeen = false;
+    std::string reader = "all";
 };
 
 void registryGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
@@ -96,6 +101,12 @@ bool writeAll(int fd, const char *bytes, size_t size)
     return true;
 }
 
+void readerGone()
+{
+    std::printf("reader gone\n");
+    std::fflush(stdout);
+}
+
 void sourceSend(void *data, zwlr_data_control_source_v1 *, const char *mimeType, int32_t fd)
 {
     auto *peer = static_cast<Peer *>(data);
@@ -113,9 +124,11 @@ void sourceSend(void *data, zwlr_data_control_source_v1 *, const char *mimeType,
         }
     } else if (peer->behaviour == "endless") {
         while (!peer->content.empty() && writeAll(fd, peer->content.data(), peer->content.size())) { }
+        readerGone();
     } else if (peer->behaviour == "trickle") {
         for (size_t offset = 0; offset < peer->content.size(); ++offset) {
             if (!writeAll(fd, peer->content.data() + offset, 1)) {
+                readerGone();
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(900));
@@ -161,6 +174,13 @@ void devicePrimarySelection(void *data, zwlr_data_control_device_v1 *, zwlr_data
 const zwlr_data_control_device_v1_listener deviceListener = {deviceDataOffer, deviceSelection, deviceFinished,
                                                              devicePrimarySelection};
 
+volatile std::sig_atomic_t s_stop = 0;
+
+void stop(int)
+{
+    s_stop = 1;
+}
+
 // Reads type of the current selection to standard output.
 int paste(wl_display *display, Peer &peer, const std::string &type)
 {
@@ -182,11 +202,29 @@ int paste(wl_display *display, Peer &peer, const std::string &type)
     zwlr_data_control_offer_v1_receive(peer.selection, type.c_str(), fds[1]);
     close(fds[1]);
     wl_display_flush(display);
-    std::vector<char> buffer(1 << 16);
-    ssize_t n;
-    while ((n = read(fds[0], buffer.data(), buffer.size())) > 0) {
-        if (std::fwrite(buffer.data(), 1, size_t(n), stdout) != size_t(n)) {
-            return 1;
+    ssize_t n = 0;
+    if (peer.reader != "all") {
+        std::printf("receiving\n");
+        std::fflush(stdout);
+    }
+    if (peer.reader == "never") {
+        while (!s_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    } else if (peer.reader == "slow") {
+        std::vector<char> buffer(4096);
+        long long total = 0;
+        while (!s_stop && (n = read(fds[0], buffer.data(), buffer.size())) > 0) {
+            total += n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::printf("got %lld\n", total);
+    } else if (peer.reader == "all") {
+        std::vector<char> buffer(1 << 16);
+        while ((n = read(fds[0], buffer.data(), buffer.size())) > 0) {
+            if (std::fwrite(buffer.data(), 1, size_t(n), stdout) != size_t(n)) {
+                return 1;
+            }
         }
     }
     close(fds[0]);
@@ -206,13 +244,6 @@ void flush(wl_display *display)
         pollfd pfd = {wl_display_get_fd(display), POLLOUT, 0};
         poll(&pfd, 1, 1000);
     }
-}
-
-volatile std::sig_atomic_t s_stop = 0;
-
-void stop(int)
-{
-    s_stop = 1;
 }
 
 } // namespace
@@ -241,6 +272,8 @@ int main(int argc, char **argv)
                 type.resize(4000, 'x');
                 types.push_back(type);
             }
+        } else if (argument == "--reader" && i + 1 < argc) {
+            peer.reader = argv[++i];
         } else if (argument == "--behaviour" && i + 1 < argc) {
             peer.behaviour = argv[++i];
         } else if (argument == "--content" && i + 1 < argc) {

@@ -3,12 +3,17 @@
 // has to act while the transfer blocks.
 #include "datacontrolpipe_p.h"
 #include "messagerecorder.h"
+#include "pipereader_p.h"
+#include "pipewriter_p.h"
 
 #include <QLoggingCategory>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +22,9 @@
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+
+using SolvaneClipboard::PipeReader;
+using SolvaneClipboard::PipeWriter;
 
 namespace {
 
@@ -127,6 +135,68 @@ public:
 
 private:
     struct sigaction m_previous = {};
+};
+
+struct ReaderOutcome
+{
+    PipeReader::Result result = PipeReader::Result::Failed;
+    QByteArray data;
+};
+
+// Reads pipe's read end (which the reader takes over) through the event
+// loop until the reader ends.
+ReaderOutcome readThroughLoop(Pipe &pipe, qint64 maximumSize)
+{
+    ReaderOutcome outcome;
+    bool finished = false;
+    const int fd = pipe.readEnd;
+    pipe.readEnd = -1;
+    QObject owner;
+    new PipeReader(
+        fd, maximumSize,
+        [&](PipeReader::Result result, const QByteArray &data) {
+            outcome.result = result;
+            outcome.data = data;
+            finished = true;
+        },
+        &owner);
+    if (!QTest::qWaitFor(
+            [&] {
+                return finished;
+            },
+            60000)) {
+        outcome.result = PipeReader::Result::Failed;
+    }
+    return outcome;
+}
+
+// Writes data to pipe's write end (which the writer takes over) through the
+// event loop; true once the writer has ended, by whatever reason.
+bool writeThroughLoop(Pipe &pipe, const QByteArray &data)
+{
+    const int fd = pipe.writeEnd;
+    pipe.writeEnd = -1;
+    QObject owner;
+    QPointer<PipeWriter> writer = new PipeWriter(fd, data, &owner);
+    return QTest::qWaitFor(
+        [&] {
+            return writer.isNull();
+        },
+        60000);
+}
+
+// Ignores SIGPIPE while it lives, for the test's own writers to a pipe the
+// code under test closes.
+class SigPipeIgnored
+{
+public:
+    SigPipeIgnored() { m_previous = std::signal(SIGPIPE, SIG_IGN); }
+    ~SigPipeIgnored() { std::signal(SIGPIPE, m_previous); }
+    SigPipeIgnored(const SigPipeIgnored &) = delete;
+    SigPipeIgnored &operator=(const SigPipeIgnored &) = delete;
+
+private:
+    sighandler_t m_previous;
 };
 
 sighandler_t currentSigPipeHandler()
@@ -253,31 +323,170 @@ private Q_SLOTS:
         QCOMPARE(data, QByteArray("after the signal"));
     }
 
-    // A large write asks for a larger pipe first, where the system allows it.
-    void largeWriteEnlargesThePipe()
+    // The event loop's reader gathers everything up to the writer's end,
+    // in wake-ups of bounded size.
+    void pipeReaderReadsUntilWriterCloses_data() { readsUntilWriterCloses_data(); }
+
+    void pipeReaderReadsUntilWriterCloses()
     {
-        QFile maxSize(QStringLiteral("/proc/sys/fs/pipe-max-size"));
-        QVERIFY(maxSize.open(QIODevice::ReadOnly));
-        if (maxSize.readAll().trimmed().toInt() < DataControlPipe::largePipeSize) {
-            QSKIP("the system caps pipes below the size asked for");
-        }
+        QFETCH(int, size);
         Pipe pipe;
         QVERIFY(pipe.isValid());
-        const QByteArray content = patternBytes(2 * 1024 * 1024);
-        QByteArray received;
-        std::thread reader([&] {
-            received = readAll(pipe.readEnd);
+        const QByteArray content = patternBytes(size);
+        std::thread writer([&] {
+            writeAll(pipe.writeEnd, content);
+            pipe.closeWrite();
         });
-        const bool ok = DataControlPipe::write(pipe.writeEnd, content);
-        const int size = fcntl(pipe.writeEnd, F_GETPIPE_SZ);
-        pipe.closeWrite();
-        reader.join();
-        QVERIFY(ok);
-        QCOMPARE(received, content);
-        QCOMPARE(size, DataControlPipe::largePipeSize);
+        const ReaderOutcome outcome = readThroughLoop(pipe, unlimited);
+        writer.join();
+        QCOMPARE(outcome.result, PipeReader::Result::Complete);
+        QCOMPARE(outcome.data.size(), size);
+        QCOMPARE(outcome.data, content);
+        QVERIFY(!outcome.data.isNull());
     }
 
-    void writesEverythingToAReader_data()
+    void pipeReaderWaitsWhileChunksArrive()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.isValid());
+        // Each pause is well below the silence limit, together they exceed it.
+        std::thread writer([&] {
+            for (int i = 0; i < 4; ++i) {
+                writeAll(pipe.writeEnd, QByteArray(100, char('a' + i)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            pipe.closeWrite();
+        });
+        MessageRecorder recorder;
+        const ReaderOutcome outcome = readThroughLoop(pipe, unlimited);
+        writer.join();
+        QCOMPARE(outcome.result, PipeReader::Result::Complete);
+        QCOMPARE(outcome.data,
+                 QByteArray(100, 'a') + QByteArray(100, 'b') + QByteArray(100, 'c') + QByteArray(100, 'd'));
+        QCOMPARE(recorder.messages(), QStringList());
+    }
+
+    // A silent writer ends the read after a second, with the blocking
+    // read's warning; the event loop runs meanwhile.
+    void pipeReaderGivesUpOnSilence()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.isValid());
+        QVERIFY(writeAll(pipe.writeEnd, "partial"));
+        MessageRecorder recorder;
+        QElapsedTimer timer;
+        timer.start();
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] {
+            ++ticks;
+        });
+        ticker.start(10);
+        const ReaderOutcome outcome = readThroughLoop(pipe, unlimited);
+        QCOMPARE(outcome.result, PipeReader::Result::Silent);
+        QCOMPARE(outcome.data, QByteArray());
+        QVERIFY(timer.elapsed() >= DataControlPipe::silenceMs - 50);
+        QVERIFY2(ticks > 20, QByteArray::number(ticks).constData());
+        QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlOffer: timeout reading from pipe")});
+        QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
+    }
+
+    void pipeReaderLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<bool>("fits");
+        const int limit = 4 * 1024 * 1024;
+        QTest::newRow("exactly the limit") << limit << false << true;
+        QTest::newRow("one byte over") << limit + 1 << false << false;
+        QTest::newRow("writes for ever") << 64 * 1024 << true << false;
+    }
+
+    // Past the limit the read fails before the array grows, and the pipe
+    // closes, which ends even a writer that would go on for ever.
+    void pipeReaderLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, endless);
+        QFETCH(bool, fits);
+        const qint64 limit = 4 * 1024 * 1024;
+        Pipe pipe;
+        QVERIFY(pipe.isValid());
+        const QByteArray content = patternBytes(size);
+        const SigPipeIgnored sigPipeIgnored;
+        std::thread writer([&] {
+            while (writeAll(pipe.writeEnd, content) && endless) { }
+            pipe.closeWrite();
+        });
+        MessageRecorder recorder;
+        const ReaderOutcome outcome = readThroughLoop(pipe, limit);
+        writer.join();
+        if (fits) {
+            QCOMPARE(outcome.result, PipeReader::Result::Complete);
+            QCOMPARE(outcome.data, content);
+            QCOMPARE(recorder.messages(), QStringList());
+        } else {
+            QCOMPARE(outcome.result, PipeReader::Result::TooLarge);
+            QCOMPARE(outcome.data, QByteArray());
+            QCOMPARE(recorder.messages(),
+                     QStringList {QStringLiteral("DataControlOffer: the owner sent more than %1 bytes").arg(limit)});
+        }
+    }
+
+    void pipeReaderReportsFailure()
+    {
+        // A directory polls readable and fails to read.
+        const int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        MessageRecorder recorder;
+        PipeReader::Result result = PipeReader::Result::Complete;
+        bool finished = false;
+        new PipeReader(
+            fd, unlimited,
+            [&](PipeReader::Result r, const QByteArray &) {
+                result = r;
+                finished = true;
+            },
+            this);
+        QTRY_VERIFY(finished);
+        QCOMPARE(result, PipeReader::Result::Failed);
+        QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlOffer: read() failed: Is a directory")});
+        // The reader closed what it owned.
+        QCOMPARE(fcntl(fd, F_GETFD), -1);
+        qDeleteAll(findChildren<PipeReader *>());
+    }
+
+    // Deleting the reader is cancelling it: the pipe closes, and a writer
+    // blocked on it gets its error.
+    void deletedPipeReaderClosesThePipe()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.isValid());
+        std::atomic<bool> writerFailed {false};
+        const SigPipeIgnored sigPipeIgnored;
+        std::thread writer([&] {
+            const QByteArray chunk = patternBytes(64 * 1024);
+            while (writeAll(pipe.writeEnd, chunk)) { }
+            writerFailed = true;
+        });
+        bool called = false;
+        const int fd = pipe.readEnd;
+        pipe.readEnd = -1;
+        auto *reader = new PipeReader(
+            fd, unlimited,
+            [&called](PipeReader::Result, const QByteArray &) {
+                called = true;
+            },
+            this);
+        QTest::qWait(100);
+        delete reader;
+        writer.join();
+        QVERIFY(writerFailed);
+        QVERIFY(!called);
+    }
+
+    // The event loop's writer: everything reaches a reader that reads.
+    void pipeWriterWritesEverything_data()
     {
         QTest::addColumn<int>("size");
         QTest::newRow("nothing") << 0;
@@ -285,7 +494,7 @@ private Q_SLOTS:
         QTest::newRow("beyond the pipe buffer") << 16 * 1024 * 1024 + 3;
     }
 
-    void writesEverythingToAReader()
+    void pipeWriterWritesEverything()
     {
         QFETCH(int, size);
         Pipe pipe;
@@ -295,22 +504,43 @@ private Q_SLOTS:
             received = readAll(pipe.readEnd);
         });
         const QByteArray content = patternBytes(size);
-        const bool ok = DataControlPipe::write(pipe.writeEnd, content);
-        pipe.closeWrite();
+        QVERIFY(writeThroughLoop(pipe, content));
         reader.join();
-        QVERIFY(ok);
         QCOMPARE(received.size(), size);
         QCOMPARE(received, content);
     }
 
-    void slowReaderGetsEverything()
+    // A large write asks for a larger pipe first, where the system allows it.
+    void pipeWriterEnlargesThePipe()
+    {
+        QFile maxSize(QStringLiteral("/proc/sys/fs/pipe-max-size"));
+        QVERIFY(maxSize.open(QIODevice::ReadOnly));
+        if (maxSize.readAll().trimmed().toInt() < DataControlPipe::largePipeSize) {
+            QSKIP("the system caps pipes below the size asked for");
+        }
+        Pipe pipe;
+        QVERIFY(pipe.isValid());
+        const int fd = pipe.writeEnd;
+        pipe.writeEnd = -1;
+        QPointer<PipeWriter> writer = new PipeWriter(fd, patternBytes(2 * 1024 * 1024), this);
+        QCOMPARE(fcntl(pipe.readEnd, F_GETPIPE_SZ), DataControlPipe::largePipeSize);
+        QByteArray received;
+        std::thread reader([&] {
+            received = readAll(pipe.readEnd);
+        });
+        QTRY_VERIFY(!writer);
+        reader.join();
+        QCOMPARE(received, patternBytes(2 * 1024 * 1024));
+    }
+
+    void pipeWriterServesASlowReader()
     {
         Pipe pipe;
         QVERIFY(pipe.isValid());
         QByteArray received;
         // Pauses below the silence limit, together well above it.
         std::thread reader([&] {
-            char buffer[256 * 1024];
+            char buffer[512 * 1024];
             while (true) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 const ssize_t n = read(pipe.readEnd, buffer, sizeof buffer);
@@ -320,31 +550,46 @@ private Q_SLOTS:
                 received.append(buffer, int(n));
             }
         });
-        const QByteArray content = patternBytes(512 * 1024);
-        const bool ok = DataControlPipe::write(pipe.writeEnd, content);
-        pipe.closeWrite();
+        MessageRecorder recorder;
+        const QByteArray content = patternBytes(3 * DataControlPipe::largePipeSize);
+        QVERIFY(writeThroughLoop(pipe, content));
         reader.join();
-        QVERIFY(ok);
         QCOMPARE(received, content);
+        QCOMPARE(recorder.messages(), QStringList());
     }
 
-    void readerThatNeverReadsIsGivenUp()
+    // A reader that takes nothing is given up after a second, with a
+    // warning, while the event loop runs on.
+    void pipeWriterGivesUpOnAReaderThatNeverReads()
     {
         Pipe pipe;
         QVERIFY(pipe.isValid());
-        QTest::ignoreMessage(QtWarningMsg, "DataControlSource: timeout writing to pipe");
+        MessageRecorder recorder;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] {
+            ++ticks;
+        });
+        ticker.start(10);
+        QElapsedTimer timer;
+        timer.start();
         // More than even the enlarged pipe holds.
-        QVERIFY(!DataControlPipe::write(pipe.writeEnd, patternBytes(4 * DataControlPipe::largePipeSize)));
+        QVERIFY(writeThroughLoop(pipe, patternBytes(4 * DataControlPipe::largePipeSize)));
+        QVERIFY(timer.elapsed() >= DataControlPipe::silenceMs - 50);
+        QVERIFY2(ticks > 20, QByteArray::number(ticks).constData());
+        QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlSource: timeout writing to pipe")});
+        // The pipe is closed: the reader sees what fitted, then the end.
+        QVERIFY(readAll(pipe.readEnd).size() < 4 * DataControlPipe::largePipeSize);
     }
 
-    void vanishedReaderDoesNotKill_data()
+    void pipeWriterSurvivesAVanishedReader_data()
     {
         QTest::addColumn<bool>("midWrite");
         QTest::newRow("gone before") << false;
         QTest::newRow("gone mid-write") << true;
     }
 
-    void vanishedReaderDoesNotKill()
+    void pipeWriterSurvivesAVanishedReader()
     {
         QFETCH(bool, midWrite);
         const sighandler_t before = currentSigPipeHandler();
@@ -360,35 +605,29 @@ private Q_SLOTS:
         } else {
             pipe.closeRead();
         }
+        MessageRecorder recorder;
         // Without SIGPIPE ignored this would end the test process.
-        QVERIFY(!DataControlPipe::write(pipe.writeEnd, patternBytes(4 * 1024 * 1024)));
+        QVERIFY(writeThroughLoop(pipe, patternBytes(4 * DataControlPipe::largePipeSize)));
         if (reader.joinable()) {
             reader.join();
         }
         QVERIFY(currentSigPipeHandler() == before);
+        // Not silence: no warning.
+        QCOMPARE(recorder.count(QtWarningMsg, QStringLiteral("DataControlSource: timeout writing to pipe")), 0);
     }
 
-    void interruptedWriteWaitIsRetried()
+    // Deleting the writer's parent ends the transfer: the reader sees the end.
+    void pipeWriterEndsWithItsParent()
     {
-        const InterruptingSignal interrupting;
-        s_signals = 0;
         Pipe pipe;
         QVERIFY(pipe.isValid());
-        const pthread_t writerThread = pthread_self();
-        QByteArray received;
-        std::thread reader([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            pthread_kill(writerThread, SIGUSR1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            received = readAll(pipe.readEnd);
-        });
-        const QByteArray content = patternBytes(1024 * 1024);
-        const bool ok = DataControlPipe::write(pipe.writeEnd, content);
-        pipe.closeWrite();
-        reader.join();
-        QCOMPARE(s_signals.load(), 1);
-        QVERIFY(ok);
-        QCOMPARE(received, content);
+        auto parent = std::make_unique<QObject>();
+        const int fd = pipe.writeEnd;
+        pipe.writeEnd = -1;
+        new PipeWriter(fd, patternBytes(4 * DataControlPipe::largePipeSize), parent.get());
+        QTest::qWait(50);
+        parent.reset();
+        QVERIFY(readAll(pipe.readEnd).size() < 4 * DataControlPipe::largePipeSize);
     }
 };
 

@@ -1,27 +1,26 @@
 // The Wayland clipboard against a real compositor (headless sway) with
 // wl-clipboard's wl-copy and wl-paste as the other client. No window of this
 // process exists, so every exchange runs without keyboard focus.
+#include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "solvane_qtcompat_p.h"
 #include "waylandclipboard_p.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 
-#include <QtEndian>
-
 #include <limits>
 #include <memory>
+
+using namespace ClipboardTestData;
 
 namespace {
 
@@ -39,81 +38,9 @@ protected:
     }
 };
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &payload)
-{
-    QByteArray length(4, '\0');
-    qToBigEndian(quint32(payload.size()), length.data());
-    const QByteArray typed = QByteArray(type) + payload;
-    QByteArray crc(4, '\0');
-    qToBigEndian(crc32(typed), crc.data());
-    return length + typed + crc;
-}
-
-// A well-formed PNG whose header announces width x height RGBA pixels, with
-// image data for a single row: small, but a decoder that trusts the header
-// allocates the whole image first.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    QByteArray header(13, '\0');
-    qToBigEndian(width, header.data());
-    qToBigEndian(height, header.data() + 4);
-    header[8] = 8; // bits per channel
-    header[9] = 6; // RGBA
-    // qCompress puts the uncompressed size before the zlib stream.
-    const QByteArray row = QByteArray(1, '\0') + QByteArray(4 * int(qMin(width, 4096u)), '\x7f');
-    const QByteArray zlib = qCompress(row).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
-        pngChunk("IEND", QByteArray());
-}
-
 QStringList modeArguments(QClipboard::Mode mode)
 {
     return mode == QClipboard::Selection ? QStringList {QStringLiteral("--primary")} : QStringList();
-}
-
-QImage testImage()
-{
-    QImage image(37, 23, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            image.setPixel(x, y, qRgba(x * 7, y * 11, (x * y) % 256, 255));
-        }
-    }
-    return image;
-}
-
-QByteArray pngBytes(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray randomBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(4711);
-    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / int(sizeof(quint32)));
-    return bytes;
-}
-
-QByteArray sha256(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
 int countOf(const QSignalSpy &spy, QClipboard::Mode mode)

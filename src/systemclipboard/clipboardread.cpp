@@ -25,7 +25,7 @@ PendingRead::PendingRead(VelSystemClipboard *clipboard, QClipboard::Mode mode, c
         // not when the event loop next runs.
         connect(context, &QObject::destroyed, this, [this] {
             m_done = true;
-            qDeleteAll(findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly));
+            releaseChildren();
             deleteLater();
         });
     }
@@ -50,6 +50,17 @@ void PendingRead::finish(VelClipboardReadResult::Status status, const QByteArray
 void PendingRead::fail(const QString &errorString)
 {
     finish(VelClipboardReadResult::Failed, QByteArray(), errorString);
+}
+
+void PendingRead::abandon(const QString &errorString)
+{
+    fail(errorString);
+    releaseChildren();
+}
+
+void PendingRead::releaseChildren()
+{
+    qDeleteAll(findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void PendingRead::deliver()
@@ -86,6 +97,18 @@ void finishFromMimeData(PendingRead *read, const QMimeData *mime)
         return;
     }
     read->finish(VelClipboardReadResult::Data, data);
+}
+
+void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard)
+{
+    QMetaObject::invokeMethod(
+        read,
+        [read, clipboard] {
+            if (!read->isDone()) {
+                finishFromMimeData(read, clipboard->mimeData(read->mode()));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace SolvaneClipboard

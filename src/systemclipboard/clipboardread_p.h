@@ -36,8 +36,12 @@ public:
     void finish(VelClipboardReadResult::Status status, const QByteArray &data = QByteArray(),
                 const QString &errorString = QString());
     void fail(const QString &errorString);
+    // Fails the read and closes what the backend opened for it now, for a
+    // backend that loses what those children depend on (its connection).
+    void abandon(const QString &errorString);
 
 private:
+    void releaseChildren();
     void deliver();
 
     QClipboard::Mode m_mode;
@@ -54,6 +58,11 @@ private:
 // (own content, or the toolkit clipboard's): NoSuchType when mime is null or
 // lacks the type. Text asked for as "text/plain;charset=utf-8" is the text.
 void finishFromMimeData(PendingRead *read, const QMimeData *mime);
+
+// Finishes read from the event loop with the clipboard's own view of the
+// content (clipboard->mimeData()): for backends, and modes, without reads of
+// their own.
+void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard);
 
 } // namespace SolvaneClipboard
 

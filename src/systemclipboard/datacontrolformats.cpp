@@ -107,6 +107,13 @@ QString DataControlFormats::requestedType(const QStringList &receivedFormats, co
     return QString();
 }
 
+QString DataControlFormats::readType(const QStringList &receivedFormats, const QString &mimeType)
+{
+    // Nothing converted: a type the owner does not list has no bytes of its own.
+    const QString requested = requestedType(receivedFormats, mimeType);
+    return hasFormat(receivedFormats, mimeType) && receivedFormats.contains(requested) ? requested : QString();
+}
+
 bool DataControlFormats::imageSizeAllowed(const QSize &size)
 {
     return !size.isEmpty() && qint64(size.width()) * size.height() <= maximumImagePixels;

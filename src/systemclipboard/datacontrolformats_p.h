@@ -25,6 +25,10 @@ bool hasFormat(const QStringList &receivedFormats, const QString &mimeType);
 // The type to request from the owner when mimeType is read, or an empty
 // string when it cannot be read from an offer of that list.
 QString requestedType(const QStringList &receivedFormats, const QString &mimeType);
+// The type to request when VelSystemClipboard::read() asks for mimeType,
+// which hands out the owner's bytes as they are: requestedType() when the
+// offer lists it, else an empty string (no such type).
+QString readType(const QStringList &receivedFormats, const QString &mimeType);
 // The most pixels a received image may announce: 8192 x 8192, 256 MiB once
 // decoded at four bytes a pixel.
 constexpr qint64 maximumImagePixels = qint64(8192) * 8192;

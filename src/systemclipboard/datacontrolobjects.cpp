@@ -1,14 +1,17 @@
 #include "datacontrolobjects_p.h"
 
+#include "clipboardread_p.h"
 #include "datacontrolformats_p.h"
 #include "datacontrolpipe_p.h"
+#include "pipereader_p.h"
+#include "pipewriter_p.h"
 #include "velsystemclipboard.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QVariant>
 
-#include <wayland-client-core.h>
+#include <wayland-client.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,6 +57,55 @@ void destroyProxy(wl_proxy *proxy, uint32_t opcode)
     wl_proxy_marshal_flags(proxy, opcode, nullptr, wl_proxy_get_version(proxy), WL_MARSHAL_FLAG_DESTROY);
 }
 
+unsigned modeBit(QClipboard::Mode mode)
+{
+    return 1u << unsigned(mode);
+}
+
+// A wl_display.sync on a given queue: done runs once the compositor has
+// handled every request sent before, and every event it sent before its
+// answer has been dispatched on that queue. Deleting it cancels the wait.
+class RoundTrip : public QObject
+{
+public:
+    RoundTrip(wl_display *display, wl_event_queue *queue, std::function<void()> done, QObject *parent)
+        : QObject(parent), m_done(std::move(done))
+    {
+        // A wrapper puts the callback on the queue without moving the display.
+        auto *wrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(display));
+        if (queue) {
+            wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), queue);
+        }
+        m_callback = wl_display_sync(wrapper);
+        wl_proxy_wrapper_destroy(wrapper);
+        static const wl_callback_listener listener = {&RoundTrip::handleDone};
+        wl_callback_add_listener(m_callback, &listener, this);
+        wl_display_flush(display);
+    }
+    ~RoundTrip() override
+    {
+        if (m_callback) {
+            wl_callback_destroy(m_callback);
+        }
+    }
+    RoundTrip(const RoundTrip &) = delete;
+    RoundTrip &operator=(const RoundTrip &) = delete;
+
+private:
+    static void handleDone(void *data, wl_callback *, uint32_t)
+    {
+        auto *self = static_cast<RoundTrip *>(data);
+        wl_callback_destroy(self->m_callback);
+        self->m_callback = nullptr;
+        // Last: done may end what owns this object.
+        const std::function<void()> done = std::move(self->m_done);
+        done();
+    }
+
+    wl_callback *m_callback = nullptr;
+    std::function<void()> m_done;
+};
+
 } // namespace
 
 OwnContent::~OwnContent()
@@ -65,7 +117,8 @@ OwnContent::~OwnContent()
 
 // DataControlOffer
 
-DataControlOffer::DataControlOffer(wl_display *display, wl_proxy *offer) : m_display(display), m_offer(offer)
+DataControlOffer::DataControlOffer(wl_display *display, wl_proxy *offer, wl_event_queue *queue)
+    : m_display(display), m_offer(offer), m_queue(queue)
 {
     static const OfferListener listener {&DataControlOffer::handleOffer};
     addListener(m_offer, listener, this);
@@ -97,18 +150,31 @@ QVariant DataControlOffer::retrieveData(const QString &mimeType, SolvaneQt::Mime
     return receive(mimeType);
 }
 
-QVariant DataControlOffer::receive(const QString &mimeType) const
+void DataControlOffer::setQueue(wl_event_queue *queue)
 {
-    const QString requested = DataControlFormats::requestedType(m_receivedFormats, mimeType);
-    if (requested.isEmpty() || m_silent) {
-        return QVariant();
-    }
+    wl_proxy_set_queue(m_offer, queue);
+    m_queue = queue;
+}
 
+void DataControlOffer::setNamed(QClipboard::Mode mode, bool named)
+{
+    m_namedModes = named ? m_namedModes | modeBit(mode) : m_namedModes & ~modeBit(mode);
+}
+
+int DataControlOffer::requestPipe(const QString &requested) const
+{
     // Close-on-exec: a child process holding the write end would keep the pipe
-    // open, and the read would not see its end.
+    // open, and the read would not see its end. Only the read end is
+    // non-blocking: the owner gets the write end as it expects it.
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return QVariant();
+        return -1;
+    }
+    const int flags = fcntl(pipeFds[0], F_GETFL);
+    if (flags < 0 || fcntl(pipeFds[0], F_SETFL, flags | O_NONBLOCK) < 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return -1;
     }
     // A larger pipe lets the owner write ahead while the chunks are read,
     // instead of waking both sides for every page. Best effort: the default
@@ -121,11 +187,23 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
     // Without a flush the request could wait in the buffer while we wait for
     // its answer.
     wl_display_flush(m_display);
+    return pipeFds[0];
+}
 
+QVariant DataControlOffer::receive(const QString &mimeType) const
+{
+    const QString requested = DataControlFormats::requestedType(m_receivedFormats, mimeType);
+    if (requested.isEmpty() || m_silent) {
+        return QVariant();
+    }
+    const int fd = requestPipe(requested);
+    if (fd < 0) {
+        return QVariant();
+    }
     QByteArray data;
     const qint64 maximumSize = maximumReadSize ? maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize;
-    const DataControlPipe::ReadResult result = DataControlPipe::read(pipeFds[0], data, maximumSize);
-    close(pipeFds[0]);
+    const DataControlPipe::ReadResult result = DataControlPipe::read(fd, data, maximumSize);
+    close(fd);
     // A silent or overdue owner has cost its time once. Content over the
     // limit is not the owner's fault, and a later read may allow more.
     if (result == DataControlPipe::ReadResult::Silent || result == DataControlPipe::ReadResult::Overdue) {
@@ -135,6 +213,78 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
         return QVariant();
     }
     return DataControlFormats::convertReceived(mimeType, requested, data);
+}
+
+void DataControlOffer::startRead(SolvaneClipboard::PendingRead *read)
+{
+    using SolvaneClipboard::PipeReader;
+    const QString type = read->mimeType();
+    // The owner's own bytes of a type it lists (text/plain also from its
+    // explicit-charset text, the toolkit's image type from an image type):
+    // conversions are for mimeData() readers only.
+    const QString requested = DataControlFormats::readType(m_receivedFormats, type);
+    if (requested.isEmpty()) {
+        read->finish(VelClipboardReadResult::NoSuchType);
+        return;
+    }
+    const int fd = requestPipe(requested);
+    if (fd < 0) {
+        read->fail(QStringLiteral("cannot open a pipe"));
+        return;
+    }
+    // The reader keeps the offer alive: the backend lets go of it when the
+    // selection changes, and the owner may still be writing.
+    const std::shared_ptr<DataControlOffer> self = shared_from_this();
+    const auto finished = [read, self](PipeReader::Result result, const QByteArray &data) {
+        switch (result) {
+        case PipeReader::Result::Complete:
+            if (data.isEmpty()) {
+                self->finishEmptyRead(read);
+            } else {
+                read->finish(VelClipboardReadResult::Data, data);
+            }
+            return;
+        case PipeReader::Result::Silent:
+            // A later blocking read of the same offer should not wait again.
+            self->m_silent = true;
+            read->fail(QStringLiteral("the owner sent nothing for %1 ms").arg(DataControlPipe::silenceMs));
+            return;
+        case PipeReader::Result::TooLarge:
+            read->fail(QStringLiteral("the owner sent more than %1 bytes").arg(read->maximumSize()));
+            return;
+        case PipeReader::Result::Failed:
+            read->fail(QStringLiteral("the pipe failed"));
+            return;
+        }
+    };
+    new PipeReader(fd, read->maximumSize(), finished, read);
+}
+
+void DataControlOffer::finishEmptyRead(SolvaneClipboard::PendingRead *read)
+{
+    // wlroots closes the pipe of a request on an offer it has already
+    // replaced, unwritten: that looks like an empty copy, but the copy was
+    // lost. The compositor sent the new selection before it handled our
+    // request, so once a round trip is back that selection has been
+    // dispatched: an offer still current had its owner write nothing.
+    // An empty copy replaced at the same moment fails too; the other way
+    // round, a lost copy would pass for empty content.
+    const QString lost = QStringLiteral("the content was replaced before its owner answered");
+    if (!isCurrent()) {
+        read->fail(lost);
+        return;
+    }
+    const std::shared_ptr<DataControlOffer> self = shared_from_this();
+    new RoundTrip(
+        m_display, m_queue,
+        [read, self, lost] {
+            if (self->isCurrent()) {
+                read->finish(VelClipboardReadResult::Data, QByteArray(""));
+            } else {
+                read->fail(lost);
+            }
+        },
+        read);
 }
 
 // DataControlSource
@@ -190,11 +340,30 @@ QByteArray OwnContent::bytesFor(const QString &requested)
     return bytes;
 }
 
+void OwnContent::finishRead(SolvaneClipboard::PendingRead *read)
+{
+    // What the source offers, and the bytes it serves: this process reads
+    // its own content exactly as another client would.
+    const QMimeData *mime = data;
+    const QString type = read->mimeType();
+    if (!mime || !DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage()).contains(type)) {
+        read->finish(VelClipboardReadResult::NoSuchType);
+        return;
+    }
+    const QByteArray bytes = bytesFor(type);
+    if (bytes.size() > read->maximumSize()) {
+        read->fail(QStringLiteral("the content is larger than the read's limit"));
+        return;
+    }
+    read->finish(VelClipboardReadResult::Data, bytes.isNull() ? QByteArray("") : bytes);
+}
+
 void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType, int32_t fd)
 {
     auto *self = static_cast<DataControlSource *>(data);
-    DataControlPipe::write(fd, self->m_content->bytesFor(QString::fromUtf8(mimeType)));
-    close(fd);
+    // Written from the event loop as the reader takes it; the writer owns fd.
+    new SolvaneClipboard::PipeWriter(fd, self->m_content->bytesFor(QString::fromUtf8(mimeType)),
+                                     self->writerParent.data());
 }
 
 void DataControlSource::handleCancelled(void *data, wl_proxy *)
@@ -223,6 +392,12 @@ DataControlDevice::~DataControlDevice()
     // The device goes first, so no event names an offer that is gone.
     destroyProxy(m_device, DeviceDestroy);
     m_announced.clear();
+    // Offers reads still hold are no selection any more.
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (const std::shared_ptr<DataControlOffer> offer = m_current[mode].lock()) {
+            offer->setNamed(mode, false);
+        }
+    }
 }
 
 bool DataControlDevice::carries(QClipboard::Mode mode) const
@@ -251,12 +426,13 @@ void DataControlDevice::setSelection(QClipboard::Mode mode, const DataControlSou
 void DataControlDevice::setQueue(wl_event_queue *queue)
 {
     wl_proxy_set_queue(m_device, queue);
+    m_queue = queue;
     for (const auto &offer : qAsConst(m_announced)) {
-        wl_proxy_set_queue(offer->proxy(), queue);
+        offer->setQueue(queue);
     }
     for (const auto &named : qAsConst(m_named)) {
         if (const std::shared_ptr<DataControlOffer> offer = named.lock()) {
-            wl_proxy_set_queue(offer->proxy(), queue);
+            offer->setQueue(queue);
         }
     }
 }
@@ -264,7 +440,8 @@ void DataControlDevice::setQueue(wl_event_queue *queue)
 void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
 {
     auto *self = static_cast<DataControlDevice *>(data);
-    auto announced = std::make_shared<DataControlOffer>(self->m_display, offer);
+    // New proxies are on the queue of the device that announced them.
+    auto announced = std::make_shared<DataControlOffer>(self->m_display, offer, self->m_queue);
     announced->maximumReadSize = self->maximumReadSize;
     self->m_announced.insert(offer, announced);
 }
@@ -303,6 +480,15 @@ void DataControlDevice::selection(QClipboard::Mode mode, wl_proxy *offer)
     }
     if (named) {
         m_named.insert(offer, named);
+    }
+    if (mode == QClipboard::Clipboard || mode == QClipboard::Selection) {
+        if (const std::shared_ptr<DataControlOffer> previous = m_current[mode].lock()) {
+            previous->setNamed(mode, false);
+        }
+        if (named) {
+            named->setNamed(mode, true);
+        }
+        m_current[mode] = named;
     }
     if (onSelection) {
         onSelection(mode, named);

@@ -18,6 +18,10 @@ struct wl_event_queue;
 struct wl_proxy;
 struct wl_seat;
 
+namespace SolvaneClipboard {
+class PendingRead;
+}
+
 // Thin wrappers of the data-control objects, one Wayland object each. They
 // hold a protocol description instead of generated bindings, so the same
 // code speaks the standard protocol and the wlroots one.
@@ -36,6 +40,10 @@ struct OwnContent
     // The bytes served for request, encoded on the first request of each
     // kind and kept for every later one; empty once data is gone.
     QByteArray bytesFor(const QString &requested);
+    // Finishes read as another client's read of the same type would end:
+    // NoSuchType unless the content is offered as that type, else the bytes
+    // bytesFor() serves.
+    void finishRead(SolvaneClipboard::PendingRead *read);
 
     QPointer<QMimeData> data;
     bool toolkitOwns = false;
@@ -47,16 +55,29 @@ private:
 };
 
 // Foreign content the compositor announced, read on demand through a pipe
-// that the owning client fills.
-class DataControlOffer : public QMimeData
+// that the owning client fills: while the caller waits (mimeData()), or
+// through the event loop (startRead()).
+class DataControlOffer : public QMimeData, public std::enable_shared_from_this<DataControlOffer>
 {
     Q_OBJECT
 public:
-    DataControlOffer(wl_display *display, wl_proxy *offer);
+    // queue: the one offer is on (null: the display's default queue).
+    DataControlOffer(wl_display *display, wl_proxy *offer, wl_event_queue *queue = nullptr);
     ~DataControlOffer() override;
     Q_DISABLE_COPY(DataControlOffer)
 
     wl_proxy *proxy() const { return m_offer; }
+    // Moves the offer's events to queue (null: the display's default
+    // queue), which should be its device's.
+    void setQueue(wl_event_queue *queue);
+
+    // Whether a selection event of the device still names the offer.
+    bool isCurrent() const { return m_namedModes != 0; }
+    void setNamed(QClipboard::Mode mode, bool named);
+
+    // Asks the owner for read's type at once and gathers the bytes through
+    // the event loop; the read keeps the offer alive until it ends.
+    void startRead(SolvaneClipboard::PendingRead *read);
 
     // The most bytes one read takes; the library's default when unset.
     std::function<qint64()> maximumReadSize;
@@ -70,12 +91,20 @@ protected:
 private:
     static void handleOffer(void *data, wl_proxy *offer, const char *mimeType);
     QVariant receive(const QString &mimeType) const;
+    // Sends the owner a request for requested with a new pipe and returns
+    // the pipe's read end (non-blocking), or -1.
+    int requestPipe(const QString &requested) const;
+    // Ends read with the empty data its owner sent, unless the copy was lost.
+    void finishEmptyRead(SolvaneClipboard::PendingRead *read);
 
     wl_display *m_display;
     wl_proxy *m_offer;
+    wl_event_queue *m_queue = nullptr;
     QStringList m_receivedFormats;
+    // The modes whose current selection the offer is, one bit each.
+    unsigned m_namedModes = 0;
     // An owner that kept silent once, or missed the deadline, is not asked
-    // again: every further read would cost another timeout.
+    // again by a blocking read: every further one would cost another timeout.
     mutable bool m_silent = false;
 };
 
@@ -95,6 +124,10 @@ public:
     // Called when the compositor no longer uses the source: another
     // selection replaced it. The callback may destroy the source.
     std::function<void()> onCancelled;
+    // The owner of the writers that serve the requests: they outlive the
+    // source (a reader may still read after the selection changed) but not
+    // this object.
+    QPointer<QObject> writerParent;
 
 private:
     static void handleSend(void *data, wl_proxy *source, const char *mimeType, int32_t fd);
@@ -140,10 +173,13 @@ private:
     wl_display *m_display;
     wl_proxy *m_device;
     const DataControlProtocol &m_protocol;
+    wl_event_queue *m_queue = nullptr;
     // Offers announced but not yet named by a selection event, and those
     // named, which a second selection event may name again.
     QHash<wl_proxy *, std::shared_ptr<DataControlOffer>> m_announced;
     QHash<wl_proxy *, std::weak_ptr<DataControlOffer>> m_named;
+    // The offer each selection event named last, by mode.
+    std::weak_ptr<DataControlOffer> m_current[2];
 };
 
 // The bound data-control manager.

@@ -5,10 +5,12 @@
 
 #include <QtGlobal>
 
-// The two ends of a clipboard transfer: the pipe an owner writes into and
-// the reader drains. Neither ever blocks for good: one second without
-// progress from the other end ends the transfer with a warning, and so does
-// a read that has not finished within its deadline or outgrows its limit.
+// The limits of a clipboard transfer through a pipe, and the blocking read
+// of mimeData(). No transfer waits for good: one second without progress
+// from the other end ends it with a warning, and so does a read that
+// outgrows its limit or, when it blocks, has not finished within its
+// deadline. The event loop's ends are SolvaneClipboard::PipeReader and
+// PipeWriter.
 namespace DataControlPipe {
 
 // One second without data from the other end ends a transfer.
@@ -28,13 +30,22 @@ enum class ReadResult {
     Failed // poll() or read() failed
 };
 
-// Reads fd until the writer closes it, taking at most maximumSize bytes.
-// data holds what was read only when the result is Complete.
+// Reads fd until the writer closes it, taking at most maximumSize bytes,
+// blocking the caller meanwhile (for at most readDeadlineMs). data holds
+// what was read only when the result is Complete.
 ReadResult read(int fd, QByteArray &data, qint64 maximumSize);
 
-// Writes all of data to fd. Gives up when the reader has taken nothing for
-// silenceMs, and survives a reader that has gone away. Does not close fd.
-bool write(int fd, const QByteArray &data);
+// The rules both reads share, the blocking one and the event loop's
+// (SolvaneClipboard::PipeReader), with their warnings:
+// appends size bytes of chunk to data unless that takes data past
+// maximumSize, which is checked before the array grows, so that an endless
+// writer costs at most the limit and never reaches the size at which a
+// QByteArray throws; warns and returns false then.
+bool appendWithinLimit(QByteArray &data, const char *chunk, qint64 size, qint64 maximumSize);
+void warnSilentWriter();
+void warnReadFailed(int error);
+
+// Serving own content is SolvaneClipboard::PipeWriter's, in the event loop.
 
 } // namespace DataControlPipe
 

@@ -1,13 +1,46 @@
 #include "qtclipboard_p.h"
 
+#include "clipboardread_p.h"
+#include "solvane_platform_p.h"
+#include "velsystemclipboard_p.h"
+#include "x11selectionreader_p.h"
+
 #include <QGuiApplication>
 
 QtClipboard::QtClipboard(QObject *parent) : VelSystemClipboard(parent)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &QtClipboard::changed);
+    if (SolvanePlatform::isX11()) {
+        m_selectionReader = std::make_unique<SolvaneClipboard::X11SelectionReader>();
+        VelSystemClipboardPrivate::get(this)->m_startRead = [this](SolvaneClipboard::PendingRead *read) {
+            startRead(read);
+        };
+    }
 }
 
+// The reads still running are children of this object and go after the
+// reader; they find it gone and only drop their state.
 QtClipboard::~QtClipboard() = default;
+
+void QtClipboard::startRead(SolvaneClipboard::PendingRead *read)
+{
+    // Own content is at hand without asking the X server; the find buffer
+    // does not exist there. Under Wayland without data control, and when the
+    // reader has no connection, the toolkit's reads are all there is.
+    const QClipboard::Mode mode = read->mode();
+    const bool foreign = (mode == QClipboard::Clipboard || mode == QClipboard::Selection) && !ownsMode(mode);
+    if (!foreign || !m_selectionReader->start(read)) {
+        SolvaneClipboard::finishFromMimeDataLater(read, this);
+    }
+}
+
+bool QtClipboard::ownsMode(QClipboard::Mode mode) const
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return mode == QClipboard::Clipboard ? clipboard->ownsClipboard()
+        : mode == QClipboard::Selection  ? clipboard->ownsSelection()
+                                         : clipboard->ownsFindBuffer();
+}
 
 void QtClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
 {
@@ -18,16 +51,12 @@ void QtClipboard::clear(QClipboard::Mode mode)
 {
     // The toolkit's clear() empties the selection whoever owns it (under X11
     // it makes nobody the owner); only this process's content is ours to drop.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    const bool owns = mode == QClipboard::Clipboard ? clipboard->ownsClipboard()
-        : mode == QClipboard::Selection             ? clipboard->ownsSelection()
-                                                    : clipboard->ownsFindBuffer();
     // Other platforms (offscreen, for one) share no clipboard with other
     // clients and report no ownership: there the content is always ours.
     const QString platform = QGuiApplication::platformName();
     const bool sharedWithOthers = platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
-    if (owns || !sharedWithOthers) {
-        clipboard->clear(mode);
+    if (ownsMode(mode) || !sharedWithOthers) {
+        QGuiApplication::clipboard()->clear(mode);
     }
 }
 

@@ -3,9 +3,18 @@
 
 #include "velsystemclipboard.h"
 
+#include <memory>
+
+namespace SolvaneClipboard {
+class PendingRead;
+class X11SelectionReader;
+} // namespace SolvaneClipboard
+
 // The clipboard backend that forwards everything to QGuiApplication::clipboard():
 // used on every platform but Wayland, and under a Wayland compositor without
-// the data-control protocol.
+// the data-control protocol. Under X11, read() of other clients' content goes
+// through an X11SelectionReader instead, so that it never waits inside the
+// toolkit.
 class QtClipboard : public VelSystemClipboard
 {
     Q_OBJECT
@@ -17,6 +26,15 @@ public:
     void setMimeData(QMimeData *mime, QClipboard::Mode mode) override;
     void clear(QClipboard::Mode mode) override;
     const QMimeData *mimeData(QClipboard::Mode mode) const override;
+
+    // The reader of foreign X11 selections; null off X11.
+    SolvaneClipboard::X11SelectionReader *selectionReader() const { return m_selectionReader.get(); }
+
+private:
+    void startRead(SolvaneClipboard::PendingRead *read);
+    bool ownsMode(QClipboard::Mode mode) const;
+
+    std::unique_ptr<SolvaneClipboard::X11SelectionReader> m_selectionReader;
 };
 
 #endif

@@ -90,15 +90,7 @@ void VelSystemClipboard::read(QClipboard::Mode mode, const QString &mimeType, co
     }
     // A backend without reads of its own: this process's view of the
     // content, from the event loop.
-    QMetaObject::invokeMethod(
-        pending,
-        [this, pending] {
-            if (pending->isDone()) {
-                return;
-            }
-            SolvaneClipboard::finishFromMimeData(pending, mimeData(pending->mode()));
-        },
-        Qt::QueuedConnection);
+    SolvaneClipboard::finishFromMimeDataLater(pending, this);
 }
 
 qint64 VelSystemClipboard::maximumReadSize() const

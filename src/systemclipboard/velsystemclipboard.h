@@ -93,9 +93,9 @@ private:
  * client can exhaust the application's memory or hold its GUI thread: a
  * read fails (the data is empty, with a warning in the "solvane" logging
  * category) when the owner sends more than maximumReadSize() bytes, keeps
- * silent for a second, or has not finished within five seconds; and an
- * image whose header announces more than 64 million pixels (8192 × 8192)
- * is refused before it is decoded.
+ * silent for a second, or, in mimeData(), has not finished within five
+ * seconds; and mimeData() refuses an image whose header announces more than
+ * 64 million pixels (8192 × 8192) before it is decoded.
  *
  * mimeData() reads foreign content while the caller waits. read() does not
  * wait: it asks the owner at once, gathers the bytes through the event loop,
@@ -156,8 +156,9 @@ public:
     /**
      * The most bytes one read of foreign content takes from its owner; a
      * read of more fails, with a warning, and gives no data. Applies to the
-     * reads through mimeData() under Wayland; the toolkit clipboard has
-     * limits of its own. defaultMaximumReadSize until changed.
+     * reads through mimeData() under Wayland and to read() under Wayland
+     * and X11; the toolkit clipboard has limits of its own.
+     * defaultMaximumReadSize until changed.
      */
     qint64 maximumReadSize() const;
     /**
@@ -189,6 +190,13 @@ public:
      *
      * The types are those mimeData(@p mode)->formats() lists; foreign text
      * offered as "text/plain;charset=utf-8" is read by that name too.
+     *
+     * Under X11 the owner is asked on a connection of the library's own.
+     * Under Wayland without a data-control protocol, and under X11 when that
+     * connection cannot be opened, the bytes come from the toolkit
+     * clipboard: the callback still runs from the event loop, but the
+     * toolkit waits for the owner while it reads (for up to its own
+     * timeout).
      */
     void read(QClipboard::Mode mode, const QString &mimeType, const QObject *context, ReadCallback callback);
 

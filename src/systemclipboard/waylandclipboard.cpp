@@ -1,10 +1,12 @@
 #include "waylandclipboard_p.h"
 
+#include "clipboardread_p.h"
 #include "datacontrolconnection_p.h"
 #include "datacontrolobjects_p.h"
 #include "keyboardfocuswatcher_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
+#include "velsystemclipboard_p.h"
 #include "waylandclipboardfactory_p.h"
 #include "waylandproxyguard_p.h"
 
@@ -92,6 +94,9 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
 {
     // Its proxies on the toolkit's connection must go before that does.
     WaylandProxyGuard::deleteBeforeDisconnect(this);
+    VelSystemClipboardPrivate::get(this)->m_startRead = [this](SolvaneClipboard::PendingRead *read) {
+        startRead(read);
+    };
     wl_seat *seat = SolvanePlatform::waylandSeat();
     if (!m_toolkitDisplay || !seat) {
         return;
@@ -194,6 +199,13 @@ void WaylandClipboard::setUpFocusWatcher()
 
 void WaylandClipboard::dropDataControl()
 {
+    // Reads of foreign content hold offers of this connection and wait for
+    // its round trips: they fail now, while it is still there to destroy
+    // them on.
+    for (SolvaneClipboard::PendingRead *read :
+         findChildren<SolvaneClipboard::PendingRead *>(QString(), Qt::FindDirectChildrenOnly)) {
+        read->abandon(QStringLiteral("the connection to the compositor was lost"));
+    }
     // The device first, so that no event arrives for what goes next; then
     // per mode the offer and the source; the connection, with the manager,
     // last. On a broken connection libwayland sends none of their requests.
@@ -317,6 +329,7 @@ void WaylandClipboard::serve(QClipboard::Mode mode, std::shared_ptr<OwnContent> 
             r.source->onCancelled = [this, mode, source] {
                 sourceCancelled(mode, source);
             };
+            r.source->writerParent = this;
             m_device->setSelection(mode, source);
         }
     }
@@ -392,6 +405,43 @@ const QMimeData *WaylandClipboard::mimeData(QClipboard::Mode mode) const
         break;
     }
     return nullptr;
+}
+
+void WaylandClipboard::startRead(SolvaneClipboard::PendingRead *read)
+{
+    const QClipboard::Mode mode = read->mode();
+    if (!m_device) {
+        // The toolkit clipboard is all there is: read as it reads.
+        SolvaneClipboard::finishFromMimeDataLater(read, this);
+        return;
+    }
+    ModeRecord *r = record(mode);
+    switch (server(mode)) {
+    case ModeServer::Own:
+        r->content->finishRead(read);
+        return;
+    case ModeServer::Toolkit: {
+        // Content handed to the toolkit, which holds it: answered like own
+        // content, by a holder that deletes nothing.
+        OwnContent handed(const_cast<QMimeData *>(QGuiApplication::clipboard()->mimeData(mode)));
+        handed.toolkitOwns = true;
+        handed.finishRead(read);
+        return;
+    }
+    case ModeServer::Foreign:
+        r->offer->startRead(read);
+        return;
+    case ModeServer::Nobody:
+        break;
+    }
+    read->finish(VelClipboardReadResult::NoSuchType);
+}
+
+void WaylandClipboard::cancelReads()
+{
+    // Reads hold offers and wait for round trips: both go while the
+    // connection still works. Their callbacks never run.
+    qDeleteAll(findChildren<SolvaneClipboard::PendingRead *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void WaylandClipboard::selectionOffered(QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer)

@@ -21,6 +21,7 @@ struct wl_seat;
 
 namespace SolvaneClipboard {
 class DataControlConnection;
+class PendingRead;
 }
 
 // Who serves a mode's content to this process and to the others.
@@ -125,6 +126,10 @@ private:
     // After a reconnect: own content offered again, changes signalled.
     void restoreAfterReconnect();
     void flush();
+    // read(): own content and the toolkit's from this process, foreign
+    // content through its offer, without waiting.
+    void startRead(SolvaneClipboard::PendingRead *read);
+    void cancelReads();
 
     wl_display *m_toolkitDisplay = nullptr;
     std::unique_ptr<SolvaneClipboard::DataControlConnection> m_connection;

@@ -1,0 +1,57 @@
+#ifndef CLIPBOARDTESTDATA_H
+#define CLIPBOARDTESTDATA_H
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+// Content and measures shared by the clipboard tests.
+namespace ClipboardTestData {
+
+// size bytes of a fixed pseudo-random sequence.
+QByteArray randomBytes(int size);
+QByteArray sha256(const QByteArray &bytes);
+// A small image with a different colour in every pixel.
+QImage testImage();
+QByteArray pngBytes(const QImage &image);
+// A well-formed PNG whose header announces width x height RGBA pixels, with
+// image data for a single row: small, but a decoder that trusts the header
+// allocates the whole image first.
+QByteArray pngClaiming(quint32 width, quint32 height);
+
+// The process's peak resident memory (VmHWM) in bytes, and a reset of it to
+// the current resident size (false where the kernel does not allow it).
+qint64 peakResidentBytes();
+bool resetPeakResident();
+
+} // namespace ClipboardTestData
+
+// The longest time the event loop went without running a 10 ms timer, from
+// construction on: a GUI thread held by a blocking call shows as a gap of
+// that call's length.
+class LoopStallMeter : public QObject
+{
+public:
+    LoopStallMeter()
+    {
+        m_sinceTick.start();
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = qMax(m_longest, m_sinceTick.restart());
+        });
+        m_timer.start();
+    }
+
+    // Counts the time since the last tick too, so that a call that has held
+    // the loop until now is seen.
+    qint64 longestGapMs() const { return qMax(m_longest, m_sinceTick.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+#endif

@@ -1,0 +1,596 @@
+// VelSystemClipboard::read() on the Wayland backend, against headless sway
+// with wl-copy and datacontrolpeer as the owners: what it gathers, what it
+// tells apart, what it costs the event loop, and what it leaves behind.
+#include "clipboardtestdata.h"
+#include "messagerecorder.h"
+#include "peerprocess.h"
+#include "waylandclipboard_p.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace ClipboardTestData;
+
+namespace {
+
+const QString testType = QStringLiteral("application/x-solvane-test");
+
+QStringList modeArguments(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Selection ? QStringList {QStringLiteral("--primary")} : QStringList();
+}
+
+// The results read() delivers, in order.
+struct Results
+{
+    std::vector<VelClipboardReadResult> list;
+
+    VelSystemClipboard::ReadCallback callback()
+    {
+        return [this](const VelClipboardReadResult &result) {
+            list.push_back(result);
+        };
+    }
+    bool waitFor(size_t count, int timeoutMs = 30000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return list.size() >= count;
+            },
+            timeoutMs);
+    }
+};
+
+// wl-paste's output for mode and type (null when it failed), blocking this
+// thread: for checks that must not let this process dispatch its events.
+QByteArray pasteWithoutEvents(QClipboard::Mode mode, const QString &type = QString())
+{
+    QProcess process;
+    QStringList arguments = modeArguments(mode) << QStringLiteral("--no-newline");
+    if (!type.isEmpty()) {
+        arguments << QStringLiteral("--type") << type;
+    }
+    process.start(QStringLiteral("wl-paste"), arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) {
+        return QByteArray();
+    }
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+class WaylandClipboardReadTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    VelSystemClipboard *m_clipboard = nullptr;
+    std::unique_ptr<QProcess> m_copier;
+    std::unique_ptr<QSignalSpy> m_changed;
+    std::unique_ptr<QTemporaryFile> m_contentFile;
+
+    int changesOf(QClipboard::Mode mode) const
+    {
+        int n = 0;
+        for (const QList<QVariant> &arguments : *m_changed) {
+            n += arguments.at(0).value<QClipboard::Mode>() == mode ? 1 : 0;
+        }
+        return n;
+    }
+
+    // Waits until this process has an offer of mode, announced after
+    // changesBefore changes, whose formats satisfy accept.
+    bool waitForOffer(QClipboard::Mode mode, int changesBefore, const std::function<bool(const QStringList &)> &accept)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QMimeData *now = m_clipboard->mimeData(mode);
+                return changesOf(mode) > changesBefore && now && accept(now->formats());
+            },
+            30000);
+    }
+
+    // Makes wl-copy the owner of mode with content of type (wl-copy's text
+    // types when type is empty). The previous owner is left to be replaced.
+    bool copyForeign(QClipboard::Mode mode, const QByteArray &content, const QString &type = QString())
+    {
+        std::unique_ptr<QProcess> previous = std::move(m_copier);
+        const int changesBefore = changesOf(mode);
+        QStringList arguments = modeArguments(mode) << QStringLiteral("--foreground");
+        if (!type.isEmpty()) {
+            arguments << QStringLiteral("--type") << type;
+        }
+        m_copier = PeerProcess::start(QStringLiteral("wl-copy"), arguments, content);
+        const QString expected = type.isEmpty() ? QStringLiteral("text/plain") : type;
+        const bool seen = m_copier && waitForOffer(mode, changesBefore, [&](const QStringList &formats) {
+                              return formats.contains(expected);
+                          });
+        PeerProcess::stop(previous);
+        return seen;
+    }
+
+    // Makes datacontrolpeer the owner of mode with exactly types, served
+    // with behaviour.
+    std::unique_ptr<QProcess> startPeer(QClipboard::Mode mode, const QStringList &types, const QByteArray &content,
+                                        const QString &behaviour = QStringLiteral("serve"))
+    {
+        m_contentFile = std::make_unique<QTemporaryFile>();
+        if (!m_contentFile->open() || m_contentFile->write(content) != content.size() || !m_contentFile->flush()) {
+            return nullptr;
+        }
+        const int changesBefore = changesOf(mode);
+        QStringList arguments = modeArguments(mode);
+        arguments << QStringLiteral("--behaviour") << behaviour << QStringLiteral("--content")
+                  << m_contentFile->fileName() << types;
+        auto peer = std::make_unique<QProcess>();
+        peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer->start(QStringLiteral(DATACONTROLPEER), arguments);
+        const bool offered = waitForOffer(mode, changesBefore, [&](const QStringList &formats) {
+            return formats == types;
+        });
+        if (!offered ||
+            !QTest::qWaitFor(
+                [&] {
+                    return peer->canReadLine();
+                },
+                10000) ||
+            peer->readLine() != "ready\n") {
+            return nullptr;
+        }
+        return peer;
+    }
+
+    // The next line the peer prints, waiting for it.
+    static QByteArray nextLine(QProcess &peer, int timeoutMs = 10000)
+    {
+        if (!QTest::qWaitFor(
+                [&] {
+                    return peer.canReadLine();
+                },
+                timeoutMs)) {
+            return QByteArray();
+        }
+        return peer.readLine().trimmed();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<QClipboard::Mode>();
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        m_clipboard = VelSystemClipboard::instance();
+        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+    }
+
+    void init() { m_changed = std::make_unique<QSignalSpy>(m_clipboard, &VelSystemClipboard::changed); }
+
+    void cleanup()
+    {
+        m_clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize);
+        PeerProcess::stop(m_copier);
+        m_changed.reset();
+    }
+
+    void readsForeignContent_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QString>("copyType");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("readType");
+
+        const QByteArray text = QStringLiteral("Grüße, ½ ☃ from the other side").toUtf8();
+        const QByteArray png = pngBytes(testImage());
+        const QByteArray large = randomBytes(qEnvironmentVariableIsSet("SOLVANE_TEST_MEMCHECK") ? 8 << 20 : 64 << 20);
+        QTest::newRow("text") << QClipboard::Clipboard << QString() << text
+                              << QStringLiteral("text/plain;charset=utf-8");
+        QTest::newRow("text as text/plain")
+            << QClipboard::Clipboard << QString() << text << QStringLiteral("text/plain");
+        QTest::newRow("text, primary") << QClipboard::Selection << QString() << text << QStringLiteral("text/plain");
+        QTest::newRow("png") << QClipboard::Clipboard << QStringLiteral("image/png") << png
+                             << QStringLiteral("image/png");
+        // The encoded bytes of the image type asked for: read() decodes nothing.
+        QTest::newRow("png as the toolkit's image type")
+            << QClipboard::Clipboard << QStringLiteral("image/png") << png << QStringLiteral("application/x-qt-image");
+        QTest::newRow("64 MiB") << QClipboard::Clipboard << testType << large << testType;
+    }
+
+    void readsForeignContent()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QString, copyType);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, readType);
+        QVERIFY(copyForeign(mode, content, copyType));
+
+        MessageRecorder recorder;
+        Results results;
+        qint64 stall = 0;
+        {
+            const LoopStallMeter meter;
+            m_clipboard->read(mode, readType, this, results.callback());
+            // Never from inside read().
+            QCOMPARE(results.list.size(), size_t(0));
+            QVERIFY(results.waitFor(1));
+            stall = meter.longestGapMs();
+        }
+        const VelClipboardReadResult &result = results.list.front();
+        QCOMPARE(result.status(), VelClipboardReadResult::Data);
+        QCOMPARE(result.mode(), mode);
+        QCOMPARE(result.mimeType(), readType);
+        QCOMPARE(result.data().size(), content.size());
+        QCOMPARE(sha256(result.data()), sha256(content));
+        QCOMPARE(result.errorString(), QString());
+        QCOMPARE(recorder.messages(), QStringList());
+        QTest::qWait(50);
+        QCOMPARE(results.list.size(), size_t(1));
+        // Even 64 MiB arrive in small steps.
+        qInfo("longest stall during the read: %lld ms", stall);
+        QVERIFY2(stall < 500, QByteArray::number(stall).constData());
+    }
+
+    // Own content reads as another client reads it: the types its source
+    // offers, the bytes it serves (wl-paste's), from this process at once.
+    void readsOwnContent_data()
+    {
+        QTest::addColumn<QString>("readType");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("status");
+        const qint64 unlimited = VelSystemClipboard::defaultMaximumReadSize;
+        const auto data = int(VelClipboardReadResult::Data);
+        QTest::newRow("text") << QStringLiteral("text/plain") << unlimited << data;
+        QTest::newRow("text by its explicit charset")
+            << QStringLiteral("text/plain;charset=utf-8") << unlimited << data;
+        QTest::newRow("image as png") << QStringLiteral("image/png") << unlimited << data;
+        QTest::newRow("image as the toolkit's type") << QStringLiteral("application/x-qt-image") << unlimited << data;
+        QTest::newRow("image as bmp") << QStringLiteral("image/bmp") << unlimited << data;
+        QTest::newRow("own type") << testType << unlimited << data;
+        QTest::newRow("missing type") << QStringLiteral("text/html") << unlimited
+                                      << int(VelClipboardReadResult::NoSuchType);
+        QTest::newRow("over the limit") << testType << qint64(3) << int(VelClipboardReadResult::Failed);
+    }
+
+    void readsOwnContent()
+    {
+        QFETCH(QString, readType);
+        QFETCH(qint64, limit);
+        QFETCH(int, status);
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("own ☃"));
+        mime->setImageData(testImage());
+        mime->setData(testType, QByteArray("\0\1\2\3", 4));
+        m_clipboard->setMimeData(mime, QClipboard::Clipboard);
+        PeerProcess::settle();
+        m_clipboard->setMaximumReadSize(limit);
+
+        Results results;
+        m_clipboard->read(QClipboard::Clipboard, readType, this, results.callback());
+        QCOMPARE(results.list.size(), size_t(0));
+        QVERIFY(results.waitFor(1));
+        const VelClipboardReadResult &result = results.list.front();
+        QCOMPARE(int(result.status()), status);
+        if (status == VelClipboardReadResult::Data) {
+            const QByteArray pasted = PeerProcess::run(
+                QStringLiteral("wl-paste"), {QStringLiteral("--no-newline"), QStringLiteral("--type"), readType});
+            QVERIFY(!pasted.isEmpty());
+            QCOMPARE(result.data(), pasted);
+        } else {
+            QCOMPARE(result.data(), QByteArray());
+        }
+        m_clipboard->clear(QClipboard::Clipboard);
+        PeerProcess::settle();
+    }
+
+    // NoSuchType without asking the owner: the peer reports every request.
+    void noSuchType_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QString>("readType");
+        QTest::newRow("image from text") << QStringList {QStringLiteral("text/plain")} << QStringLiteral("image/png");
+        QTest::newRow("toolkit image from text")
+            << QStringList {QStringLiteral("text/plain")} << QStringLiteral("application/x-qt-image");
+        // Offered by conversion to mimeData() readers, but read() hands out
+        // the owner's bytes, and the owner has no JPEG.
+        QTest::newRow("jpeg from png") << QStringList {QStringLiteral("image/png")} << QStringLiteral("image/jpeg");
+        QTest::newRow("unlisted type") << QStringList {testType} << QStringLiteral("text/html");
+    }
+
+    void noSuchType()
+    {
+        QFETCH(QStringList, types);
+        QFETCH(QString, readType);
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, types, "content");
+        QVERIFY(peer);
+
+        Results results;
+        m_clipboard->read(QClipboard::Clipboard, readType, this, results.callback());
+        QVERIFY(results.waitFor(1));
+        QCOMPARE(results.list.front().status(), VelClipboardReadResult::NoSuchType);
+        QCOMPARE(results.list.front().data(), QByteArray());
+        // A listed type afterwards: its request is the first the peer saw.
+        m_clipboard->read(QClipboard::Clipboard, types.first(), this, results.callback());
+        QVERIFY(results.waitFor(2));
+        QCOMPARE(results.list.back().data(), QByteArray("content"));
+        QCOMPARE(nextLine(*peer), QByteArray("send ") + types.first().toUtf8());
+        PeerProcess::stop(peer);
+    }
+
+    void emptyModeHasNoSuchType()
+    {
+        QVERIFY(copyForeign(QClipboard::Clipboard, "soon gone"));
+        const int changesBefore = changesOf(QClipboard::Clipboard);
+        QCOMPARE(PeerProcess::run(QStringLiteral("wl-copy"), {QStringLiteral("--clear")}), QByteArray(""));
+        QTRY_VERIFY(changesOf(QClipboard::Clipboard) > changesBefore);
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), nullptr);
+
+        Results results;
+        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
+        QVERIFY(results.waitFor(1));
+        QCOMPARE(results.list.front().status(), VelClipboardReadResult::NoSuchType);
+    }
+
+    // An owner that writes nothing and closes has copied empty content: data,
+    // not a failure.
+    void emptyCopyIsData()
+    {
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {testType}, QByteArray());
+        QVERIFY(peer);
+        Results results;
+        m_clipboard->read(QClipboard::Clipboard, testType, this, results.callback());
+        QVERIFY(results.waitFor(1));
+        QCOMPARE(results.list.front().status(), VelClipboardReadResult::Data);
+        QCOMPARE(results.list.front().data(), QByteArray());
+        QCOMPARE(nextLine(*peer), QByteArray("send ") + testType.toUtf8());
+        PeerProcess::stop(peer);
+    }
+
+    // A read of an offer that the compositor replaced before the request
+    // reached it: wlroots closes the pipe of a request on such an offer
+    // unwritten. That copy is lost, and the read must say so rather than
+    // hand out empty text.
+    void lostCopyIsFailure()
+    {
+        QVERIFY(copyForeign(QClipboard::Clipboard, "first"));
+        const QMimeData *first = m_clipboard->mimeData(QClipboard::Clipboard);
+        // The next copy, made current by sway while this process dispatches
+        // none of its events: its own view is still the first offer.
+        std::unique_ptr<QProcess> second =
+            PeerProcess::start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")}, "second");
+        QVERIFY(second);
+        QElapsedTimer waited;
+        waited.start();
+        while (pasteWithoutEvents(QClipboard::Clipboard) != "second" && waited.elapsed() < 10000) {
+            QThread::msleep(20);
+        }
+        QCOMPARE(pasteWithoutEvents(QClipboard::Clipboard), QByteArray("second"));
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), first);
+
+        MessageRecorder recorder;
+        Results results;
+        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
+        QVERIFY(results.waitFor(1));
+        const VelClipboardReadResult &result = results.list.front();
+        QCOMPARE(result.status(), VelClipboardReadResult::Failed);
+        QCOMPARE(result.data(), QByteArray());
+        QVERIFY(!result.errorString().isEmpty());
+        // The second copy reads in full.
+        QTRY_VERIFY(m_clipboard->mimeData(QClipboard::Clipboard) != first);
+        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
+        QVERIFY(results.waitFor(2));
+        QCOMPARE(results.list.back().data(), QByteArray("second"));
+        PeerProcess::stop(m_copier);
+        m_copier = std::move(second);
+    }
+
+    // Destroying the context closes the read's pipe at once, and the callback
+    // never runs.
+    void contextCancels()
+    {
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {testType}, QByteArray(100, 'x'), QStringLiteral("trickle"));
+        QVERIFY(peer);
+        const int descriptors = PeerProcess::openFileDescriptors();
+        bool called = false;
+        auto context = std::make_unique<QObject>();
+        m_clipboard->read(QClipboard::Clipboard, testType, context.get(), [&called](const VelClipboardReadResult &) {
+            called = true;
+        });
+        QCOMPARE(nextLine(*peer), QByteArray("send ") + testType.toUtf8());
+        context.reset();
+        // The trickling owner's next byte finds the pipe closed.
+        QCOMPARE(nextLine(*peer, 5000), QByteArray("reader gone"));
+        QTest::qWait(200);
+        QVERIFY(!called);
+        QVERIFY(PeerProcess::openFileDescriptors() <= descriptors);
+        PeerProcess::stop(peer);
+    }
+
+    // A read started before the selection changed still gets what its owner
+    // goes on writing, while a read of the new selection runs beside it.
+    void readsOutliveTheirSelection()
+    {
+        const QByteArray content = randomBytes(16 << 20);
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {testType}, content, QStringLiteral("slow"));
+        QVERIFY(peer);
+        Results before;
+        m_clipboard->read(QClipboard::Clipboard, testType, this, before.callback());
+        QCOMPARE(nextLine(*peer), QByteArray("send ") + testType.toUtf8());
+
+        QVERIFY(copyForeign(QClipboard::Clipboard, "the next copy"));
+        Results after;
+        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, after.callback());
+        QVERIFY(after.waitFor(1));
+        QCOMPARE(after.list.front().data(), QByteArray("the next copy"));
+        // The replaced owner is still writing.
+        QCOMPARE(before.list.size(), size_t(0));
+        QVERIFY(before.waitFor(1));
+        QCOMPARE(before.list.front().status(), VelClipboardReadResult::Data);
+        QCOMPARE(sha256(before.list.front().data()), sha256(content));
+        PeerProcess::stop(peer);
+    }
+
+    // A thousand reads, fifty at a time, with cancelled ones among them,
+    // leave no descriptor behind.
+    void noDescriptorLeaks()
+    {
+        // The test peer answers each request at once, in its own process:
+        // wl-copy forks a writer per request, which fifty at a time on a
+        // loaded machine can take longer than the silence limit to start.
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {QStringLiteral("text/plain")}, "foreign bytes");
+        QVERIFY(peer);
+        Results warmUp;
+        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, warmUp.callback());
+        QVERIFY(warmUp.waitFor(1));
+        const int before = PeerProcess::openFileDescriptors();
+        Results results;
+        int cancelled = 0;
+        for (int batch = 0; batch < 20; ++batch) {
+            QObject context;
+            auto cancelledContext = std::make_unique<QObject>();
+            for (int i = 0; i < 50; ++i) {
+                const bool cancel = i % 10 == 9;
+                m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"),
+                                  cancel ? cancelledContext.get() : &context, results.callback());
+                cancelled += cancel ? 1 : 0;
+            }
+            cancelledContext.reset();
+            QVERIFY(results.waitFor(size_t((batch + 1) * 50 - cancelled)));
+        }
+        for (const VelClipboardReadResult &result : results.list) {
+            QVERIFY2(result.status() == VelClipboardReadResult::Data, qPrintable(result.errorString()));
+            QCOMPARE(result.data(), QByteArray("foreign bytes"));
+        }
+        QCOMPARE(results.list.size(), size_t(1000 - cancelled));
+        QCOMPARE(PeerProcess::openFileDescriptors(), before);
+        PeerProcess::stop(peer);
+    }
+
+    // An owner that writes a byte every 900 ms: the read waits as long as it
+    // keeps writing, and the event loop runs on meanwhile. The blocking read
+    // of the same owner holds the loop until its end.
+    void slowOwnerNeverStallsTheLoop()
+    {
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {testType}, QByteArray("abc"), QStringLiteral("trickle"));
+        QVERIFY(peer);
+        MessageRecorder recorder;
+        Results results;
+        qint64 stall = 0;
+        {
+            const LoopStallMeter meter;
+            m_clipboard->read(QClipboard::Clipboard, testType, this, results.callback());
+            QVERIFY(results.waitFor(1, 20000));
+            stall = meter.longestGapMs();
+        }
+        QCOMPARE(results.list.front().status(), VelClipboardReadResult::Data);
+        QCOMPARE(results.list.front().data(), QByteArray("abc"));
+        QCOMPARE(recorder.messages(), QStringList());
+        qInfo("longest stall during the read: %lld ms", stall);
+        QVERIFY2(stall < 500, QByteArray::number(stall).constData());
+        PeerProcess::stop(peer);
+
+        // The same measure catches a blocking read.
+        peer = startPeer(QClipboard::Clipboard, {testType}, QByteArray("abc"), QStringLiteral("trickle"));
+        QVERIFY(peer);
+        const LoopStallMeter meter;
+        QTest::qWait(50);
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard)->data(testType), QByteArray("abc"));
+        qInfo("longest stall during the blocking read: %lld ms", meter.longestGapMs());
+        QVERIFY(meter.longestGapMs() >= 500);
+        PeerProcess::stop(peer);
+    }
+
+    // A silent owner fails the read after a second without a byte, with the
+    // blocking path's warning.
+    void silentOwnerFails()
+    {
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {testType}, "never", QStringLiteral("silent"));
+        QVERIFY(peer);
+        MessageRecorder recorder;
+        Results results;
+        QElapsedTimer timer;
+        timer.start();
+        const LoopStallMeter meter;
+        m_clipboard->read(QClipboard::Clipboard, testType, this, results.callback());
+        QVERIFY(results.waitFor(1, 10000));
+        QVERIFY2(timer.elapsed() >= 900, QByteArray::number(timer.elapsed()).constData());
+        QVERIFY(meter.longestGapMs() < 500);
+        QCOMPARE(results.list.front().status(), VelClipboardReadResult::Failed);
+        QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlOffer: timeout reading from pipe")});
+        QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
+        PeerProcess::stop(peer);
+    }
+
+    // An owner that writes for ever, and an image that announces a gigabyte
+    // of pixels: reads fail cleanly at their limits, and the process's peak
+    // memory stays far below what either would take unbounded.
+    void memoryStaysBounded_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<bool>("blocking");
+        QTest::addColumn<bool>("image");
+        QTest::newRow("endless writer, read()") << QStringLiteral("endless") << false << false;
+        QTest::newRow("endless writer, mimeData()") << QStringLiteral("endless") << true << false;
+        QTest::newRow("huge image, read()") << QStringLiteral("serve") << false << true;
+        QTest::newRow("huge image, imageData()") << QStringLiteral("serve") << true << true;
+    }
+
+    void memoryStaysBounded()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(bool, blocking);
+        QFETCH(bool, image);
+        const qint64 limit = qint64(64) << 20;
+        const QString type = image ? QStringLiteral("image/png") : testType;
+        const QByteArray content = image ? pngClaiming(16384, 16384) : randomBytes(1 << 20);
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {type}, content, behaviour);
+        QVERIFY(peer);
+        m_clipboard->setMaximumReadSize(limit);
+        const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard);
+        QVERIFY(mime);
+
+        if (!resetPeakResident()) {
+            QSKIP("the kernel does not reset the peak resident size");
+        }
+        const qint64 peakBefore = peakResidentBytes();
+        MessageRecorder recorder;
+        QString expectedWarning = QStringLiteral("DataControlOffer: the owner sent more than %1 bytes").arg(limit);
+        if (blocking && image) {
+            QVERIFY(!mime->imageData().isValid());
+            expectedWarning = QStringLiteral("DataControlOffer: refusing an image of 16384 x 16384 pixels");
+        } else if (blocking) {
+            QCOMPARE(mime->data(type), QByteArray());
+        } else {
+            Results results;
+            m_clipboard->read(QClipboard::Clipboard, image ? QStringLiteral("application/x-qt-image") : type, this,
+                              results.callback());
+            QVERIFY(results.waitFor(1));
+            if (image) {
+                // The encoded bytes only: nothing is decoded.
+                QCOMPARE(results.list.front().status(), VelClipboardReadResult::Data);
+                QCOMPARE(results.list.front().data(), content);
+                expectedWarning.clear();
+            } else {
+                QCOMPARE(results.list.front().status(), VelClipboardReadResult::Failed);
+            }
+        }
+        const qint64 growth = peakResidentBytes() - peakBefore;
+        QCOMPARE(recorder.messages(), expectedWarning.isEmpty() ? QStringList() : QStringList {expectedWarning});
+        qInfo("peak resident growth: %lld MiB", growth >> 20);
+        // The limit and its buffer, with room to spare; unbounded, either
+        // would reach gigabytes.
+        QVERIFY2(growth < qint64(512) << 20, QByteArray::number(growth).constData());
+        PeerProcess::stop(peer);
+    }
+};
+
+QTEST_MAIN(WaylandClipboardReadTest)
+#include "waylandclipboardreadtest.moc"

@@ -1,0 +1,627 @@
+// VelSystemClipboard::read() on the toolkit backend under a real X server
+// (Xvfb), with xclip and hostileselectionowner as the other clients.
+#include "clipboardread_p.h"
+#include "messagerecorder.h"
+#include "peerprocess.h"
+#include "qtclipboard_p.h"
+#include "x11selectionreader_p.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+Q_DECLARE_METATYPE(VelClipboardReadResult::Status)
+
+namespace {
+
+bool ownedHere(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Selection ? QGuiApplication::clipboard()->ownsSelection()
+                                         : QGuiApplication::clipboard()->ownsClipboard();
+}
+
+QString selectionName(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Selection ? QStringLiteral("primary") : QStringLiteral("clipboard");
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray pngBytes()
+{
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 30, 90, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QByteArray largeContent(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes[i] = char('a' + (x >> 16) % 26);
+    }
+    return bytes;
+}
+
+// The longest gap between the ticks of a 10 ms timer while it lives.
+class TickWatch
+{
+public:
+    TickWatch()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestGapMs = std::max(m_longestGapMs, m_sinceTick.restart());
+        });
+        m_sinceTick.start();
+        m_timer.start();
+    }
+    qint64 longestGapMs() const { return std::max(m_longestGapMs, m_sinceTick.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestGapMs = 0;
+};
+
+} // namespace
+
+class X11ClipboardReadTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    VelSystemClipboard *m_clipboard = nullptr;
+    xcb_connection_t *m_x = nullptr;
+
+    xcb_atom_t atom(const char *name, bool onlyIfExists = false)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(m_x, xcb_intern_atom(m_x, onlyIfExists, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    xcb_atom_t selectionAtom(QClipboard::Mode mode)
+    {
+        return mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom("CLIPBOARD");
+    }
+
+    xcb_window_t owner(QClipboard::Mode mode)
+    {
+        xcb_get_selection_owner_reply_t *reply =
+            xcb_get_selection_owner_reply(m_x, xcb_get_selection_owner(m_x, selectionAtom(mode)), nullptr);
+        const xcb_window_t result = reply ? reply->owner : xcb_window_t(XCB_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    int rootChildren()
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
+        xcb_query_tree_reply_t *reply = xcb_query_tree_reply(m_x, xcb_query_tree(m_x, screen->root), nullptr);
+        const int n = reply ? reply->children_len : -1;
+        std::free(reply);
+        return n;
+    }
+
+    // xclip serving content as type (its default, UTF8_STRING, when empty),
+    // once it owns the selection.
+    std::unique_ptr<QProcess> startXclip(QClipboard::Mode mode, const QByteArray &content,
+                                         const QString &type = QString())
+    {
+        const xcb_window_t before = owner(mode);
+        QStringList arguments {QStringLiteral("-i"), QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                               selectionName(mode)};
+        if (!type.isEmpty()) {
+            arguments << QStringLiteral("-t") << type;
+        }
+        auto xclip = PeerProcess::start(QStringLiteral("xclip"), arguments, content);
+        if (!xclip) {
+            return nullptr;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (owner(mode) == before || owner(mode) == XCB_NONE) {
+            if (waited.elapsed() > 20000 || xclip->state() == QProcess::NotRunning) {
+                return nullptr;
+            }
+            QTest::qWait(5);
+        }
+        return xclip;
+    }
+
+    std::unique_ptr<QProcess> startHostileOwner(const QString &behaviour, QClipboard::Mode mode)
+    {
+        auto owner = std::make_unique<QProcess>();
+        owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        owner->start(
+            QStringLiteral(HOSTILESELECTIONOWNER),
+            {behaviour, mode == QClipboard::Selection ? QStringLiteral("PRIMARY") : QStringLiteral("CLIPBOARD")});
+        if (!owner->waitForReadyRead(10000) || !owner->readAll().startsWith("ready")) {
+            return nullptr;
+        }
+        return owner;
+    }
+
+    // Makes nobody the owner of mode, whoever owned it. Through an owner
+    // that goes away: the toolkit ignores losing its selection to nobody
+    // (that is what its own clear() does) and would go on claiming it.
+    void disown(QClipboard::Mode mode)
+    {
+        auto owner = startHostileOwner(QStringLiteral("silent"), mode);
+        QVERIFY(owner);
+        QTRY_VERIFY(!ownedHere(mode));
+        owner->kill();
+        owner->waitForFinished();
+        QTRY_COMPARE(this->owner(mode), xcb_window_t(XCB_NONE));
+    }
+
+    // Starts a read whose result lands in *result.
+    void startRead(QClipboard::Mode mode, const QString &type, std::shared_ptr<VelClipboardReadResult> result,
+                   std::shared_ptr<int> calls, const QObject *context = nullptr)
+    {
+        m_clipboard->read(mode, type, context ? context : this, [result, calls](const VelClipboardReadResult &r) {
+            *result = r;
+            ++*calls;
+        });
+    }
+
+    VelClipboardReadResult readAndWait(QClipboard::Mode mode, const QString &type)
+    {
+        auto result = std::make_shared<VelClipboardReadResult>();
+        auto calls = std::make_shared<int>(0);
+        startRead(mode, type, result, calls);
+        QElapsedTimer waited;
+        waited.start();
+        while (*calls == 0 && waited.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        return *result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<QClipboard::Mode>();
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        m_clipboard = VelSystemClipboard::instance();
+        QVERIFY(qobject_cast<QtClipboard *>(m_clipboard));
+        m_x = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(m_x));
+    }
+
+    void cleanupTestCase() { xcb_disconnect(m_x); }
+
+    void cleanup() { m_clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize); }
+
+    void targetsForMimeType_data()
+    {
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<QList<QByteArray>>("targets");
+        QTest::newRow("utf-8 text") << QStringLiteral("text/plain;charset=utf-8")
+                                    << QList<QByteArray> {"UTF8_STRING", "text/plain;charset=utf-8"};
+        QTest::newRow("plain text") << QStringLiteral("text/plain") << QList<QByteArray> {"UTF8_STRING", "text/plain"};
+        QTest::newRow("html") << QStringLiteral("text/html") << QList<QByteArray> {"text/html"};
+        QTest::newRow("png") << QStringLiteral("image/png") << QList<QByteArray> {"image/png"};
+        QTest::newRow("an X target by name") << QStringLiteral("UTF8_STRING") << QList<QByteArray> {"UTF8_STRING"};
+    }
+
+    void targetsForMimeType()
+    {
+        QFETCH(QString, mimeType);
+        QFETCH(QList<QByteArray>, targets);
+        QCOMPARE(SolvaneClipboard::x11SelectionTargetsFor(mimeType), targets);
+    }
+
+    void readsForeignContent_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QString>("offeredType"); // xclip -t; empty: its default, UTF8_STRING
+        QTest::addColumn<QByteArray>("content"); // null: nobody owns the mode
+        QTest::addColumn<QString>("askedType");
+        QTest::addColumn<VelClipboardReadResult::Status>("status");
+
+        const QByteArray text("from xclip: Grüße");
+        QTest::newRow("clipboard utf-8 text")
+            << QClipboard::Clipboard << QString() << text << QStringLiteral("text/plain;charset=utf-8")
+            << VelClipboardReadResult::Data;
+        QTest::newRow("primary plain text") << QClipboard::Selection << QString() << text
+                                            << QStringLiteral("text/plain") << VelClipboardReadResult::Data;
+        // Owners that offer text by its MIME name alone.
+        QTest::newRow("utf-8 text by its MIME name")
+            << QClipboard::Clipboard << QStringLiteral("text/plain;charset=utf-8") << text
+            << QStringLiteral("text/plain;charset=utf-8") << VelClipboardReadResult::Data;
+        QTest::newRow("plain text by its MIME name") << QClipboard::Selection << QStringLiteral("text/plain") << text
+                                                     << QStringLiteral("text/plain") << VelClipboardReadResult::Data;
+        QTest::newRow("empty text") << QClipboard::Clipboard << QString() << QByteArray("")
+                                    << QStringLiteral("text/plain") << VelClipboardReadResult::Data;
+        QTest::newRow("own MIME type") << QClipboard::Clipboard << QStringLiteral("application/x-solvane-test")
+                                       << QByteArray("\x01\x02 binary \x00 tail", 16)
+                                       << QStringLiteral("application/x-solvane-test") << VelClipboardReadResult::Data;
+        QTest::newRow("png") << QClipboard::Selection << QStringLiteral("image/png") << pngBytes()
+                             << QStringLiteral("image/png") << VelClipboardReadResult::Data;
+        // xclip answers every target with its one content; only its type
+        // list tells that this one is missing.
+        QTest::newRow("missing type") << QClipboard::Clipboard << QStringLiteral("image/png") << pngBytes()
+                                      << QStringLiteral("text/html") << VelClipboardReadResult::NoSuchType;
+        QTest::newRow("text asked of an image") << QClipboard::Clipboard << QStringLiteral("image/png") << pngBytes()
+                                                << QStringLiteral("text/plain") << VelClipboardReadResult::NoSuchType;
+        QTest::newRow("no owner, clipboard") << QClipboard::Clipboard << QString() << QByteArray()
+                                             << QStringLiteral("text/plain") << VelClipboardReadResult::NoSuchType;
+        QTest::newRow("no owner, primary") << QClipboard::Selection << QString() << QByteArray()
+                                           << QStringLiteral("image/png") << VelClipboardReadResult::NoSuchType;
+        // Far past one request: the owner sends it INCR, chunk by chunk.
+        QTest::newRow("64 MiB") << QClipboard::Clipboard << QString() << largeContent(64 * 1024 * 1024)
+                                << QStringLiteral("text/plain;charset=utf-8") << VelClipboardReadResult::Data;
+    }
+
+    void readsForeignContent()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QString, offeredType);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, askedType);
+        QFETCH(VelClipboardReadResult::Status, status);
+
+        std::unique_ptr<QProcess> xclip;
+        if (content.isNull()) {
+            disown(mode);
+        } else {
+            xclip = startXclip(mode, content, offeredType);
+            QVERIFY(xclip);
+        }
+        MessageRecorder recorder;
+        const VelClipboardReadResult result = readAndWait(mode, askedType);
+        QCOMPARE(result.status(), status);
+        QCOMPARE(result.mode(), mode);
+        QCOMPARE(result.mimeType(), askedType);
+        if (status == VelClipboardReadResult::Data) {
+            QCOMPARE(result.data().size(), content.size());
+            QCOMPARE(sha256(result.data()), sha256(content));
+        } else {
+            QVERIFY(result.data().isEmpty());
+        }
+        QCOMPARE(recorder.messages(), QStringList());
+        PeerProcess::stop(xclip);
+    }
+
+    // Content this process owns is read without asking the X server.
+    void readsOwnContent_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::newRow("clipboard") << QClipboard::Clipboard;
+        QTest::newRow("primary") << QClipboard::Selection;
+    }
+
+    void readsOwnContent()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("own: Grüße"));
+        mime->setData(QStringLiteral("application/x-solvane-own"), QByteArray("bytes"));
+        m_clipboard->setMimeData(mime, mode);
+        QTRY_VERIFY(ownedHere(mode));
+        QCOMPARE(readAndWait(mode, QStringLiteral("text/plain;charset=utf-8")).data(),
+                 QStringLiteral("own: Grüße").toUtf8());
+        QCOMPARE(readAndWait(mode, QStringLiteral("application/x-solvane-own")).data(), QByteArray("bytes"));
+        QCOMPARE(readAndWait(mode, QStringLiteral("image/png")).status(), VelClipboardReadResult::NoSuchType);
+        disown(mode);
+    }
+
+    void hostileOwnerNeverStallsTheLoop_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("silent, clipboard") << QStringLiteral("silent") << QClipboard::Clipboard
+                                           << QStringLiteral("the owner of CLIPBOARD kept silent");
+        QTest::newRow("silent, primary") << QStringLiteral("silent") << QClipboard::Selection
+                                         << QStringLiteral("the owner of PRIMARY kept silent");
+        QTest::newRow("INCR without chunks") << QStringLiteral("stall-incr") << QClipboard::Clipboard
+                                             << QStringLiteral("the owner of CLIPBOARD kept silent");
+        // Announces one byte, then sends without end: the chunks hit the limit.
+        QTest::newRow("endless INCR") << QStringLiteral("endless-incr") << QClipboard::Clipboard
+                                      << QStringLiteral("the owner of CLIPBOARD sent more than");
+    }
+
+    void hostileOwnerNeverStallsTheLoop()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QString, warning);
+        m_clipboard->setMaximumReadSize(8 * 1024 * 1024);
+        auto owner = startHostileOwner(behaviour, mode);
+        QVERIFY(owner);
+        QTRY_VERIFY(!ownedHere(mode));
+
+        MessageRecorder recorder;
+        TickWatch ticks;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const VelClipboardReadResult result = readAndWait(mode, QStringLiteral("text/plain"));
+        const qint64 ms = elapsed.elapsed();
+        QVERIFY2(ticks.longestGapMs() < 300,
+                 qPrintable(QStringLiteral("the loop stalled for %1 ms").arg(ticks.longestGapMs())));
+        QCOMPARE(result.status(), VelClipboardReadResult::Failed);
+        QVERIFY(!result.errorString().isEmpty());
+        if (behaviour != QLatin1String("endless-incr")) {
+            // The silence limit, not an overall deadline.
+            QVERIFY2(ms >= SolvaneClipboard::X11SelectionReader::silenceMs - 20 && ms < 3000,
+                     qPrintable(QString::number(ms)));
+        }
+        const QStringList messages = recorder.messages();
+        QVERIFY2(std::any_of(messages.begin(), messages.end(),
+                             [&](const QString &m) {
+                                 return m.contains(warning);
+                             }),
+                 qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY(recorder.categories().contains(QStringLiteral("solvane")));
+        owner->kill();
+        owner->waitForFinished();
+    }
+
+    void sizeLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<VelClipboardReadResult::Status>("status");
+        QTest::newRow("one property, over") << 100 * 1024 << qint64(1000) << VelClipboardReadResult::Failed;
+        QTest::newRow("one property, exactly") << 100 * 1024 << qint64(100 * 1024) << VelClipboardReadResult::Data;
+        QTest::newRow("no bytes allowed") << 1 << qint64(0) << VelClipboardReadResult::Failed;
+        QTest::newRow("INCR, over") << 32 * 1024 * 1024 << qint64(1024 * 1024) << VelClipboardReadResult::Failed;
+        QTest::newRow("INCR, exactly") << 32 * 1024 * 1024 << qint64(32 * 1024 * 1024) << VelClipboardReadResult::Data;
+    }
+
+    void sizeLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(qint64, limit);
+        QFETCH(VelClipboardReadResult::Status, status);
+        const QByteArray content = largeContent(size);
+        auto xclip = startXclip(QClipboard::Clipboard, content);
+        QVERIFY(xclip);
+        m_clipboard->setMaximumReadSize(limit);
+        MessageRecorder recorder;
+        const VelClipboardReadResult result = readAndWait(QClipboard::Clipboard, QStringLiteral("text/plain"));
+        QCOMPARE(result.status(), status);
+        if (status == VelClipboardReadResult::Data) {
+            QCOMPARE(sha256(result.data()), sha256(content));
+            QCOMPARE(recorder.messages(), QStringList());
+        } else {
+            QVERIFY(result.data().isEmpty());
+            QCOMPARE(result.errorString(), QStringLiteral("the content is larger than the read's limit"));
+            QCOMPARE(recorder.messages().size(), 1);
+            QVERIFY(recorder.messages().constFirst().contains(QLatin1String("X11SelectionReader")));
+        }
+        // A failed read leaves nothing behind that spoils the next one, while
+        // the first owner may still be sending the rest to the failed read.
+        m_clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize);
+        const QByteArray next = largeContent(size + 7).mid(3);
+        auto nextOwner = startXclip(QClipboard::Clipboard, next);
+        QVERIFY(nextOwner);
+        QCOMPARE(sha256(readAndWait(QClipboard::Clipboard, QStringLiteral("text/plain")).data()), sha256(next));
+        PeerProcess::stop(nextOwner);
+        PeerProcess::stop(xclip);
+    }
+
+    void cancelThroughContext_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::newRow("waiting for the answer") << QStringLiteral("silent");
+        QTest::newRow("during INCR") << QStringLiteral("endless-incr");
+    }
+
+    void cancelThroughContext()
+    {
+        QFETCH(QString, behaviour);
+        auto owner = startHostileOwner(behaviour, QClipboard::Clipboard);
+        QVERIFY(owner);
+        QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+
+        MessageRecorder recorder;
+        auto context = std::make_unique<QObject>();
+        auto result = std::make_shared<VelClipboardReadResult>();
+        auto calls = std::make_shared<int>(0);
+        startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls, context.get());
+        QTest::qWait(200);
+        context.reset();
+        // Past the silence limit: a read still running would have failed by now.
+        QTest::qWait(SolvaneClipboard::X11SelectionReader::silenceMs + 300);
+        QCOMPARE(*calls, 0);
+        QCOMPARE(recorder.messages(), QStringList());
+        QCOMPARE(m_clipboard->findChildren<SolvaneClipboard::PendingRead *>().size(), 0);
+
+        // The cancelled read's owner may keep writing; the next reads get
+        // their own content, whole.
+        owner->kill();
+        owner->waitForFinished();
+        const QByteArray content = largeContent(3 * 1024 * 1024);
+        auto xclip = startXclip(QClipboard::Clipboard, content);
+        QVERIFY(xclip);
+        QCOMPARE(sha256(readAndWait(QClipboard::Clipboard, QStringLiteral("text/plain")).data()), sha256(content));
+        PeerProcess::stop(xclip);
+    }
+
+    // xclip answers one request after the other, and loses requests that
+    // come during an INCR transfer: it serves the many small reads, and an
+    // owner of this test's own the many INCR transfers at once.
+    void manyReadsInFlight_data()
+    {
+        QTest::addColumn<bool>("incremental");
+        QTest::newRow("one property each") << false;
+        QTest::newRow("INCR") << true;
+    }
+
+    void manyReadsInFlight()
+    {
+        QFETCH(bool, incremental);
+        QByteArray clipboardContent = largeContent(512 * 1024);
+        const QByteArray primaryContent("primary text");
+        std::unique_ptr<QProcess> clipboardOwner;
+        if (incremental) {
+            clipboardContent = QByteArray(4 * 1024 * 1024, Qt::Uninitialized);
+            for (int i = 0; i < clipboardContent.size(); ++i) {
+                clipboardContent[i] = char('a' + (i * 7 + i / 4093) % 26);
+            }
+            clipboardOwner = startHostileOwner(QStringLiteral("incr"), QClipboard::Clipboard);
+        } else {
+            clipboardOwner = startXclip(QClipboard::Clipboard, clipboardContent);
+        }
+        QVERIFY(clipboardOwner);
+        auto primaryOwner = startXclip(QClipboard::Selection, primaryContent);
+        QVERIFY(primaryOwner);
+
+        MessageRecorder recorder;
+        const int count = 40;
+        QList<std::shared_ptr<VelClipboardReadResult>> results;
+        auto calls = std::make_shared<int>(0);
+        for (int i = 0; i < count; ++i) {
+            results.append(std::make_shared<VelClipboardReadResult>());
+            startRead(i % 2 ? QClipboard::Selection : QClipboard::Clipboard,
+                      i % 3 ? QStringLiteral("text/plain") : QStringLiteral("image/png"), results.last(), calls);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(*calls, count, 30000);
+        for (int i = 0; i < count; ++i) {
+            const VelClipboardReadResult &result = *results.at(i);
+            QCOMPARE(result.mode(), i % 2 ? QClipboard::Selection : QClipboard::Clipboard);
+            if (i % 3 == 0) {
+                QCOMPARE(result.status(), VelClipboardReadResult::NoSuchType);
+            } else {
+                QCOMPARE(result.status(), VelClipboardReadResult::Data);
+                QCOMPARE(sha256(result.data()), sha256(i % 2 ? primaryContent : clipboardContent));
+            }
+        }
+        QCOMPARE(recorder.messages(), QStringList());
+        if (incremental) {
+            clipboardOwner->kill();
+            clipboardOwner->waitForFinished();
+        } else {
+            PeerProcess::stop(clipboardOwner);
+        }
+        PeerProcess::stop(primaryOwner);
+    }
+
+    // Ten reads at once, each to be Data or NoSuchType.
+    void readBatch(int round)
+    {
+        QList<std::shared_ptr<VelClipboardReadResult>> results;
+        auto calls = std::make_shared<int>(0);
+        for (int i = 0; i < 10; ++i) {
+            results.append(std::make_shared<VelClipboardReadResult>());
+            startRead(QClipboard::Clipboard, i % 2 ? QStringLiteral("text/plain") : QStringLiteral("text/x-none"),
+                      results.last(), calls);
+        }
+        QTRY_COMPARE(*calls, 10);
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY2(results.at(i)->status() ==
+                         (i % 2 ? VelClipboardReadResult::Data : VelClipboardReadResult::NoSuchType),
+                     qPrintable(QString::number(round)));
+        }
+    }
+
+    // Reads give back what they take: descriptors, windows, atoms.
+    void noResourceGrowth()
+    {
+        auto xclip = startXclip(QClipboard::Clipboard, QByteArray("steady"));
+        QVERIFY(xclip);
+        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        QVERIFY(reader);
+        readBatch(-1);
+
+        const int descriptors = PeerProcess::openFileDescriptors();
+        const int windows = rootChildren();
+        const int readerWindows = reader->windows().size();
+        const xcb_atom_t atomBefore = atom("_SOLVANE_TEST_ATOM_BEFORE");
+        for (int round = 0; round < 30; ++round) {
+            readBatch(round);
+        }
+        QCOMPARE(PeerProcess::openFileDescriptors(), descriptors);
+        // Other clients' windows may go meanwhile, none may come.
+        QVERIFY(rootChildren() <= windows);
+        // Windows drained after earlier tests may go; in use at once were ten.
+        QVERIFY(reader->windows().size() <= readerWindows);
+        QVERIFY(reader->windows().size() <= 10);
+        // The server numbers its atoms in order: 300 reads made none (a type
+        // nobody offered gets no atom either).
+        QVERIFY(atom("text/x-none", true) == XCB_ATOM_NONE);
+        const xcb_atom_t atomAfter = atom("_SOLVANE_TEST_ATOM_AFTER");
+        QCOMPARE(atomAfter, atomBefore + 1);
+        PeerProcess::stop(xclip);
+    }
+
+    // No X server to connect to: start() declines, and the caller reads
+    // through the toolkit. Warned once.
+    void noConnection()
+    {
+        MessageRecorder recorder;
+        SolvaneClipboard::X11SelectionReader reader(nullptr, QByteArrayLiteral(":4711"));
+        for (int i = 0; i < 3; ++i) {
+            SolvaneClipboard::PendingRead read(m_clipboard, QClipboard::Clipboard, QStringLiteral("text/plain"), this,
+                                               [](const VelClipboardReadResult &) {});
+            QVERIFY(!reader.start(&read));
+            QVERIFY(!read.isDone());
+            QVERIFY(reader.windows().isEmpty());
+        }
+        QCOMPARE(recorder.messages().size(), 1);
+        QVERIFY(recorder.messages().constFirst().contains(QLatin1String("cannot connect to the X server :4711")));
+    }
+
+    // The X server dropping the reader's connection fails the reads in
+    // flight; the next read opens another connection.
+    void connectionLoss()
+    {
+        auto owner = startHostileOwner(QStringLiteral("silent"), QClipboard::Clipboard);
+        QVERIFY(owner);
+        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto result = std::make_shared<VelClipboardReadResult>();
+        auto calls = std::make_shared<int>(0);
+        MessageRecorder recorder;
+        startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls);
+        QVERIFY(!reader->windows().isEmpty());
+        const quint32 window = reader->windows().constFirst();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        xcb_kill_client(m_x, window);
+        xcb_flush(m_x);
+        QTRY_COMPARE(*calls, 1);
+        QVERIFY(elapsed.elapsed() < SolvaneClipboard::X11SelectionReader::silenceMs);
+        QCOMPARE(result->status(), VelClipboardReadResult::Failed);
+        QCOMPARE(result->errorString(), QStringLiteral("the connection to the X server was lost"));
+        QCOMPARE(recorder.messages().size(), 1);
+        owner->kill();
+        owner->waitForFinished();
+
+        auto xclip = startXclip(QClipboard::Clipboard, QByteArray("after the loss"));
+        QVERIFY(xclip);
+        QCOMPARE(readAndWait(QClipboard::Clipboard, QStringLiteral("text/plain")).data(), QByteArray("after the loss"));
+        QVERIFY(!reader->windows().isEmpty());
+        PeerProcess::stop(xclip);
+    }
+};
+
+QTEST_MAIN(X11ClipboardReadTest)
+#include "x11clipboardreadtest.moc"

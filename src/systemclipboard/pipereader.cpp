@@ -1,0 +1,116 @@
+#include "pipereader_p.h"
+
+#include "datacontrolpipe_p.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace SolvaneClipboard {
+
+PipeReader::PipeReader(int fd, qint64 maximumSize, Finished finished, QObject *parent)
+    : QObject(parent), m_fd(fd), m_maximumSize(maximumSize), m_finished(std::move(finished))
+{
+    const int flags = fcntl(m_fd, F_GETFL);
+    if (flags < 0 || (!(flags & O_NONBLOCK) && fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) < 0)) {
+        DataControlPipe::warnReadFailed(errno);
+        // Reported from the event loop, like every other end.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                end(Result::Failed);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &PipeReader::readAvailable);
+    // The silence limit restarts with every byte. There is no overall
+    // deadline: a slow writer costs this process nothing while it waits.
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(DataControlPipe::silenceMs);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        DataControlPipe::warnSilentWriter();
+        end(Result::Silent);
+    });
+    m_silence.start();
+}
+
+PipeReader::~PipeReader()
+{
+    closeFd();
+}
+
+void PipeReader::readAvailable()
+{
+    // A bounded share per wake-up, so that a fast writer cannot hold the
+    // loop either; the notifier fires again while bytes are left.
+    constexpr size_t chunkSize = size_t(64) * 1024;
+    constexpr int chunksPerWakeUp = 16;
+    char buffer[chunkSize];
+    for (int chunk = 0; chunk < chunksPerWakeUp; ++chunk) {
+        const ssize_t n = ::read(m_fd, buffer, chunkSize);
+        if (n > 0) {
+            m_silence.start();
+            if (!DataControlPipe::appendWithinLimit(m_data, buffer, n, m_maximumSize)) {
+                end(Result::TooLarge);
+                return;
+            }
+            continue;
+        }
+        if (n == 0) {
+            end(Result::Complete);
+            return;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            DataControlPipe::warnReadFailed(errno);
+            end(Result::Failed);
+            return;
+        }
+        if (chunk == 0) {
+            // Woken with nothing to read: an error condition a read does not
+            // report would wake the notifier for ever.
+            pollfd pfd = {m_fd, POLLIN, 0};
+            if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLERR | POLLNVAL)) && !(pfd.revents & POLLIN)) {
+                DataControlPipe::warnReadFailed(EIO);
+                end(Result::Failed);
+            }
+        }
+        return;
+    }
+}
+
+void PipeReader::end(Result result)
+{
+    closeFd();
+    m_silence.stop();
+    Finished finished = std::move(m_finished);
+    m_finished = nullptr;
+    const QByteArray data = result == Result::Complete ? std::move(m_data) : QByteArray();
+    m_data = QByteArray();
+    if (finished) {
+        finished(result, result == Result::Complete && data.isNull() ? QByteArray("") : data);
+    }
+}
+
+void PipeReader::closeFd()
+{
+    if (m_notifier) {
+        // Later: this may run inside the notifier's own signal.
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+} // namespace SolvaneClipboard

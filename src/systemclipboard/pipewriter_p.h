@@ -1,0 +1,43 @@
+#ifndef PIPEWRITER_P_H
+#define PIPEWRITER_P_H
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+class QSocketNotifier;
+
+namespace SolvaneClipboard {
+
+// Serves bytes to a reader through a pipe, from the event loop: a socket
+// notifier wakes it when the pipe has room, so a reader that is slow or
+// never reads costs this process no time while it waits. It owns the
+// descriptor, and deletes itself once the transfer has ended: all written
+// (then the reader sees the end), the reader gone, or a second
+// (DataControlPipe::silenceMs) in which the reader took nothing (a warning).
+// A reader that has gone away raises no SIGPIPE.
+class PipeWriter : public QObject
+{
+    Q_OBJECT
+public:
+    // Starts writing data (shared, not copied) to fd, which it makes
+    // non-blocking. parent bounds its life: deleting the parent closes the
+    // pipe mid-transfer.
+    PipeWriter(int fd, const QByteArray &data, QObject *parent);
+    ~PipeWriter() override;
+    Q_DISABLE_COPY(PipeWriter)
+
+private:
+    void writeSome();
+    void end();
+
+    int m_fd;
+    QByteArray m_data;
+    qint64 m_written = 0;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_silence;
+};
+
+} // namespace SolvaneClipboard
+
+#endif

@@ -1,0 +1,577 @@
+#include "x11selectionreader_p.h"
+
+#include "clipboardread_p.h"
+#include "datacontrolformats_p.h"
+#include "solvane_debug_p.h"
+#include "solvane_platform_p.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+// For XDisplayString() alone. Xlib defines Status as a macro, which would
+// rename VelClipboardReadResult::Status.
+#include <X11/Xlib.h>
+#undef Status
+
+namespace SolvaneClipboard {
+
+namespace {
+
+// A type list longer than this is an owner's attack, not a content.
+constexpr qint64 maximumTargetsSize = qint64(1024) * 1024;
+// One GetProperty asks for at most this much, so a large property comes in
+// pieces that the server and the reply buffer handle without trouble.
+constexpr uint32_t propertyChunkBytes = 1024 * 1024;
+// A window whose read ended before its owner was done is destroyed once
+// nothing came to it for this long.
+constexpr qint64 drainQuietMs = qint64(2) * X11SelectionReader::silenceMs;
+// Windows kept for later reads; more were in use at once only in a burst.
+constexpr int maximumIdleWindows = 8;
+
+QByteArray selectionName(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Selection ? QByteArrayLiteral("PRIMARY") : QByteArrayLiteral("CLIPBOARD");
+}
+
+} // namespace
+
+QList<QByteArray> x11SelectionTargetsFor(const QString &mimeType)
+{
+    if (mimeType == DataControlFormats::utf8Text() || mimeType == QLatin1String("text/plain")) {
+        return {QByteArrayLiteral("UTF8_STRING"), mimeType.toUtf8()};
+    }
+    return {mimeType.toUtf8()};
+}
+
+// One read on the reader's connection: a child of its PendingRead, so that
+// a cancelled read drops it (and gives its window back) at once.
+class X11SelectionTransfer : public QObject
+{
+public:
+    enum Step {
+        // Waiting for the owner's answer to TARGETS, or to the data target.
+        AwaitingTargets,
+        AwaitingData,
+        // Taking an INCR transfer of one of the two, chunk by chunk.
+        Incremental
+    };
+
+    X11SelectionTransfer(X11SelectionReader *reader, PendingRead *read, uint32_t selection, uint32_t window)
+        : QObject(read), m_reader(reader), m_read(read), m_selection(selection), m_window(window)
+    {
+        m_silence.setSingleShot(true);
+        m_silence.setTimerType(Qt::PreciseTimer);
+        m_silence.setInterval(X11SelectionReader::silenceMs);
+        connect(&m_silence, &QTimer::timeout, this, [this] {
+            qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s kept silent for %d ms",
+                      selectionName(m_read->mode()).constData(), X11SelectionReader::silenceMs);
+            end(VelClipboardReadResult::Failed, QStringLiteral("the owner kept silent"), false);
+        });
+    }
+
+    ~X11SelectionTransfer() override
+    {
+        if (m_registered && m_reader) {
+            m_reader->releaseTransfer(this, false);
+        }
+    }
+
+    Q_DISABLE_COPY(X11SelectionTransfer)
+
+    bool awaitsNotify() const { return m_step == AwaitingTargets || m_step == AwaitingData; }
+
+    // The limit on what the current step may take.
+    qint64 limit() const
+    {
+        const bool targets = m_step == AwaitingTargets || (m_step == Incremental && m_incrementalOf == AwaitingTargets);
+        return targets ? maximumTargetsSize : m_read->maximumSize();
+    }
+
+    // Gives the result to the read and the window back to the reader; clean
+    // when the owner has nothing more to send to the window.
+    void end(VelClipboardReadResult::Status status, const QString &error = QString(), bool clean = true,
+             const QByteArray &data = QByteArray())
+    {
+        m_silence.stop();
+        if (m_registered && m_reader) {
+            m_reader->releaseTransfer(this, clean);
+        }
+        m_read->finish(status, data, error);
+    }
+
+    QPointer<X11SelectionReader> m_reader;
+    PendingRead *m_read;
+    uint32_t m_selection;
+    uint32_t m_window;
+    uint32_t m_target = 0;
+    Step m_step = AwaitingTargets;
+    Step m_incrementalOf = AwaitingData;
+    bool m_registered = true;
+    QByteArray m_data;
+    QTimer m_silence;
+};
+
+struct X11SelectionReader::PropertyValue
+{
+    enum Result { Ok, Missing, TooLarge, Error };
+    Result result = Error;
+    uint32_t type = XCB_NONE;
+    uint8_t format = 0;
+    QByteArray data;
+};
+
+X11SelectionReader::X11SelectionReader(QObject *parent, const QByteArray &displayName)
+    : QObject(parent), m_displayName(displayName), m_drainTimer(new QTimer(this))
+{
+    m_clock.start();
+    m_drainTimer->setInterval(int(drainQuietMs / 2));
+    connect(m_drainTimer, &QTimer::timeout, this, &X11SelectionReader::destroyQuietWindows);
+}
+
+X11SelectionReader::~X11SelectionReader()
+{
+    // The transfers belong to their reads; they only have to stop calling.
+    for (X11SelectionTransfer *transfer : std::as_const(m_transfers)) {
+        transfer->m_registered = false;
+    }
+    m_transfers.clear();
+    disconnectFromServer();
+}
+
+QList<quint32> X11SelectionReader::windows() const
+{
+    QList<quint32> result = m_transfers.keys() + m_idleWindows;
+    for (const DrainingWindow &draining : m_drainingWindows) {
+        result.append(draining.window);
+    }
+    return result;
+}
+
+bool X11SelectionReader::ensureConnected()
+{
+    if (m_connection && xcb_connection_has_error(m_connection)) {
+        // Lost while no read was waiting for it, or before the socket
+        // notifier told.
+        processEvents();
+    }
+    if (m_connection) {
+        return true;
+    }
+    // The toolkit's display, also when it was given on the command line.
+    Display *display = m_displayName.isEmpty() ? SolvanePlatform::x11Display() : nullptr;
+    const char *displayName = !m_displayName.isEmpty() ? m_displayName.constData()
+        : display                                      ? XDisplayString(display)
+                                                       : nullptr;
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(displayName, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        if (!m_warnedConnect) {
+            m_warnedConnect = true;
+            qCWarning(SOLVANE_LOG,
+                      "X11SelectionReader: cannot connect to the X server %s; clipboard reads wait for the owner "
+                      "inside the toolkit",
+                      displayName ? displayName : "(default)");
+        }
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i) {
+        xcb_screen_next(&screens);
+    }
+    m_connection = connection;
+    m_root = screens.data->root;
+    m_atoms.clear();
+    m_clipboardAtom = internAtom(QByteArrayLiteral("CLIPBOARD"), false);
+    m_targetsAtom = internAtom(QByteArrayLiteral("TARGETS"), false);
+    m_incrAtom = internAtom(QByteArrayLiteral("INCR"), false);
+    m_propertyAtom = internAtom(QByteArrayLiteral("_SOLVANE_SELECTION"), false);
+    if (!m_clipboardAtom || !m_targetsAtom || !m_incrAtom || !m_propertyAtom) {
+        disconnectFromServer();
+        return false;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11SelectionReader::processEvents);
+    return true;
+}
+
+void X11SelectionReader::disconnectFromServer()
+{
+    m_notifier.reset();
+    if (m_connection) {
+        // The windows go with the connection.
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+    m_idleWindows.clear();
+    m_drainingWindows.clear();
+    m_drainTimer->stop();
+}
+
+uint32_t X11SelectionReader::internAtom(const QByteArray &name, bool onlyIfExists)
+{
+    const auto known = m_atoms.constFind(name);
+    if (known != m_atoms.constEnd()) {
+        return *known;
+    }
+    // A round trip to the server, which answers at once: owners are never
+    // waited for here. Atoms are made only for the reader's own properties
+    // and the fixed names; a type nobody offered has no atom and gets none.
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(m_connection, onlyIfExists ? 1 : 0, uint16_t(name.size()), name.constData());
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
+    const uint32_t atom = reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
+    std::free(reply);
+    if (atom != XCB_ATOM_NONE) {
+        m_atoms.insert(name, atom);
+    }
+    return atom;
+}
+
+uint32_t X11SelectionReader::takeWindow()
+{
+    if (!m_idleWindows.isEmpty()) {
+        return m_idleWindows.takeLast();
+    }
+    const uint32_t window = xcb_generate_id(m_connection);
+    if (window == uint32_t(-1)) {
+        return XCB_WINDOW_NONE;
+    }
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    return window;
+}
+
+bool X11SelectionReader::start(PendingRead *read)
+{
+    if (!ensureConnected()) {
+        return false;
+    }
+    const uint32_t window = takeWindow();
+    if (window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    const uint32_t selection = read->mode() == QClipboard::Selection ? uint32_t(XCB_ATOM_PRIMARY) : m_clipboardAtom;
+    auto *transfer = new X11SelectionTransfer(this, read, selection, window);
+    m_transfers.insert(window, transfer);
+    convert(transfer, m_targetsAtom);
+    // The round trips above may have queued events that the socket notifier
+    // will not announce again.
+    processEvents();
+    return true;
+}
+
+void X11SelectionReader::convert(X11SelectionTransfer *transfer, uint32_t target)
+{
+    transfer->m_target = target;
+    transfer->m_step =
+        target == m_targetsAtom ? X11SelectionTransfer::AwaitingTargets : X11SelectionTransfer::AwaitingData;
+    xcb_convert_selection(m_connection, transfer->m_window, transfer->m_selection, target, m_propertyAtom,
+                          XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+    transfer->m_silence.start();
+}
+
+void X11SelectionReader::processEvents()
+{
+    while (m_connection) {
+        xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+        if (!event) {
+            break;
+        }
+        switch (event->response_type & 0x7f) {
+        case XCB_SELECTION_NOTIFY:
+            handleSelectionNotify(event);
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            handlePropertyNotify(event);
+            break;
+        default:
+            // Errors of the reader's own requests show in the replies that
+            // need them; nothing else is selected.
+            break;
+        }
+        std::free(event);
+    }
+    if (m_connection && xcb_connection_has_error(m_connection)) {
+        qCWarning(SOLVANE_LOG,
+                  "X11SelectionReader: the X server closed the connection; the next read opens "
+                  "another");
+        failAll(QStringLiteral("the connection to the X server was lost"));
+    }
+}
+
+void X11SelectionReader::handleSelectionNotify(const void *rawEvent)
+{
+    const auto *event = static_cast<const xcb_selection_notify_event_t *>(rawEvent);
+    X11SelectionTransfer *transfer = m_transfers.value(event->requestor);
+    if (!transfer) {
+        // A late answer for a read that has ended: its owner may be waiting
+        // for the property to go before it sends the rest.
+        drain(event->requestor);
+        return;
+    }
+    if (!transfer->awaitsNotify() || transfer->m_selection != event->selection || transfer->m_target != event->target) {
+        return;
+    }
+    if (event->property == XCB_ATOM_NONE) {
+        if (transfer->m_step == X11SelectionTransfer::AwaitingData) {
+            transfer->end(VelClipboardReadResult::NoSuchType);
+            return;
+        }
+        // No type list: ask for the first candidate and take a refusal as
+        // the answer.
+        const uint32_t target = internAtom(x11SelectionTargetsFor(transfer->m_read->mimeType()).constFirst(), true);
+        if (target == XCB_ATOM_NONE) {
+            transfer->end(VelClipboardReadResult::NoSuchType);
+        } else {
+            convert(transfer, target);
+        }
+        return;
+    }
+    if (event->property == m_propertyAtom) {
+        receive(transfer);
+    }
+}
+
+void X11SelectionReader::handlePropertyNotify(const void *rawEvent)
+{
+    const auto *event = static_cast<const xcb_property_notify_event_t *>(rawEvent);
+    if (event->atom != m_propertyAtom || event->state != XCB_PROPERTY_NEW_VALUE) {
+        return;
+    }
+    X11SelectionTransfer *transfer = m_transfers.value(event->window);
+    if (!transfer) {
+        drain(event->window);
+        return;
+    }
+    // A value written before the owner's SelectionNotify is read when that
+    // arrives.
+    if (transfer->m_step == X11SelectionTransfer::Incremental) {
+        receiveIncrChunk(transfer);
+    }
+}
+
+bool X11SelectionReader::drain(uint32_t window)
+{
+    for (DrainingWindow &draining : m_drainingWindows) {
+        if (draining.window == window) {
+            // Taken off unread, so that the owner goes on to its end.
+            xcb_delete_property(m_connection, window, m_propertyAtom);
+            xcb_flush(m_connection);
+            draining.quietUntilMs = m_clock.elapsed() + drainQuietMs;
+            return true;
+        }
+    }
+    return false;
+}
+
+void X11SelectionReader::destroyQuietWindows()
+{
+    const qint64 now = m_clock.elapsed();
+    for (int i = m_drainingWindows.size() - 1; i >= 0; --i) {
+        if (m_drainingWindows.at(i).quietUntilMs <= now) {
+            // An owner that writes after this gets an error, not a reader.
+            xcb_destroy_window(m_connection, m_drainingWindows.takeAt(i).window);
+        }
+    }
+    if (m_connection) {
+        xcb_flush(m_connection);
+    }
+    if (m_drainingWindows.isEmpty()) {
+        m_drainTimer->stop();
+    }
+}
+
+X11SelectionReader::PropertyValue X11SelectionReader::readProperty(uint32_t window, qint64 limit)
+{
+    PropertyValue value;
+    uint32_t offset = 0;
+    for (;;) {
+        const xcb_get_property_cookie_t cookie = xcb_get_property(
+            m_connection, 0, window, m_propertyAtom, XCB_GET_PROPERTY_TYPE_ANY, offset / 4, propertyChunkBytes / 4);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+        if (!reply) {
+            value.result = PropertyValue::Error;
+            return value;
+        }
+        if (reply->type == XCB_ATOM_NONE) {
+            std::free(reply);
+            value.result = PropertyValue::Missing;
+            return value;
+        }
+        const int length = xcb_get_property_value_length(reply);
+        // Checked before the array grows: the announced rest counts, so an
+        // owner's oversized property costs one chunk at most.
+        const qint64 total = qint64(value.data.size()) + length + reply->bytes_after;
+        if (total > limit) {
+            std::free(reply);
+            value.result = PropertyValue::TooLarge;
+            return value;
+        }
+        if (offset == 0) {
+            value.type = reply->type;
+            value.format = reply->format;
+            value.data.reserve(int(total));
+        }
+        value.data.append(static_cast<const char *>(xcb_get_property_value(reply)), length);
+        const bool more = reply->bytes_after > 0;
+        std::free(reply);
+        // A property that changes under the reader, or a reply that gives no
+        // bytes while announcing more, ends the read rather than looping.
+        if (!more || length == 0 || length % 4 != 0) {
+            value.result = more ? PropertyValue::Error : PropertyValue::Ok;
+            return value;
+        }
+        offset += uint32_t(length);
+    }
+}
+
+void X11SelectionReader::receive(X11SelectionTransfer *transfer)
+{
+    const PropertyValue value = readProperty(transfer->m_window, transfer->limit());
+    // Deleting the property tells an INCR owner to send the first chunk.
+    xcb_delete_property(m_connection, transfer->m_window, m_propertyAtom);
+    xcb_flush(m_connection);
+    const QByteArray selection = selectionName(transfer->m_read->mode());
+    switch (value.result) {
+    case PropertyValue::Ok:
+        break;
+    case PropertyValue::Missing:
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner announced data it did not store"));
+        return;
+    case PropertyValue::TooLarge:
+        qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s sent more than %lld bytes", selection.constData(),
+                  transfer->limit());
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"));
+        return;
+    case PropertyValue::Error:
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's property could not be read"), false);
+        return;
+    }
+    if (value.type == m_incrAtom) {
+        // The value is a lower bound of the size: a bound above the limit
+        // fails the read before any chunk comes.
+        quint32 lowerBound = 0;
+        if (value.format == 32 && value.data.size() >= 4) {
+            std::memcpy(&lowerBound, value.data.constData(), sizeof lowerBound);
+        }
+        if (qint64(lowerBound) > transfer->limit()) {
+            qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s announced %u bytes, more than %lld",
+                      selection.constData(), lowerBound, transfer->limit());
+            transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"),
+                          false);
+            return;
+        }
+        qCDebug(SOLVANE_LOG, "X11SelectionReader: the owner of %s sends at least %u bytes in chunks",
+                selection.constData(), lowerBound);
+        transfer->m_incrementalOf = transfer->m_step;
+        transfer->m_step = X11SelectionTransfer::Incremental;
+        transfer->m_data.clear();
+        transfer->m_silence.start();
+        return;
+    }
+    if (transfer->m_step == X11SelectionTransfer::AwaitingTargets) {
+        receiveTargets(transfer, value.data);
+    } else {
+        transfer->end(VelClipboardReadResult::Data, QString(), true, value.data);
+    }
+}
+
+void X11SelectionReader::receiveIncrChunk(X11SelectionTransfer *transfer)
+{
+    const PropertyValue value = readProperty(transfer->m_window, transfer->limit() - transfer->m_data.size());
+    xcb_delete_property(m_connection, transfer->m_window, m_propertyAtom);
+    xcb_flush(m_connection);
+    switch (value.result) {
+    case PropertyValue::Ok:
+        break;
+    case PropertyValue::Missing:
+        // Our own deletion racing a notification: nothing to take.
+        return;
+    case PropertyValue::TooLarge:
+        qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s sent more than %lld bytes",
+                  selectionName(transfer->m_read->mode()).constData(), transfer->limit());
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"),
+                      false);
+        return;
+    case PropertyValue::Error:
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's property could not be read"), false);
+        return;
+    }
+    if (!value.data.isEmpty()) {
+        transfer->m_data.append(value.data);
+        transfer->m_silence.start();
+        return;
+    }
+    // The zero-length chunk ends the transfer.
+    const QByteArray data = std::exchange(transfer->m_data, QByteArray());
+    if (transfer->m_incrementalOf == X11SelectionTransfer::AwaitingTargets) {
+        receiveTargets(transfer, data);
+    } else {
+        transfer->end(VelClipboardReadResult::Data, QString(), true, data);
+    }
+}
+
+void X11SelectionReader::receiveTargets(X11SelectionTransfer *transfer, const QByteArray &value)
+{
+    QList<uint32_t> offered;
+    offered.reserve(value.size() / 4);
+    for (int i = 0; i + 4 <= value.size(); i += 4) {
+        uint32_t atom = 0;
+        std::memcpy(&atom, value.constData() + i, sizeof atom);
+        offered.append(atom);
+    }
+    const QList<QByteArray> candidates = x11SelectionTargetsFor(transfer->m_read->mimeType());
+    for (const QByteArray &name : candidates) {
+        // A name without an atom cannot have been offered.
+        const uint32_t atom = internAtom(name, true);
+        if (atom != XCB_ATOM_NONE && offered.contains(atom)) {
+            convert(transfer, atom);
+            return;
+        }
+    }
+    transfer->end(VelClipboardReadResult::NoSuchType);
+}
+
+void X11SelectionReader::releaseTransfer(X11SelectionTransfer *transfer, bool clean)
+{
+    transfer->m_registered = false;
+    m_transfers.remove(transfer->m_window);
+    if (!m_connection) {
+        return;
+    }
+    if (clean && m_idleWindows.size() < maximumIdleWindows) {
+        m_idleWindows.append(transfer->m_window);
+    } else if (clean) {
+        xcb_destroy_window(m_connection, transfer->m_window);
+    } else {
+        // The owner may still write: take away what it wrote, and keep the
+        // window until the owner has been quiet for a while.
+        xcb_delete_property(m_connection, transfer->m_window, m_propertyAtom);
+        m_drainingWindows.append({transfer->m_window, m_clock.elapsed() + drainQuietMs});
+        if (!m_drainTimer->isActive()) {
+            m_drainTimer->start();
+        }
+    }
+    xcb_flush(m_connection);
+}
+
+void X11SelectionReader::failAll(const QString &errorString)
+{
+    disconnectFromServer();
+    const QList<X11SelectionTransfer *> transfers = m_transfers.values();
+    for (X11SelectionTransfer *transfer : transfers) {
+        transfer->end(VelClipboardReadResult::Failed, errorString, false);
+    }
+}
+
+} // namespace SolvaneClipboard
