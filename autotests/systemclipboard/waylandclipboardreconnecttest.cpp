@@ -11,6 +11,7 @@
 #include "testcompositor.h"
 #include "waylandclipboard_p.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,53 @@ private Q_SLOTS:
         QTRY_COMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign-new"));
         QVERIFY(countOf(changed, QClipboard::Clipboard) >= 1);
         QVERIFY(clipboard->isValid());
+    }
+
+    // A read waiting for a silent owner when the connection goes fails at
+    // once, with the reason, rather than after the silence limit; the next
+    // read runs on the new connection.
+    void readInFlightFailsWithItsConnection()
+    {
+        QStringList arguments;
+        if (m_protocol.row == QLatin1String("ext")) {
+            arguments << QStringLiteral("--ext");
+        }
+        arguments << QStringLiteral("--behaviour") << QStringLiteral("silent") << QStringLiteral("text/plain");
+        QProcess owner;
+        owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        owner.start(QStringLiteral(DATACONTROLPEER), arguments);
+        QVERIFY(QTest::qWaitFor(
+            [&owner] {
+                return owner.canReadLine();
+            },
+            20000));
+        QCOMPARE(owner.readLine(), QByteArray("ready\n"));
+
+        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        QVERIFY(clipboard->hasOwnConnection());
+        std::vector<VelClipboardReadResult> results;
+        QObject context;
+        clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), &context,
+                        [&results](const VelClipboardReadResult &result) {
+                            results.push_back(result);
+                        });
+        // The owner was asked, and keeps silent.
+        QVERIFY(QTest::qWaitFor(
+            [&owner] {
+                return owner.canReadLine();
+            },
+            5000));
+        QCOMPARE(owner.readLine(), QByteArray("send text/plain\n"));
+
+        QElapsedTimer sinceCut;
+        sinceCut.start();
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
+        QTRY_COMPARE(results.size(), size_t(1));
+        QCOMPARE(results.front().status(), VelClipboardReadResult::Failed);
+        QCOMPARE(results.front().errorString(), QStringLiteral("the connection to the compositor was lost"));
+        QVERIFY2(sinceCut.elapsed() < 900, qPrintable(QString::number(sinceCut.elapsed())));
+        owner.terminate();
+        owner.waitForFinished();
     }
 
     // Where no connection of its own to the toolkit's compositor can be
