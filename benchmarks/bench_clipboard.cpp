@@ -2,7 +2,8 @@
 // run: reading what wl-copy offers (peer: wl-paste reading the same), and
 // serving to wl-paste (peer: wl-copy serving the same); and both against the
 // machine's limit, a plain writer and reader moving the same bytes through a
-// 1 MiB pipe into memory touched beforehand.
+// 1 MiB pipe into memory touched beforehand. And how long the event loop
+// stalls while 64 MiB are read: read() against the blocking mimeData().
 #include "benchutil.h"
 
 #include "velsystemclipboard.h"
@@ -15,11 +16,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -112,6 +115,71 @@ double plainPipeNs(const QByteArray &payload)
     return intact ? ns : -1;
 }
 
+// The longest time the event loop went without running a 1 ms timer, from
+// start() to stop(): how long the thread was kept from anything else.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed());
+            m_sinceTick.restart();
+            ++m_ticks;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_ticks = 0;
+        m_sinceTick.start();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    qint64 ticks() const { return m_ticks; }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+    qint64 m_ticks = 0;
+};
+
+using ReadDone = std::function<void(const QByteArray &)>;
+
+// Runs `startRead(context, done)` from the event loop under a stall probe;
+// the read calls done with the bytes once it has them, unless context has
+// gone. Returns the longest stall in milliseconds, or -1 when the read did
+// not end or did not give payload back.
+template<typename StartRead>
+double longestStallMs(const QByteArray &payload, StartRead startRead)
+{
+    StallProbe probe;
+    QObject context;
+    QByteArray received;
+    bool done = false;
+    qint64 ticksAtDone = 0;
+    probe.start();
+    QTimer::singleShot(5, &context, [&] {
+        startRead(&context, [&](const QByteArray &bytes) {
+            received = bytes;
+            done = true;
+            ticksAtDone = probe.ticks();
+        });
+    });
+    // A stall shows at the tick after it: wait for two more.
+    const bool ended = waitFor(
+        [&] {
+            return done && probe.ticks() >= ticksAtDone + 2;
+        },
+        60000);
+    probe.stop();
+    return ended && received == payload ? probe.longestMs() : -1;
+}
+
 double mibPerSecond(double ns)
 {
     return ns > 0 ? (s_size / 1048576.0) / (ns / 1e9) : 0;
@@ -174,6 +242,29 @@ int main(int argc, char **argv)
     Bench::row(QStringLiteral("Wayland clipboard, read 64 MiB from wl-copy (vs plain 1 MiB pipe, same machine)%1")
                    .arg(corrupted),
                mibPerSecond(readNs), mibPerSecond(limitNs), "MiB/s", Bench::Goal::AtLeast, 0.7);
+
+    // Stalls: the same read through read() and through mimeData(), each
+    // best of three.
+    double nonBlockingStallMs = 1e30;
+    double blockingStallMs = 1e30;
+    bool stallReadsIntact = true;
+    for (int i = 0; i < 3; ++i) {
+        const double nonBlocking = longestStallMs(payload, [&](QObject *context, const ReadDone &done) {
+            clipboard->read(QClipboard::Clipboard, s_type, context, [done](const VelClipboardReadResult &result) {
+                done(result.status() == VelClipboardReadResult::Data ? result.data() : QByteArray());
+            });
+        });
+        const double blocking = longestStallMs(payload, [&](QObject *, const ReadDone &done) {
+            done(clipboard->mimeData(QClipboard::Clipboard)->data(s_type));
+        });
+        stallReadsIntact = stallReadsIntact && nonBlocking >= 0 && blocking >= 0;
+        nonBlockingStallMs = std::min(nonBlockingStallMs, nonBlocking);
+        blockingStallMs = std::min(blockingStallMs, blocking);
+    }
+    Bench::row(QStringLiteral("Wayland clipboard, longest event-loop stall while reading 64 MiB, read() (vs blocking "
+                              "mimeData())%1")
+                   .arg(stallReadsIntact ? QString() : QStringLiteral(" [DATA CORRUPTED]")),
+               nonBlockingStallMs, blockingStallMs, "ms", Bench::Goal::AtMost, 0.05);
     copy.terminate();
     copy.waitForFinished();
 

@@ -79,6 +79,9 @@ struct ClipboardHistory::Capture
     quint64 generation = 0;
     Slot text;
     Slot image;
+    // The hash of the entry's bytes, once known.
+    bool hashing = false;
+    QString hash;
 
     enum class Outcome {
         Pending,
@@ -87,8 +90,13 @@ struct ClipboardHistory::Capture
         Nothing,
     };
     // Text wins over an image of the same content; a failure counts only
-    // when nothing could be read.
+    // when nothing could be read. An entry waits for its hash.
     Outcome outcome(const Slot **chosen) const
+    {
+        const Outcome read = readOutcome(chosen);
+        return read == Outcome::Entry && hash.isEmpty() ? Outcome::Pending : read;
+    }
+    Outcome readOutcome(const Slot **chosen) const
     {
         for (const Slot *slot : {&text, &image}) {
             if (slot->state == Slot::Reading) {
@@ -117,7 +125,12 @@ ClipboardHistory::ClipboardHistory(VelSystemClipboard *clipboard, int capacity, 
 
 // The captures go first, and with them their reads' contexts, which cancels
 // the reads before their callbacks could reach this object.
-ClipboardHistory::~ClipboardHistory() = default;
+ClipboardHistory::~ClipboardHistory()
+{
+    // Hashes not started yet are not needed any more.
+    m_hashers.clear();
+    m_hashers.waitForDone();
+}
 
 QStringList ClipboardHistory::recordedTypes()
 {
@@ -183,7 +196,7 @@ void ClipboardHistory::contentChanged(QClipboard::Mode mode)
     m_captures.push_back(capture);
     if (m_method == ReadMethod::Blocking) {
         readBlocking(*capture);
-        deliverFinished();
+        advance(capture);
         return;
     }
     readSlot(capture, capture->text, s_utf8Text);
@@ -215,7 +228,7 @@ void ClipboardHistory::readSlot(const std::shared_ptr<Capture> &capture, Slot &s
                                   capture->image.cancel();
                               }
                           }
-                          deliverFinished();
+                          advance(capture);
                       });
 }
 
@@ -241,6 +254,30 @@ void ClipboardHistory::readBlocking(Capture &capture)
     }
 }
 
+void ClipboardHistory::advance(const std::shared_ptr<Capture> &capture)
+{
+    const Slot *chosen = nullptr;
+    if (capture->readOutcome(&chosen) == Capture::Outcome::Entry && !capture->hashing) {
+        capture->hashing = true;
+        const QByteArray data = chosen->data;
+        if (data.size() < 256 * 1024) {
+            capture->hash = EntryLine::shortHash(data);
+        } else {
+            m_hashers.start([this, capture, data] {
+                const QString hash = EntryLine::shortHash(data);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, capture, hash] {
+                        capture->hash = hash;
+                        deliverFinished();
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+    }
+    deliverFinished();
+}
+
 void ClipboardHistory::deliverFinished()
 {
     while (!m_captures.empty()) {
@@ -261,6 +298,7 @@ void ClipboardHistory::deliverFinished()
             entry.mode = done->mode;
             entry.mimeType = chosen->mimeType;
             entry.data = chosen->data;
+            entry.hash = done->hash;
             m_entries.append(entry);
             while (m_entries.size() > m_capacity) {
                 m_entries.removeFirst();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <array>
 #include <deque>
@@ -65,6 +66,7 @@ private:
     void contentChanged(QClipboard::Mode mode);
     void readSlot(const std::shared_ptr<Capture> &capture, Slot &slot, const QString &mimeType);
     void readBlocking(Capture &capture);
+    void advance(const std::shared_ptr<Capture> &capture);
     void deliverFinished();
 
     VelSystemClipboard *m_clipboard;
@@ -80,6 +82,10 @@ private:
     // content restore() set, whose change is no new copy.
     std::array<quint64, 2> m_generation {};
     std::array<QPointer<QMimeData>, 2> m_restored;
+    // Hashes large contents away from this thread: SHA-256 of 20 MiB takes
+    // about 200 ms, during which the changes that follow would wait. Last,
+    // so that it finishes its jobs before the rest goes.
+    QThreadPool m_hashers;
 };
 
 #endif

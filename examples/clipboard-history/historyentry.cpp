@@ -106,7 +106,7 @@ QString describe(const char *word, const HistoryEntry &entry)
 {
     // Joined, not QString::arg(): a preview holding "%1" stays as it is.
     return QStringList {QLatin1String(word), QString::number(entry.id),          modeName(entry.mode),
-                        entry.mimeType,      QString::number(entry.data.size()), shortHash(entry.data),
+                        entry.mimeType,      QString::number(entry.data.size()), entry.hash,
                         preview(entry)}
         .join(QLatin1Char(' '));
 }

@@ -15,6 +15,8 @@ struct HistoryEntry
     QClipboard::Mode mode = QClipboard::Clipboard;
     QString mimeType;
     QByteArray data;
+    // EntryLine::shortHash(data), computed once.
+    QString hash;
 
     bool isImage() const;
 };
