@@ -253,11 +253,12 @@ void runBurst(HistoryProcess &history, Burst &burst, int intervalMs)
     for (int i = 0; i < burst.texts.size(); ++i) {
         // On a fixed schedule: a slow wl-copy delays the next copy, never
         // the whole rest.
+        // The first at once: the large content's read has just started.
         waitUntil(
             [&] {
-                return clock.elapsed() >= qint64(i + 1) * intervalMs;
+                return clock.elapsed() >= qint64(i) * intervalMs;
             },
-            intervalMs * (i + 2));
+            intervalMs * (i + 1));
         if (i == 0) {
             burst.firstCopyAtMs = history.now();
         }

@@ -80,8 +80,8 @@ bool wlCopy(const QStringList &arguments, const QByteArray &input = QByteArray()
 QByteArray wlPaste(const QStringList &arguments, int ms = 10000);
 
 // The copies burst: one large content, then `copies` distinct texts
-// `intervalMs` apart, each after the one before is set, starting while the
-// large content is still being read.
+// `intervalMs` apart, each after the one before is set, the first as soon
+// as the large content is, while the program is still reading it.
 struct Burst
 {
     QByteArray large;

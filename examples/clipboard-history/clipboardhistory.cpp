@@ -79,6 +79,8 @@ struct ClipboardHistory::Capture
     quint64 generation = 0;
     Slot text;
     Slot image;
+    // Recorded at start, not for a change: an empty mode then is no news.
+    bool initial = false;
     // The hash of the entry's bytes, once known.
     bool hashing = false;
     QString hash;
@@ -140,7 +142,7 @@ QStringList ClipboardHistory::recordedTypes()
 void ClipboardHistory::recordCurrent()
 {
     for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
-        contentChanged(mode);
+        startCapture(mode, true);
     }
 }
 
@@ -189,10 +191,15 @@ void ClipboardHistory::contentChanged(QClipboard::Mode mode)
         }
         m_restored[*index] = nullptr;
     }
+    startCapture(mode, false);
+}
 
+void ClipboardHistory::startCapture(QClipboard::Mode mode, bool initial)
+{
     auto capture = std::make_shared<Capture>();
     capture->mode = mode;
-    capture->generation = m_generation[*index];
+    capture->initial = initial;
+    capture->generation = m_generation[*modeIndex(mode)];
     m_captures.push_back(capture);
     if (m_method == ReadMethod::Blocking) {
         readBlocking(*capture);
@@ -310,7 +317,9 @@ void ClipboardHistory::deliverFinished()
             Q_EMIT failed(++m_lastId, done->mode, chosen->mimeType, chosen->reason);
             break;
         case Capture::Outcome::Nothing:
-            Q_EMIT ignored(done->mode);
+            if (!done->initial) {
+                Q_EMIT ignored(done->mode);
+            }
             break;
         case Capture::Outcome::Pending:
             break;

@@ -64,6 +64,8 @@ private:
     struct Slot;
 
     void contentChanged(QClipboard::Mode mode);
+    // Reads what mode holds now, as one more entry (or failure).
+    void startCapture(QClipboard::Mode mode, bool initial);
     void readSlot(const std::shared_ptr<Capture> &capture, Slot &slot, const QString &mimeType);
     void readBlocking(Capture &capture);
     void advance(const std::shared_ptr<Capture> &capture);

@@ -68,7 +68,7 @@ QString escapedText(const QString &text)
             // Every other control character as a code, so that one entry is
             // always one line and a terminal never sees an escape sequence.
             if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control) {
-                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+                out += QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'));
             } else {
                 out += c;
             }
