@@ -42,9 +42,7 @@ Run capturedCopies(const QStringList &arguments)
     }
     std::fprintf(stderr, "bench_clipboardhistory %s: %s\n", arguments.isEmpty() ? "read()" : "mimeData()",
                  qPrintable(result.describe()));
-    QList<int> distinct = result.texts;
-    std::sort(distinct.begin(), distinct.end());
-    run.copies = int(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+    run.copies = result.distinctTexts();
     run.inOrder = result.inOrder();
     return run;
 }

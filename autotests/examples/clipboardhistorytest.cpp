@@ -189,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(burst.copied);
         const Captured nonBlocking = captured(history, burst);
         qInfo("copies recorded out of %d: %d through read(), %d through the blocking mimeData()", copies,
-              int(nonBlocking.texts.size()), int(blocking.texts.size()));
+              nonBlocking.distinctTexts(), blocking.distinctTexts());
         qInfo("read(): %s", qPrintable(nonBlocking.describe()));
         qInfo("mimeData(): %s", qPrintable(blocking.describe()));
         qInfo("read(): the large entry came out at %lld ms, the copies ran from %lld to %lld ms",

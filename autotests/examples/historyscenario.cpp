@@ -8,6 +8,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <algorithm>
+
 namespace HistoryScenario {
 
 namespace {
@@ -283,6 +285,13 @@ bool Captured::inOrder() const
         }
     }
     return true;
+}
+
+int Captured::distinctTexts() const
+{
+    QList<int> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    return int(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
 }
 
 QString Captured::describe() const

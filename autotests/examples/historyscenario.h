@@ -105,6 +105,8 @@ struct Captured
     int failures = 0;
     int wrong = 0; // entries that match no copy (empty or mixed-up text)
     bool inOrder() const;
+    // How many of the texts were recorded, each counted once.
+    int distinctTexts() const;
     QString describe() const;
 };
 Captured captured(const HistoryProcess &history, const Burst &burst);
