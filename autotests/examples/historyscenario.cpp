@@ -252,19 +252,22 @@ void runBurst(HistoryProcess &history, Burst &burst, int intervalMs)
     burst.copied = wlCopy({}, burst.large);
     QElapsedTimer clock;
     clock.start();
+    qint64 previousSet = -1;
     for (int i = 0; i < burst.texts.size(); ++i) {
-        // On a fixed schedule: a slow wl-copy delays the next copy, never
-        // the whole rest.
-        // The first at once: the large content's read has just started.
-        waitUntil(
-            [&] {
-                return clock.elapsed() >= qint64(i) * intervalMs;
-            },
-            intervalMs * (i + 1));
-        if (i == 0) {
+        // As a shell loop of wl-copy and sleep makes them: each copy
+        // intervalMs after the one before is set; the first at once, while
+        // the large content's read has just started.
+        if (i > 0) {
+            waitUntil(
+                [&] {
+                    return clock.elapsed() >= previousSet + intervalMs;
+                },
+                intervalMs * 2);
+        } else {
             burst.firstCopyAtMs = history.now();
         }
         burst.copied = wlCopy({QStringLiteral("--"), QString::fromUtf8(burst.texts.at(i))}) && burst.copied;
+        previousSet = clock.elapsed();
     }
     burst.lastCopyAtMs = history.now();
     // Every entry is out once the last copy is: the program prints them in
@@ -300,12 +303,13 @@ QString Captured::describe() const
     for (const int n : texts) {
         numbers.append(QString::number(n));
     }
-    return QStringLiteral("large content %1; texts recorded: %2 [%3]; failures %4; entries matching no copy %5")
+    return QStringLiteral("large content %1; texts recorded: %2 [%3]; failures %4 [%6]; entries matching no copy %5")
         .arg(largeRecorded ? QStringLiteral("recorded") : QStringLiteral("NOT recorded"))
         .arg(texts.size())
         .arg(numbers.join(QLatin1Char(' ')))
         .arg(failures)
-        .arg(wrong);
+        .arg(wrong)
+        .arg(failureLines.join(QStringLiteral("; ")));
 }
 
 Captured captured(const HistoryProcess &history, const Burst &burst)
@@ -320,6 +324,7 @@ Captured captured(const HistoryProcess &history, const Burst &burst)
     for (const Line &line : history.lines()) {
         if (line.word == QLatin1String("failed")) {
             ++result.failures;
+            result.failureLines.append(QStringLiteral("%1 %2 %3").arg(line.id).arg(line.mimeType, line.rest));
             first = false;
             continue;
         }

@@ -79,9 +79,9 @@ bool wlCopy(const QStringList &arguments, const QByteArray &input = QByteArray()
 // wl-paste's output for arguments, or a null array when it fails.
 QByteArray wlPaste(const QStringList &arguments, int ms = 10000);
 
-// The copies burst: one large content, then `copies` distinct texts
-// `intervalMs` apart, each after the one before is set, the first as soon
-// as the large content is, while the program is still reading it.
+// The copies burst: one large content, then `copies` distinct texts, each
+// `intervalMs` after the one before is set, the first as soon as the large
+// content is, while the program is still reading it.
 struct Burst
 {
     QByteArray large;
@@ -103,6 +103,8 @@ struct Captured
     // order of the entries.
     QList<int> texts;
     int failures = 0;
+    QStringList failureLines; // "<id> <type> <reason>" of each
+
     int wrong = 0; // entries that match no copy (empty or mixed-up text)
     bool inOrder() const;
     // How many of the texts were recorded, each counted once.
