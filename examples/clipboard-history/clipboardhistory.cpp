@@ -125,11 +125,12 @@ ClipboardHistory::ClipboardHistory(VelSystemClipboard *clipboard, int capacity, 
     connect(m_clipboard, &VelSystemClipboard::changed, this, &ClipboardHistory::contentChanged);
 }
 
-// The captures go first, and with them their reads' contexts, which cancels
-// the reads before their callbacks could reach this object.
+// Then the members go, the captures among them, and with them their reads'
+// contexts, which cancels the reads before their callbacks could run.
 ClipboardHistory::~ClipboardHistory()
 {
-    // Hashes not started yet are not needed any more.
+    // Hashes not started yet are not needed any more; a running one posts
+    // its result to this object, which drops it as it goes.
     m_hashers.clear();
     m_hashers.waitForDone();
 }
