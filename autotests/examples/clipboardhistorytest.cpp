@@ -192,7 +192,7 @@ private Q_SLOTS:
               nonBlocking.distinctTexts(), blocking.distinctTexts());
         qInfo("read(): %s", qPrintable(nonBlocking.describe()));
         qInfo("mimeData(): %s", qPrintable(blocking.describe()));
-        qInfo("read(): the large entry came out at %lld ms, the copies ran from %lld to %lld ms",
+        qInfo("read(): the large entry was printed at %lld ms, the copies ran from %lld to %lld ms",
               nonBlocking.largeDoneAtMs, burst.firstCopyAtMs, burst.lastCopyAtMs);
 
         QVERIFY2(nonBlocking.largeRecorded, qPrintable(nonBlocking.describe()));
