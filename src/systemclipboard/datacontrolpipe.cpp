@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -86,6 +87,13 @@ bool DataControlPipe::appendWithinLimit(QByteArray &data, const char *chunk, qin
         qCWarning(SOLVANE_LOG, "DataControlOffer: the owner sent more than %lld bytes",
                   static_cast<long long>(maximumSize));
         return false;
+    }
+    // Grow by doubling, by hand: Qt 6's own growth for append() reallocates
+    // a large array by a copy late in a transfer, which held the event loop
+    // for tens of milliseconds at the end of a 64 MiB read.
+    const qint64 needed = data.size() + size;
+    if (needed > data.capacity()) {
+        data.reserve(static_cast<int>(std::min(std::max(needed, qint64(data.capacity()) * 2), maximumSize)));
     }
     data.append(chunk, static_cast<int>(size));
     return true;
