@@ -353,7 +353,9 @@ private Q_SLOTS:
         QFETCH(QString, behaviour);
         QFETCH(QClipboard::Mode, mode);
         QFETCH(QString, warning);
-        m_clipboard->setMaximumReadSize(8 * 1024 * 1024);
+        // Small, so that the endless owner reaches it in a few round trips
+        // even on a loaded machine, where each may take a while.
+        m_clipboard->setMaximumReadSize(1024 * 1024);
         auto owner = startHostileOwner(behaviour, mode);
         QVERIFY(owner);
         QTRY_VERIFY(!ownedHere(mode));
