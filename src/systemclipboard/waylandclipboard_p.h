@@ -22,7 +22,7 @@ struct wl_seat;
 namespace SolvaneClipboard {
 class DataControlConnection;
 class PendingRead;
-}
+} // namespace SolvaneClipboard
 
 // Who serves a mode's content to this process and to the others.
 enum class ModeServer {
