@@ -26,6 +26,7 @@ class VelSystemClipboardPrivate;
 class SOLVANE_EXPORT VelClipboardReadResult
 {
 public:
+    /** How the read ended. */
     enum Status {
         /** data() holds everything the owner sent, which may be nothing. */
         Data,
@@ -41,14 +42,24 @@ public:
 
     /** A failed result of the clipboard, with no type and no reason. */
     VelClipboardReadResult();
+    /**
+     * A result of reading @p mimeType from @p mode: what backends hand to
+     * the callback, and what tests of callbacks can build.
+     */
     VelClipboardReadResult(QClipboard::Mode mode, const QString &mimeType, Status status,
                            const QByteArray &data = QByteArray(), const QString &errorString = QString());
+    /** Copies share the data; copying costs no byte copy. */
     VelClipboardReadResult(const VelClipboardReadResult &other);
+    /** Takes over @p other's data. */
     VelClipboardReadResult(VelClipboardReadResult &&other) noexcept;
+    /** Shares @p other's data. */
     VelClipboardReadResult &operator=(const VelClipboardReadResult &other);
+    /** Takes over @p other's data. */
     VelClipboardReadResult &operator=(VelClipboardReadResult &&other) noexcept;
+    /** Releases this copy's share of the data. */
     ~VelClipboardReadResult();
 
+    /** How the read ended. */
     Status status() const;
     /** The mode read. */
     QClipboard::Mode mode() const;
