@@ -19,6 +19,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace DataControlFormats = SolvaneClipboard::DataControlFormats;
+namespace DataControlPipe = SolvaneClipboard::DataControlPipe;
+
 namespace {
 
 const QString qtImage = QStringLiteral("application/x-qt-image");

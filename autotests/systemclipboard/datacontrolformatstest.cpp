@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+namespace DataControlFormats = SolvaneClipboard::DataControlFormats;
+
 class DataControlFormatsTest : public QObject
 {
     Q_OBJECT

@@ -25,6 +25,7 @@
 
 using SolvaneClipboard::PipeReader;
 using SolvaneClipboard::PipeWriter;
+namespace DataControlPipe = SolvaneClipboard::DataControlPipe;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using SolvaneClipboard::QtClipboard;
+
 namespace {
 
 QString selectionName(QClipboard::Mode mode)

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using SolvaneClipboard::QtClipboard;
+
 class VelSystemClipboardTest : public QObject
 {
     Q_OBJECT

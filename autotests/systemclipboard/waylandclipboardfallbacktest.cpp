@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QTest>
 
+using SolvaneClipboard::QtClipboard;
+
 class WaylandClipboardFallbackTest : public QObject
 {
     Q_OBJECT

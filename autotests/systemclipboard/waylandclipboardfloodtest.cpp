@@ -26,6 +26,8 @@
 
 #include <wayland-client.h>
 
+using SolvaneClipboard::WaylandClipboard;
+
 namespace {
 
 QString wlCopy()

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using SolvaneClipboard::WaylandClipboard;
+
 namespace {
 
 class PlainWindow : public QRasterWindow

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <memory>
 
+using SolvaneClipboard::WaylandClipboard;
+
 namespace {
 // Qt 5.15's Wayland clipboard never deletes the data it is given. Data that
 // ends up there stays reachable from here, so that the sanitizer build's leak

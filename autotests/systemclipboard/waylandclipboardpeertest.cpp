@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <memory>
 
+using SolvaneClipboard::WaylandClipboard;
+
 namespace {
 
 QByteArray randomBytes(int size)

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace ClipboardTestData;
+using SolvaneClipboard::WaylandClipboard;
 
 namespace {
 

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+using SolvaneClipboard::WaylandClipboard;
+
 namespace {
 
 int countOf(const QSignalSpy &spy, QClipboard::Mode mode)

@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+using SolvaneClipboard::WaylandClipboard;
+
 namespace {
 
 class PlainWindow : public QRasterWindow

@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace ClipboardTestData;
+using SolvaneClipboard::WaylandClipboard;
 
 namespace {
 

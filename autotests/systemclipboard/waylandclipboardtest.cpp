@@ -21,6 +21,7 @@
 #include <memory>
 
 using namespace ClipboardTestData;
+using SolvaneClipboard::WaylandClipboard;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using SolvaneClipboard::WaylandClipboard;
+
 class WaylandClipboardVersion1Test : public QObject
 {
     Q_OBJECT

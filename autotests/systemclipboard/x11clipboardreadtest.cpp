@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <memory>
 
+using SolvaneClipboard::QtClipboard;
+
 Q_DECLARE_METATYPE(VelClipboardReadResult::Status)
 
 namespace {

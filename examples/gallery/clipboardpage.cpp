@@ -65,7 +65,8 @@ ClipboardPage::ClipboardPage(QWidget *parent) : QWidget(parent)
         return;
     }
     const bool dataControl = QGuiApplication::platformName() == QLatin1String("wayland") &&
-        QString::fromLatin1(clipboard->metaObject()->className()) == QLatin1String("WaylandClipboard");
+        QString::fromLatin1(clipboard->metaObject()->className()) ==
+            QLatin1String("SolvaneClipboard::WaylandClipboard");
     m_backend->setText(
         QStringLiteral("Platform \"%1\", %2. Changes made by other applications show up here as they happen.")
             .arg(QGuiApplication::platformName(),

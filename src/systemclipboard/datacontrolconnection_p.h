@@ -10,14 +10,15 @@
 #include <memory>
 #include <thread>
 
-class DataControlDevice;
-class DataControlManager;
 struct wl_display;
 struct wl_event_queue;
 struct wl_registry;
 struct wl_seat;
 
 namespace SolvaneClipboard {
+
+class DataControlDevice;
+class DataControlManager;
 
 // The Wayland connection the data-control objects live on, with the seat
 // and the data-control manager bound on it.

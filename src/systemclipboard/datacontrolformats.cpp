@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+namespace SolvaneClipboard {
+
 namespace {
 
 // "image/<name>" for every toolkit image format, with "image/png" first: PNG
@@ -190,3 +192,5 @@ DataControlFormats::Served DataControlFormats::served(const QStringList &formats
     }
     return answer;
 }
+
+} // namespace SolvaneClipboard

@@ -13,7 +13,7 @@
 // what own content offers and serves. Pure functions (the image codecs
 // available to the toolkit aside), so that they are checked without a
 // compositor.
-namespace DataControlFormats {
+namespace SolvaneClipboard::DataControlFormats {
 
 QString utf8Text();
 QString qtImage();
@@ -59,6 +59,6 @@ struct Served
 // content holding both gives each reader what it asked for.
 Served served(const QStringList &formats, bool hasImage, const QString &requested);
 
-} // namespace DataControlFormats
+} // namespace SolvaneClipboard::DataControlFormats
 
 #endif

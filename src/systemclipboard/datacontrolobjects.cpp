@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace SolvaneClipboard {
+
 namespace {
 
 // Requests and events of the data-control interfaces, by opcode. The
@@ -215,9 +217,8 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
     return DataControlFormats::convertReceived(mimeType, requested, data);
 }
 
-void DataControlOffer::startRead(SolvaneClipboard::PendingRead *read)
+void DataControlOffer::startRead(PendingRead *read)
 {
-    using SolvaneClipboard::PipeReader;
     const QString type = read->mimeType();
     // The owner's own bytes of a type it lists (text/plain also from its
     // explicit-charset text, the toolkit's image type from an image type):
@@ -260,7 +261,7 @@ void DataControlOffer::startRead(SolvaneClipboard::PendingRead *read)
     new PipeReader(fd, read->maximumSize(), finished, read);
 }
 
-void DataControlOffer::finishEmptyRead(SolvaneClipboard::PendingRead *read)
+void DataControlOffer::finishEmptyRead(PendingRead *read)
 {
     // wlroots closes the pipe of a request on an offer it has already
     // replaced, unwritten: that looks like an empty copy, but the copy was
@@ -340,7 +341,7 @@ QByteArray OwnContent::bytesFor(const QString &requested)
     return bytes;
 }
 
-void OwnContent::finishRead(SolvaneClipboard::PendingRead *read)
+void OwnContent::finishRead(PendingRead *read)
 {
     // What the source offers, and the bytes it serves: this process reads
     // its own content exactly as another client would.
@@ -362,8 +363,7 @@ void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType,
 {
     auto *self = static_cast<DataControlSource *>(data);
     // Written from the event loop as the reader takes it; the writer owns fd.
-    new SolvaneClipboard::PipeWriter(fd, self->m_content->bytesFor(QString::fromUtf8(mimeType)),
-                                     self->writerParent.data());
+    new PipeWriter(fd, self->m_content->bytesFor(QString::fromUtf8(mimeType)), self->writerParent.data());
 }
 
 void DataControlSource::handleCancelled(void *data, wl_proxy *)
@@ -530,3 +530,5 @@ void DataControlManager::setQueue(wl_event_queue *queue)
 {
     wl_proxy_set_queue(m_manager, queue);
 }
+
+} // namespace SolvaneClipboard

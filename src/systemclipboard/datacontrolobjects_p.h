@@ -19,8 +19,8 @@ struct wl_proxy;
 struct wl_seat;
 
 namespace SolvaneClipboard {
+
 class PendingRead;
-}
 
 // Thin wrappers of the data-control objects, one Wayland object each. They
 // hold a protocol description instead of generated bindings, so the same
@@ -43,7 +43,7 @@ struct OwnContent
     // Finishes read as another client's read of the same type would end:
     // NoSuchType unless the content is offered as that type, else the bytes
     // bytesFor() serves.
-    void finishRead(SolvaneClipboard::PendingRead *read);
+    void finishRead(PendingRead *read);
 
     QPointer<QMimeData> data;
     bool toolkitOwns = false;
@@ -77,7 +77,7 @@ public:
 
     // Asks the owner for read's type at once and gathers the bytes through
     // the event loop; the read keeps the offer alive until it ends.
-    void startRead(SolvaneClipboard::PendingRead *read);
+    void startRead(PendingRead *read);
 
     // The most bytes one read takes; the library's default when unset.
     std::function<qint64()> maximumReadSize;
@@ -95,7 +95,7 @@ private:
     // the pipe's read end (non-blocking), or -1.
     int requestPipe(const QString &requested) const;
     // Ends read with the empty data its owner sent, unless the copy was lost.
-    void finishEmptyRead(SolvaneClipboard::PendingRead *read);
+    void finishEmptyRead(PendingRead *read);
 
     wl_display *m_display;
     wl_proxy *m_offer;
@@ -200,5 +200,7 @@ private:
     wl_proxy *m_manager;
     const DataControlProtocol &m_protocol;
 };
+
+} // namespace SolvaneClipboard
 
 #endif

@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace SolvaneClipboard {
+
 DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint64 maximumSize)
 {
     // Non-blocking, read in large chunks, and poll only when the pipe is
@@ -108,3 +110,5 @@ void DataControlPipe::warnReadFailed(int error)
 {
     qCWarning(SOLVANE_LOG, "DataControlOffer: read() failed: %s", strerror(error));
 }
+
+} // namespace SolvaneClipboard

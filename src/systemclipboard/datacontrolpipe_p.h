@@ -9,9 +9,8 @@
 // of mimeData(). No transfer waits for good: one second without progress
 // from the other end ends it with a warning, and so does a read that
 // outgrows its limit or, when it blocks, has not finished within its
-// deadline. The event loop's ends are SolvaneClipboard::PipeReader and
-// PipeWriter.
-namespace DataControlPipe {
+// deadline. The event loop's ends are PipeReader and PipeWriter.
+namespace SolvaneClipboard::DataControlPipe {
 
 // One second without data from the other end ends a transfer.
 constexpr int silenceMs = 1000;
@@ -36,7 +35,7 @@ enum class ReadResult {
 ReadResult read(int fd, QByteArray &data, qint64 maximumSize);
 
 // The rules both reads share, the blocking one and the event loop's
-// (SolvaneClipboard::PipeReader), with their warnings:
+// (PipeReader), with their warnings:
 // appends size bytes of chunk to data unless that takes data past
 // maximumSize, which is checked before the array grows, so that an endless
 // writer costs at most the limit and never reaches the size at which a
@@ -45,8 +44,8 @@ bool appendWithinLimit(QByteArray &data, const char *chunk, qint64 size, qint64 
 void warnSilentWriter();
 void warnReadFailed(int error);
 
-// Serving own content is SolvaneClipboard::PipeWriter's, in the event loop.
+// Serving own content is PipeWriter's, in the event loop.
 
-} // namespace DataControlPipe
+} // namespace SolvaneClipboard::DataControlPipe
 
 #endif

@@ -3,6 +3,8 @@
 #include "wayland-ext-data-control-v1-client-protocol.h"
 #include "wayland-wlr-data-control-unstable-v1-client-protocol.h"
 
+namespace SolvaneClipboard {
+
 const QVector<DataControlProtocol> &dataControlProtocols()
 {
     static const QVector<DataControlProtocol> protocols {
@@ -15,3 +17,5 @@ const QVector<DataControlProtocol> &dataControlProtocols()
     };
     return protocols;
 }
+
+} // namespace SolvaneClipboard

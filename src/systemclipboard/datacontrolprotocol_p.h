@@ -7,6 +7,8 @@
 
 struct wl_interface;
 
+namespace SolvaneClipboard {
+
 // One data-control protocol as the wrappers see it. The standard protocol
 // and the wlroots one have the same requests and events with the same
 // opcodes and arguments, so one set of wrappers speaks both; only the
@@ -26,5 +28,7 @@ struct DataControlProtocol
 // The protocols the clipboard binds, the preferred first: the standard one,
 // then the wlroots one it succeeds.
 const QVector<DataControlProtocol> &dataControlProtocols();
+
+} // namespace SolvaneClipboard
 
 #endif

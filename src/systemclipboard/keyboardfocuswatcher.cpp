@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+namespace SolvaneClipboard {
+
 class FocusKeyboard : public SeatKeyboard
 {
 public:
@@ -73,3 +75,5 @@ void KeyboardFocusWatcher::seat_capabilities(uint32_t capabilities)
         m_focus = false;
     }
 }
+
+} // namespace SolvaneClipboard

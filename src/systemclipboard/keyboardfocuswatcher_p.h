@@ -9,6 +9,8 @@
 
 struct wl_event_queue;
 
+namespace SolvaneClipboard {
+
 class FocusKeyboard;
 
 // Tracks, through a seat object of its own, whether a surface of this client
@@ -38,5 +40,7 @@ private:
     bool m_focus = false;
     std::unique_ptr<FocusKeyboard> m_keyboard;
 };
+
+} // namespace SolvaneClipboard
 
 #endif

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace SolvaneClipboard {
+
 namespace {
 
 // Ignores SIGPIPE for its lifetime: a reader that has gone away must turn a
@@ -44,8 +46,6 @@ private:
 constexpr qint64 maximumWrite = DataControlPipe::largePipeSize;
 
 } // namespace
-
-namespace SolvaneClipboard {
 
 PipeWriter::PipeWriter(int fd, const QByteArray &data, QObject *parent) : QObject(parent), m_fd(fd), m_data(data)
 {

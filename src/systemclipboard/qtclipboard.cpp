@@ -7,12 +7,14 @@
 
 #include <QGuiApplication>
 
+namespace SolvaneClipboard {
+
 QtClipboard::QtClipboard(QObject *parent) : VelSystemClipboard(parent)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &QtClipboard::changed);
     if (SolvanePlatform::isX11()) {
-        m_selectionReader = std::make_unique<SolvaneClipboard::X11SelectionReader>();
-        VelSystemClipboardPrivate::get(this)->m_startRead = [this](SolvaneClipboard::PendingRead *read) {
+        m_selectionReader = std::make_unique<X11SelectionReader>();
+        VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
             startRead(read);
         };
     }
@@ -22,7 +24,7 @@ QtClipboard::QtClipboard(QObject *parent) : VelSystemClipboard(parent)
 // reader; they find it gone and only drop their state.
 QtClipboard::~QtClipboard() = default;
 
-void QtClipboard::startRead(SolvaneClipboard::PendingRead *read)
+void QtClipboard::startRead(PendingRead *read)
 {
     // Own content is at hand without asking the X server; the find buffer
     // does not exist there. Under Wayland without data control, and when the
@@ -30,7 +32,7 @@ void QtClipboard::startRead(SolvaneClipboard::PendingRead *read)
     const QClipboard::Mode mode = read->mode();
     const bool foreign = (mode == QClipboard::Clipboard || mode == QClipboard::Selection) && !ownsMode(mode);
     if (!foreign || !m_selectionReader->start(read)) {
-        SolvaneClipboard::finishFromMimeDataLater(read, this);
+        finishFromMimeDataLater(read, this);
     }
 }
 
@@ -64,3 +66,5 @@ const QMimeData *QtClipboard::mimeData(QClipboard::Mode mode) const
 {
     return QGuiApplication::clipboard()->mimeData(mode);
 }
+
+} // namespace SolvaneClipboard

@@ -6,9 +6,9 @@
 #include <memory>
 
 namespace SolvaneClipboard {
+
 class PendingRead;
 class X11SelectionReader;
-} // namespace SolvaneClipboard
 
 // The clipboard backend that forwards everything to QGuiApplication::clipboard():
 // used on every platform but Wayland, and under a Wayland compositor without
@@ -28,13 +28,15 @@ public:
     const QMimeData *mimeData(QClipboard::Mode mode) const override;
 
     // The reader of foreign X11 selections; null off X11.
-    SolvaneClipboard::X11SelectionReader *selectionReader() const { return m_selectionReader.get(); }
+    X11SelectionReader *selectionReader() const { return m_selectionReader.get(); }
 
 private:
-    void startRead(SolvaneClipboard::PendingRead *read);
+    void startRead(PendingRead *read);
     bool ownsMode(QClipboard::Mode mode) const;
 
-    std::unique_ptr<SolvaneClipboard::X11SelectionReader> m_selectionReader;
+    std::unique_ptr<X11SelectionReader> m_selectionReader;
 };
+
+} // namespace SolvaneClipboard
 
 #endif

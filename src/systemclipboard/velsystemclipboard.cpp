@@ -136,13 +136,13 @@ VelSystemClipboard *VelSystemClipboard::instance()
 
     if (QGuiApplication::platformName() == QLatin1String("wayland") && !s_waylandChecked) {
         s_waylandChecked = true;
-        if (VelSystemClipboard *waylandClipboard = createWaylandClipboard(app)) {
+        if (VelSystemClipboard *waylandClipboard = SolvaneClipboard::createWaylandClipboard(app)) {
             return adopt(waylandClipboard);
         }
         qCWarning(SOLVANE_LOG) << "Could not init WaylandClipboard, falling back to QtClipboard.";
     }
 
-    return adopt(new QtClipboard(app));
+    return adopt(new SolvaneClipboard::QtClipboard(app));
 }
 
 QString VelSystemClipboard::text(QClipboard::Mode mode) const

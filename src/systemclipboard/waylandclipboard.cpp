@@ -20,6 +20,8 @@
 #include <functional>
 #include <utility>
 
+namespace SolvaneClipboard {
+
 namespace {
 
 // The toolkit clipboard deletes data for a mode it does not support (the
@@ -94,7 +96,7 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
 {
     // Its proxies on the toolkit's connection must go before that does.
     WaylandProxyGuard::deleteBeforeDisconnect(this);
-    VelSystemClipboardPrivate::get(this)->m_startRead = [this](SolvaneClipboard::PendingRead *read) {
+    VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
         startRead(read);
     };
     wl_seat *seat = SolvanePlatform::waylandSeat();
@@ -105,12 +107,11 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
     connect(&m_reconnectTimer, &QTimer::timeout, this, &WaylandClipboard::reconnect);
 
     QString reason;
-    std::unique_ptr<SolvaneClipboard::DataControlConnection> connection =
-        SolvaneClipboard::DataControlConnection::open(m_toolkitDisplay, &reason);
+    std::unique_ptr<DataControlConnection> connection = DataControlConnection::open(m_toolkitDisplay, &reason);
     if (!connection) {
         qCWarning(SOLVANE_LOG, "Wayland clipboard: no connection of its own (%s); data-control runs on the toolkit's",
                   qPrintable(reason));
-        connection = SolvaneClipboard::DataControlConnection::borrow(m_toolkitDisplay, seat);
+        connection = DataControlConnection::borrow(m_toolkitDisplay, seat);
     }
     if (setUpDataControl(std::move(connection)) != SetUp::Connected) {
         dropDataControl();
@@ -130,14 +131,12 @@ WaylandClipboard::~WaylandClipboard()
     m_keyboardFocusWatcher.reset();
 }
 
-WaylandClipboard::SetUp
-WaylandClipboard::setUpDataControl(std::unique_ptr<SolvaneClipboard::DataControlConnection> connection)
+WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataControlConnection> connection)
 {
     m_connection = std::move(connection);
-    SolvaneClipboard::DataControlConnection *c = m_connection.get();
+    DataControlConnection *c = m_connection.get();
     // Queued: the connection is replaced in the slot, never under its own feet.
-    connect(c, &SolvaneClipboard::DataControlConnection::lost, this, &WaylandClipboard::connectionLost,
-            Qt::QueuedConnection);
+    connect(c, &DataControlConnection::lost, this, &WaylandClipboard::connectionLost, Qt::QueuedConnection);
     if (!c->bindGlobals()) {
         return c->isBroken() || wl_display_get_error(c->display()) != 0 ? SetUp::Failed : SetUp::NoDataControl;
     }
@@ -202,8 +201,7 @@ void WaylandClipboard::dropDataControl()
     // Reads of foreign content hold offers of this connection and wait for
     // its round trips: they fail now, while it is still there to destroy
     // them on.
-    for (SolvaneClipboard::PendingRead *read :
-         findChildren<SolvaneClipboard::PendingRead *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (PendingRead *read : findChildren<PendingRead *>(QString(), Qt::FindDirectChildrenOnly)) {
         read->abandon(QStringLiteral("the connection to the compositor was lost"));
     }
     // The device first, so that no event arrives for what goes next; then
@@ -407,12 +405,12 @@ const QMimeData *WaylandClipboard::mimeData(QClipboard::Mode mode) const
     return nullptr;
 }
 
-void WaylandClipboard::startRead(SolvaneClipboard::PendingRead *read)
+void WaylandClipboard::startRead(PendingRead *read)
 {
     const QClipboard::Mode mode = read->mode();
     if (!m_device) {
         // The toolkit clipboard is all there is: read as it reads.
-        SolvaneClipboard::finishFromMimeDataLater(read, this);
+        finishFromMimeDataLater(read, this);
         return;
     }
     ModeRecord *r = record(mode);
@@ -441,7 +439,7 @@ void WaylandClipboard::cancelReads()
 {
     // Reads hold offers and wait for round trips: both go while the
     // connection still works. Their callbacks never run.
-    qDeleteAll(findChildren<SolvaneClipboard::PendingRead *>(QString(), Qt::FindDirectChildrenOnly));
+    qDeleteAll(findChildren<PendingRead *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void WaylandClipboard::selectionOffered(QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer)
@@ -554,8 +552,7 @@ void WaylandClipboard::reconnect()
         return;
     }
     QString reason;
-    std::unique_ptr<SolvaneClipboard::DataControlConnection> connection =
-        SolvaneClipboard::DataControlConnection::open(m_toolkitDisplay, &reason);
+    std::unique_ptr<DataControlConnection> connection = DataControlConnection::open(m_toolkitDisplay, &reason);
     SetUp result = SetUp::Failed;
     if (connection) {
         // The device's first selections are no change by themselves; what
@@ -610,3 +607,5 @@ void WaylandClipboard::restoreAfterReconnect()
     m_foreignBeforeLoss = {};
     flush();
 }
+
+} // namespace SolvaneClipboard

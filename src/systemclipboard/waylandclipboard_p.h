@@ -9,20 +9,20 @@
 #include <array>
 #include <memory>
 
+struct wl_display;
+struct wl_seat;
+
+namespace SolvaneClipboard {
+
+class DataControlConnection;
 class DataControlDevice;
 class DataControlManager;
 class DataControlOffer;
 class DataControlSource;
 class KeyboardFocusWatcher;
+class PendingRead;
 struct DataControlProtocol;
 struct OwnContent;
-struct wl_display;
-struct wl_seat;
-
-namespace SolvaneClipboard {
-class DataControlConnection;
-class PendingRead;
-} // namespace SolvaneClipboard
 
 // Who serves a mode's content to this process and to the others.
 enum class ModeServer {
@@ -112,7 +112,7 @@ private:
     enum class SetUp { Connected, NoDataControl, Failed };
     // Binds on connection, creates the device and learns the current
     // selections; the connection is kept in every case.
-    SetUp setUpDataControl(std::unique_ptr<SolvaneClipboard::DataControlConnection> connection);
+    SetUp setUpDataControl(std::unique_ptr<DataControlConnection> connection);
     void setUpFocusWatcher();
     // Drops the device and what was announced or served through it, and
     // the connection; own content stays with the modes.
@@ -128,11 +128,11 @@ private:
     void flush();
     // read(): own content and the toolkit's from this process, foreign
     // content through its offer, without waiting.
-    void startRead(SolvaneClipboard::PendingRead *read);
+    void startRead(PendingRead *read);
     void cancelReads();
 
     wl_display *m_toolkitDisplay = nullptr;
-    std::unique_ptr<SolvaneClipboard::DataControlConnection> m_connection;
+    std::unique_ptr<DataControlConnection> m_connection;
     std::unique_ptr<KeyboardFocusWatcher> m_keyboardFocusWatcher;
     std::unique_ptr<DataControlDevice> m_device;
     // Indexed by QClipboard::Mode.
@@ -153,5 +153,7 @@ private:
     // indexed by QClipboard::Mode: a change to signal after it.
     std::array<bool, 3> m_foreignBeforeLoss {};
 };
+
+} // namespace SolvaneClipboard
 
 #endif

@@ -4,8 +4,12 @@
 class QObject;
 class VelSystemClipboard;
 
+namespace SolvaneClipboard {
+
 // The Wayland backend, owned by parent, or null when the compositor offers
 // no data-control protocol this library speaks.
 VelSystemClipboard *createWaylandClipboard(QObject *parent);
+
+} // namespace SolvaneClipboard
 
 #endif
