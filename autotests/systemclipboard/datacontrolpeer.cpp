@@ -14,7 +14,7 @@
 // output, as wl-paste does; with --reader other than all it reads badly
 // instead, prints "receiving" once the request is out, and writes nothing
 // else: never keeps the pipe open unread until SIGTERM, slow reads 4 KiB
-// every 50 ms (and prints "got N" at the end), close closes it at once.
+// every 50 ms (and prints "reading" at its first bytes, "got N" at the end), close closes it at once.
 // --flood N offers N further types of 4000 bytes each after TYPE...: a burst
 // of offer events that overflows a client which does not read its socket.
 //
@@ -215,6 +215,10 @@ int paste(wl_display *display, Peer &peer, const std::string &type)
         std::vector<char> buffer(4096);
         long long total = 0;
         while (!s_stop && (n = read(fds[0], buffer.data(), buffer.size())) > 0) {
+            if (total == 0) {
+                std::printf("reading\n");
+                std::fflush(stdout);
+            }
             total += n;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

@@ -203,8 +203,11 @@ private Q_SLOTS:
             QPointer<QMimeData> next = textData(QStringLiteral("next %1").arg(i));
             m_clipboard->setMimeData(next, mode);
             QCOMPARE(m_clipboard->mimeData(mode), next.data());
-            // The replaced data is deleted with its source.
-            QVERIFY(previousData.last().isNull());
+            // The replaced source serves on until the compositor cancels it
+            // (a reader may have asked it just before); then it goes, and
+            // the replaced data with it.
+            QVERIFY(!previousData.last().isNull());
+            QTRY_VERIFY(previousData.last().isNull());
 
             QStringList lines = requests();
             lines.removeAll(dc(QStringLiteral("offer_v1 destroy")));

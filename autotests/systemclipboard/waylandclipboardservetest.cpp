@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -122,20 +123,52 @@ private Q_SLOTS:
         }
     }
 
-    // A reader still reading when the content changes gets the content it
-    // asked for, to the last byte.
+    // A reader whose request reached the compositor before the content
+    // changed gets the content it asked for, to the last byte: when the
+    // change comes while the bytes flow, and when it comes before this
+    // process has even seen the request (the GUI thread busy meanwhile, the
+    // compositor's request to the old source still queued).
+    void writerOutlivesItsSource_data()
+    {
+        QTest::addColumn<bool>("whileWriting");
+        QTest::newRow("replaced while writing") << true;
+        QTest::newRow("replaced before the request is dispatched") << false;
+    }
+
     void writerOutlivesItsSource()
     {
+        QFETCH(bool, whileWriting);
         const QByteArray content = setOwn(100 * 1024);
-        std::unique_ptr<QProcess> reader = startReader(QStringLiteral("slow"));
-        QVERIFY(reader);
+        const auto nextLine = [](QProcess &process) {
+            return QTest::qWaitFor(
+                       [&] {
+                           return process.canReadLine();
+                       },
+                       20000)
+                ? process.readLine().trimmed()
+                : QByteArray();
+        };
+        std::unique_ptr<QProcess> reader;
+        if (whileWriting) {
+            reader = startReader(QStringLiteral("slow"));
+            QVERIFY(reader);
+            QCOMPARE(nextLine(*reader), QByteArray("reading"));
+        } else {
+            reader = std::make_unique<QProcess>();
+            reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            reader->start(QStringLiteral(DATACONTROLPEER),
+                          {QStringLiteral("--paste"), testType, QStringLiteral("--reader"), QStringLiteral("slow")});
+            // No event is dispatched meanwhile: the reader connects and
+            // asks, and the compositor's request to the current source
+            // waits in this process's queue when the content changes.
+            QThread::msleep(1500);
+        }
         const QByteArray next = setOwn(1000);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return reader->canReadLine();
-            },
-            20000));
-        QCOMPARE(reader->readLine().trimmed(), QByteArray("got ") + QByteArray::number(content.size()));
+        if (!whileWriting) {
+            QCOMPARE(nextLine(*reader), QByteArray("receiving"));
+            QCOMPARE(nextLine(*reader), QByteArray("reading"));
+        }
+        QCOMPARE(nextLine(*reader), QByteArray("got ") + QByteArray::number(content.size()));
         QCOMPARE(paste(), next);
         PeerProcess::stop(reader);
     }

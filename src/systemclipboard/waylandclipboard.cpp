@@ -16,6 +16,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -212,6 +213,7 @@ void WaylandClipboard::dropDataControl()
         it->offer.reset();
         it->source.reset();
     }
+    m_replacedSources.clear();
     m_connection.reset();
 }
 
@@ -331,7 +333,29 @@ void WaylandClipboard::serve(QClipboard::Mode mode, std::shared_ptr<OwnContent> 
             m_device->setSelection(mode, source);
         }
     }
-    replaced.reset();
+    retire(std::move(replaced));
+}
+
+// A replaced source is kept until the compositor confirms the replacement
+// with its cancelled event: a reader whose request reached the compositor
+// before the new selection is sent to the old source, and destroying it
+// first would close that reader's pipe unwritten.
+void WaylandClipboard::retire(std::unique_ptr<DataControlSource> source)
+{
+    if (!source) {
+        return;
+    }
+    const DataControlSource *retired = source.get();
+    source->onCancelled = [this, retired] {
+        const auto found = std::find_if(m_replacedSources.begin(), m_replacedSources.end(),
+                                        [retired](const std::unique_ptr<DataControlSource> &kept) {
+                                            return kept.get() == retired;
+                                        });
+        if (found != m_replacedSources.end()) {
+            m_replacedSources.erase(found);
+        }
+    };
+    m_replacedSources.push_back(std::move(source));
 }
 
 // Gives the toolkit clipboard the own content of mode. The data-control

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 struct wl_display;
 struct wl_seat;
@@ -101,6 +102,7 @@ private:
     // The holder of mime if some mode already holds it, else a new one.
     std::shared_ptr<OwnContent> contentFor(QMimeData *mime) const;
     void serve(QClipboard::Mode mode, std::shared_ptr<OwnContent> content);
+    void retire(std::unique_ptr<DataControlSource> source);
     void handToToolkit(QClipboard::Mode mode);
     void selectionOffered(QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer);
     void sourceCancelled(QClipboard::Mode mode, const DataControlSource *source);
@@ -137,6 +139,8 @@ private:
     std::unique_ptr<DataControlDevice> m_device;
     // Indexed by QClipboard::Mode.
     std::array<ModeRecord, 3> m_modes;
+    // Sources replaced by newer ones, until the compositor cancels them.
+    std::vector<std::unique_ptr<DataControlSource>> m_replacedSources;
     bool m_starting = true;
     // Data-control was taken away (device finished, global withdrawn): no
     // reconnecting.
