@@ -1,8 +1,13 @@
 #ifndef DATACONTROLTESTPROTOCOL_H
 #define DATACONTROLTESTPROTOCOL_H
 
+#include "datacontrolconnection_p.h"
+#include "testcompositor.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <cstdio>
 
 // The data-control globals a clipboard test against the test compositor runs
 // with. ctest runs such a test once per row, naming the row in
@@ -52,6 +57,21 @@ inline const DataControlTestProtocol *chosenDataControlTestProtocol()
         }
     }
     return nullptr;
+}
+
+// Starts compositor with the globals of the row SOLVANE_TEST_DATA_CONTROL
+// names, its sync() also covering the clipboard's connection of its own.
+// The row, or null (with a message) when none is named or the compositor
+// did not start.
+inline const DataControlTestProtocol *startDataControlTestCompositor(TestCompositor &compositor)
+{
+    const DataControlTestProtocol *protocol = chosenDataControlTestProtocol();
+    if (!protocol) {
+        std::fprintf(stderr, "set SOLVANE_TEST_DATA_CONTROL to a row of dataControlTestProtocols()\n");
+        return nullptr;
+    }
+    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
+    return compositor.start(protocol->globals) ? protocol : nullptr;
 }
 
 #endif

@@ -194,15 +194,9 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    const DataControlTestProtocol *protocol = chosenDataControlTestProtocol();
-    if (!protocol) {
-        std::fprintf(stderr, "set SOLVANE_TEST_DATA_CONTROL to a row of dataControlTestProtocols()\n");
-        return 1;
-    }
     TestCompositor compositor;
-    // sync() also covers the clipboard's connection of its own.
-    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
-    if (!compositor.start(protocol->globals)) {
+    const DataControlTestProtocol *protocol = startDataControlTestCompositor(compositor);
+    if (!protocol) {
         return 1;
     }
     QGuiApplication app(argc, argv);
