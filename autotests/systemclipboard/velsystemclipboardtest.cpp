@@ -98,6 +98,9 @@ private Q_SLOTS:
                                         << int(VelClipboardReadResult::NoSuchType) << QByteArray();
         QTest::newRow("over the limit") << QStringLiteral("text/plain") << qint64(4)
                                         << int(VelClipboardReadResult::Failed) << QByteArray();
+        QTest::newRow("text by its explicit charset, over the limit")
+            << QStringLiteral("text/plain;charset=utf-8") << qint64(4) << int(VelClipboardReadResult::Failed)
+            << QByteArray();
         QTest::newRow("at the limit") << QStringLiteral("text/plain") << qint64(5) << data << QByteArray("grün");
     }
 

@@ -84,19 +84,23 @@ void finishFromMimeData(PendingRead *read, const QMimeData *mime)
         return;
     }
     if (type == DataControlFormats::utf8Text() && !mime->hasFormat(type) && mime->hasText()) {
-        read->finish(VelClipboardReadResult::Data, mime->text().toUtf8());
+        finishWithLocalBytes(read, mime->text().toUtf8());
         return;
     }
     if (!mime->hasFormat(type)) {
         read->finish(VelClipboardReadResult::NoSuchType);
         return;
     }
-    const QByteArray data = mime->data(type);
-    if (data.size() > read->maximumSize()) {
+    finishWithLocalBytes(read, mime->data(type));
+}
+
+void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes)
+{
+    if (bytes.size() > read->maximumSize()) {
         read->fail(QStringLiteral("the content is larger than the read's limit"));
         return;
     }
-    read->finish(VelClipboardReadResult::Data, data);
+    read->finish(VelClipboardReadResult::Data, bytes.isNull() ? QByteArray("") : bytes);
 }
 
 void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard)

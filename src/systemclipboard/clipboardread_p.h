@@ -59,6 +59,10 @@ private:
 // lacks the type. Text asked for as "text/plain;charset=utf-8" is the text.
 void finishFromMimeData(PendingRead *read, const QMimeData *mime);
 
+// Finishes read with bytes this process holds: Data, or a failure when they
+// exceed the read's limit, which binds local content as it binds an owner.
+void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes);
+
 // Finishes read from the event loop with the clipboard's own view of the
 // content (clipboard->mimeData()): for backends, and modes, without reads of
 // their own.

@@ -351,12 +351,7 @@ void OwnContent::finishRead(PendingRead *read)
         read->finish(VelClipboardReadResult::NoSuchType);
         return;
     }
-    const QByteArray bytes = bytesFor(type);
-    if (bytes.size() > read->maximumSize()) {
-        read->fail(QStringLiteral("the content is larger than the read's limit"));
-        return;
-    }
-    read->finish(VelClipboardReadResult::Data, bytes.isNull() ? QByteArray("") : bytes);
+    finishWithLocalBytes(read, bytesFor(type));
 }
 
 void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType, int32_t fd)

@@ -30,13 +30,13 @@ void QtClipboard::startRead(PendingRead *read)
     // does not exist there. Under Wayland without data control, and when the
     // reader has no connection, the toolkit's reads are all there is.
     const QClipboard::Mode mode = read->mode();
-    const bool foreign = (mode == QClipboard::Clipboard || mode == QClipboard::Selection) && !ownsMode(mode);
+    const bool foreign = (mode == QClipboard::Clipboard || mode == QClipboard::Selection) && !toolkitOwns(mode);
     if (!foreign || !m_selectionReader->start(read)) {
         finishFromMimeDataLater(read, this);
     }
 }
 
-bool QtClipboard::ownsMode(QClipboard::Mode mode) const
+bool toolkitOwns(QClipboard::Mode mode)
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
     return mode == QClipboard::Clipboard ? clipboard->ownsClipboard()
@@ -57,7 +57,7 @@ void QtClipboard::clear(QClipboard::Mode mode)
     // clients and report no ownership: there the content is always ours.
     const QString platform = QGuiApplication::platformName();
     const bool sharedWithOthers = platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
-    if (ownsMode(mode) || !sharedWithOthers) {
+    if (toolkitOwns(mode) || !sharedWithOthers) {
         QGuiApplication::clipboard()->clear(mode);
     }
 }

@@ -10,6 +10,9 @@ namespace SolvaneClipboard {
 class PendingRead;
 class X11SelectionReader;
 
+// Whether the toolkit clipboard holds this process's content of mode.
+bool toolkitOwns(QClipboard::Mode mode);
+
 // The clipboard backend that forwards everything to QGuiApplication::clipboard():
 // used on every platform but Wayland, and under a Wayland compositor without
 // the data-control protocol. Under X11, read() of other clients' content goes
@@ -32,7 +35,6 @@ public:
 
 private:
     void startRead(PendingRead *read);
-    bool ownsMode(QClipboard::Mode mode) const;
 
     std::unique_ptr<X11SelectionReader> m_selectionReader;
 };

@@ -4,6 +4,7 @@
 #include "datacontrolconnection_p.h"
 #include "datacontrolobjects_p.h"
 #include "keyboardfocuswatcher_p.h"
+#include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
 #include "velsystemclipboard_p.h"
@@ -31,19 +32,6 @@ bool toolkitServes(QClipboard::Mode mode)
 {
     return mode == QClipboard::Clipboard ||
         (mode == QClipboard::Selection && QGuiApplication::clipboard()->supportsSelection());
-}
-
-bool toolkitOwns(QClipboard::Mode mode)
-{
-    switch (mode) {
-    case QClipboard::Clipboard:
-        return QGuiApplication::clipboard()->ownsClipboard();
-    case QClipboard::Selection:
-        return QGuiApplication::clipboard()->ownsSelection();
-    case QClipboard::FindBuffer:
-        break;
-    }
-    return false;
 }
 
 constexpr QClipboard::Mode selectionModes[] = {QClipboard::Clipboard, QClipboard::Selection};
