@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -137,6 +138,28 @@ private Q_SLOTS:
         // Once only.
         QTest::qWait(20);
         QCOMPARE(results.size(), size_t(1));
+    }
+
+    // An image set by this process reads in the formats it would be served
+    // to other clients as, PNG first.
+    void readOwnImage()
+    {
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        auto *mime = new QMimeData;
+        mime->setImageData(image);
+        clipboard->setMimeData(mime, QClipboard::Clipboard);
+        std::vector<VelClipboardReadResult> results;
+        clipboard->read(QClipboard::Clipboard, QStringLiteral("image/png"), nullptr,
+                        [&results](const VelClipboardReadResult &result) {
+                            results.push_back(result);
+                        });
+        QTRY_COMPARE(results.size(), size_t(1));
+        QCOMPARE(results.front().status(), VelClipboardReadResult::Data);
+        const QImage read = QImage::fromData(results.front().data(), "PNG");
+        QCOMPARE(read.size(), image.size());
+        QCOMPARE(read.pixelColor(0, 0), QColor(Qt::red));
     }
 
     void readOfEmptyMode()

@@ -134,32 +134,65 @@ ClipboardPage::ModeView &ClipboardPage::view(QClipboard::Mode mode)
     return mode == QClipboard::Selection ? m_selectionView : m_clipboardView;
 }
 
+// The content is read without waiting, as an application should: an image
+// first, then text. A slow or silent owner leaves the page responsive.
 void ClipboardPage::refresh(QClipboard::Mode mode)
 {
     if (mode != QClipboard::Clipboard && mode != QClipboard::Selection) {
         return;
     }
     ModeView &modeView = view(mode);
-    VelSystemClipboard *clipboard = VelSystemClipboard::instance();
-    const QMimeData *mime = clipboard ? clipboard->mimeData(mode) : nullptr;
-    if (!mime || mime->formats().isEmpty()) {
-        modeView.content->setPixmap(QPixmap());
-        modeView.content->setText(QStringLiteral("(empty)"));
-        modeView.formats->setText(QStringLiteral("No content."));
+    const int generation = ++modeView.generation;
+    modeView.formats->setText(QStringLiteral("Reading..."));
+    if (VelSystemClipboard *clipboard = VelSystemClipboard::instance()) {
+        clipboard->read(mode, QStringLiteral("image/png"), this,
+                        [this, mode, generation](const VelClipboardReadResult &result) {
+                            show(mode, generation, result);
+                        });
+    }
+}
+
+void ClipboardPage::show(QClipboard::Mode mode, int generation, const VelClipboardReadResult &result)
+{
+    ModeView &modeView = view(mode);
+    if (generation != modeView.generation) {
         return;
     }
-
-    modeView.formats->setText(QStringLiteral("Types: ") + mime->formats().join(QStringLiteral(", ")));
-    if (mime->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(mime->imageData());
-        if (!image.isNull()) {
-            modeView.content->setPixmap(QPixmap::fromImage(
-                image.scaled(QSize(320, 180).boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            return;
+    const bool image = result.mimeType() == QLatin1String("image/png");
+    if (image && result.status() == VelClipboardReadResult::NoSuchType) {
+        if (VelSystemClipboard *clipboard = VelSystemClipboard::instance()) {
+            clipboard->read(mode, QStringLiteral("text/plain;charset=utf-8"), this,
+                            [this, mode, generation](const VelClipboardReadResult &text) {
+                                show(mode, generation, text);
+                            });
         }
+        return;
     }
     modeView.content->setPixmap(QPixmap());
-    modeView.content->setText(mime->hasText() ? mime->text() : QStringLiteral("(no text or image)"));
+    switch (result.status()) {
+    case VelClipboardReadResult::Failed:
+        modeView.content->setText(QStringLiteral("(not read)"));
+        modeView.formats->setText(QStringLiteral("The read failed: ") + result.errorString());
+        return;
+    case VelClipboardReadResult::NoSuchType:
+        modeView.content->setText(QStringLiteral("(no text or image)"));
+        modeView.formats->setText(QStringLiteral("No text or image."));
+        return;
+    case VelClipboardReadResult::Data:
+        break;
+    }
+    modeView.formats->setText(QStringLiteral("Read as %1, %2 bytes.").arg(result.mimeType()).arg(result.data().size()));
+    if (image) {
+        const QImage picture = QImage::fromData(result.data(), "PNG");
+        if (picture.isNull()) {
+            modeView.content->setText(QStringLiteral("(an image that does not decode)"));
+            return;
+        }
+        modeView.content->setPixmap(QPixmap::fromImage(
+            picture.scaled(QSize(320, 180).boundedTo(picture.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return;
+    }
+    modeView.content->setText(QString::fromUtf8(result.data()));
 }
 
 void ClipboardPage::copyText(QClipboard::Mode mode)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class VelClipboardReadResult;
 class QLineEdit;
 class QPushButton;
 
@@ -27,10 +28,13 @@ private:
         QLabel *content = nullptr;
         QPushButton *copyText = nullptr;
         QPushButton *copyImage = nullptr;
+        // Counts the changes, so that a read of replaced content shows nothing.
+        int generation = 0;
     };
 
     QWidget *createModeBox(QClipboard::Mode mode, const QString &title);
     void refresh(QClipboard::Mode mode);
+    void show(QClipboard::Mode mode, int generation, const VelClipboardReadResult &result);
     void copyText(QClipboard::Mode mode);
     void copyImage(QClipboard::Mode mode);
     ModeView &view(QClipboard::Mode mode);

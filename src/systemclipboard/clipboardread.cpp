@@ -1,6 +1,6 @@
 #include "clipboardread_p.h"
 
-#include "datacontrolformats_p.h"
+#include "datacontrolobjects_p.h"
 
 #include <QMetaObject>
 #include <QMimeData>
@@ -78,20 +78,20 @@ void PendingRead::deliver()
 
 void finishFromMimeData(PendingRead *read, const QMimeData *mime)
 {
-    const QString type = read->mimeType();
     if (!mime) {
         read->finish(VelClipboardReadResult::NoSuchType);
         return;
     }
-    if (type == DataControlFormats::utf8Text() && !mime->hasFormat(type) && mime->hasText()) {
-        finishWithLocalBytes(read, mime->text().toUtf8());
+    if (mime->hasFormat(read->mimeType())) {
+        finishWithLocalBytes(read, mime->data(read->mimeType()));
         return;
     }
-    if (!mime->hasFormat(type)) {
-        read->finish(VelClipboardReadResult::NoSuchType);
-        return;
-    }
-    finishWithLocalBytes(read, mime->data(type));
+    // Content set by this process holds text and images rather than their
+    // encodings: the types and bytes it would be served to other clients
+    // as (explicit-charset text, PNG and the other image formats).
+    OwnContent held(const_cast<QMimeData *>(mime));
+    held.toolkitOwns = true;
+    held.finishRead(read);
 }
 
 void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes)

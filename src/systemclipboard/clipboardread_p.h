@@ -55,8 +55,9 @@ private:
 };
 
 // Finishes read with the bytes of its type in mime, which this process holds
-// (own content, or the toolkit clipboard's): NoSuchType when mime is null or
-// lacks the type. Text asked for as "text/plain;charset=utf-8" is the text.
+// (own content, or the toolkit clipboard's): a type mime has, else what
+// OwnContent serves for it (the text as "text/plain;charset=utf-8", an image
+// encoded in the image formats); NoSuchType when mime is null or neither.
 void finishFromMimeData(PendingRead *read, const QMimeData *mime);
 
 // Finishes read with bytes this process holds: Data, or a failure when they
