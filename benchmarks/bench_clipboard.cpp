@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Wayland clipboard throughput with 64 MiB, against wl-clipboard in the same
 // run: reading what wl-copy offers (peer: wl-paste reading the same), and
 // serving to wl-paste (peer: wl-copy serving the same); and both against the

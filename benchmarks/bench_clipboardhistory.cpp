@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The clipboard-history example against a burst of copies: one 20 MiB
 // content, then 50 texts 20 ms apart while it is still being read, all made
 // with wl-copy. Counts the texts the program recorded with their exact

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Colour arithmetic against its arithmetic floor: the power functions that the
 // HCY conversions cannot avoid.
 #include "benchutil.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The in-memory pixmap cache against the toolkit's QPixmapCache.
 #include "benchutil.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // X11 modifier state, measured on the library rather than on the tools:
 //
 // - Latency: a thread on an X connection of its own presses Shift through

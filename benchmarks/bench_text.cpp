@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Word-wrap layout against the toolkit's own line breaking; the number of fit
 // tests font-size fitting spends over a sweep of boxes, and the cost of one.
 #include "benchutil.h"

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 # solvane_abi_library(<shared library target> INCLUDE_DIR <installed header directory>)
 #   Lists the library for `./run abi`: <build>/abi/lib<OUTPUT_NAME>.library
 #   holds the soname file and the public header directory, both relative to

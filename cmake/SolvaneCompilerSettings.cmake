@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 # Warnings and sanitizers shared by every target of the project.
 
 # API that Qt deprecated before this version does not compile: Qt 5.15 for

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 # solvane_version_node(<variable> <library name> <soversion>)
 #   The name of the version node of lib<library name>.so.<soversion>.
 function(solvane_version_node variable name soversion)

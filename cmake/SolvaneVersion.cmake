@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 # Release number, soname and the compatibility promises made about them.
 #
 # PROJECT_VERSION (project() in the top-level CMakeLists.txt) is the release

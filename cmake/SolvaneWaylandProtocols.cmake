@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 # Generation of Wayland protocol bindings at build time.
 #
 # solvane_wayland_protocol(<target> CLIENT|SERVER XML <file> [NAME <name>] [SYSTEM_INTERFACES])

@@ -1,4 +1,8 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 """Fails when a public symbol of the API documentation has no description.
 
 Doxygen's own undocumented-member warnings skip the values of enumerations;

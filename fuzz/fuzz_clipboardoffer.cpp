@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Clipboard content under Wayland: the MIME type list another client offers,
 // the type the application asks for, and the bytes the owner writes into the
 // pipe. The type decisions must agree with each other, the bytes must arrive

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Colour drag data from another application: text and raw colour bytes in
 // any combination. Reading must never fail hard, must agree with canDecode(),
 // and a colour read back must travel through populateMimeData() unchanged.

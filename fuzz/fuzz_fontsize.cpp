@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Font-size fitting over raw size bounds and areas (NaN, infinities, huge and
 // negative values included) and short texts. The search must end, give -1 at
 // once for unusable arguments with the painter untouched, and otherwise give

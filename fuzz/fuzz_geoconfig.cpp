@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // geo-scheme-handler configuration files as they come from disk: any bytes
 // must read without trouble. A template taken from the file is text of the
 // file on one line, and every warning names the file and a line of it.

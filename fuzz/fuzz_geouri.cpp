@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // geo: URIs as a desktop hands them to the handler: any bytes, parsed
 // leniently as a URL, must give one of the three addresses and nothing else.
 // What the program prints of an address or a message acts on no terminal, and

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // help: URLs as any application may open them, through the mapping to the
 // online documentation. Whatever the URL and the application's name, the
 // result is either empty or an address on the documentation server, with

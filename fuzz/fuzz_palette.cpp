@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Palette files as they come from disk: any bytes written to a file in the
 // user's "colors" directory must load without trouble, give only opaque valid
 // colours, and survive a save and a second load unchanged. No text is lost on

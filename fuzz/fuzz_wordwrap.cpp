@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Word-wrap layout over random text, box sizes, lengths and painting flags.
 // The layout must only insert line breaks into the text it was given, line
 // feeds included, respect the available height, and paint without trouble.

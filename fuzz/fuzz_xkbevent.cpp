@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // XKB notifications as the X server (or any client sending synthetic events)
 // delivers them: sequences of 32-byte events, handed to the application's
 // native event filters the way the toolkit does. The modifier-key state must

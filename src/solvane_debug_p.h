@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #ifndef SOLVANE_DEBUG_P_H
 #define SOLVANE_DEBUG_P_H
 

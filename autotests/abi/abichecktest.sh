@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 # abichecktest.sh <abi-check> <c++ compiler> <scratch directory>
 #
 # Runs the ABI check on a small library in several versions against the

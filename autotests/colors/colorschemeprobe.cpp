@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Creates colour scheme watchers one after another, as an application would,
 // prints each one's preference as soon as its constructor has returned, and
 // then each change it signals:

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // A stand-in for the desktop portal's Settings interface, run as its own
 // process on the test's private session bus.
 //

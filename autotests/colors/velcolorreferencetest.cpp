@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The optimised colour code against a plain copy of the formulas
 // (referencecolorformulas.cpp): every result must have the same bits.
 #include "colorcompare.h"

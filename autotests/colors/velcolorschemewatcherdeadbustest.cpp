@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Watchers in a process whose session bus takes the connection and then
 // answers late or never. The watchers run in a probe process
 // (colorschemeprobe.cpp): Qt's D-Bus thread stays stuck on such a bus, and

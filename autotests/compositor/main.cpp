@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // solvane-test-compositor: a small Wayland compositor for the tests. See
 // README.md in this directory for its command line, commands and records.
 #include "compositorserver.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Checks the shared test compositor itself with a Qt client: windows and
 // their titles, keyboard focus, key events with modifiers, the key-state
 // global at the chosen version, request records and command errors.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The clipboard-history example under headless sway, driven from outside
 // with wl-copy and wl-paste, as its user would: what it records, in which
 // order, what it reports as lost, and what it puts back.

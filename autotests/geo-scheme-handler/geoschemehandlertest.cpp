@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The geo-scheme-handler program end to end, run as a separate process with
 // --print: templates from configuration files and options, help, version and
 // the errors it reports.

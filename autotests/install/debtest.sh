@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 # debtest.sh <directory with the .deb files> <scratch root>
 #
 # Checks the Debian packages of one build as a distribution and its users

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 # cmake -DMODE=install -DBUILD_DIR=<build tree> -DPREFIX=<dir> -P installtest.cmake
 # cmake -DMODE=<cmake|pkgconfig|compiler|version|symbols> -DPREFIX=<dir> -DPACKAGE=<Solvane|Solvane6>
 #       -DWORK_DIR=<scratch> -DCONSUMER_SOURCE=<dir> -DGENERATOR=<generator>

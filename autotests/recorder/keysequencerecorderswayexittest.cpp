@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Objects that own Wayland proxies, still alive when the application object
 // goes away, deleted afterwards: on a real compositor (headless sway with a
 // virtual keyboard), a recorder that was recording in a window and a

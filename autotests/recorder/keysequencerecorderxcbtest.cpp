@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The recorder in a widget window under a real X server, with keys typed by
 // xdotool through the XTEST extension.
 #include <KeySequenceRecorder>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // A compositor without the shortcut-inhibit manager: nothing is inhibited,
 // nothing is sent, and recording works all the same.
 #include "testcompositor.h"

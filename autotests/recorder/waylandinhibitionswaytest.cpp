@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // WaylandInhibition and the recorder on a real compositor: headless sway,
 // with a virtual keyboard, and keys typed by wtype.
 #include "waylandinhibition_p.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // WaylandInhibition and the recorder on the test compositor, which records
 // every keyboard-shortcuts-inhibit request it receives.
 #include "testcompositor.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Tries to grab the keyboard as a second X client would, to find out whether
 // another client holds a grab. Exit status: 0 the grab succeeded (and was
 // released again), 1 the keyboard is grabbed by someone else, 2 other trouble.

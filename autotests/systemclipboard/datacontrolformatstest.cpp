@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Decisions of the data-control backend: the image size at its edges (the
 // largest image allowed, one row or column more, and sizes whose pixel count
 // overflows 32 bits), and the type read() asks an owner for.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // A data-control client that owns the clipboard (or the primary selection)
 // with exactly the types it is told, and serves them well or badly:
 //

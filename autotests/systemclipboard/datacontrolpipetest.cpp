@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Pipe transfers of the data-control backend against misbehaving peers: the
 // other end of a real pipe is held by this test, in another thread when it
 // has to act while the transfer blocks.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // An X11 selection owner that misbehaves, for the reader's tests:
 //   hostileselectionowner MODE [SELECTION]
 // takes SELECTION (CLIPBOARD by default), prints "ready" and then, by MODE:

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #include "peerprocess.h"
 
 #include "datacontrolconnection_p.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The toolkit backend under a real X server (Xvfb), with xclip as the other
 // client.
 #include "messagerecorder.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The clipboard facade's choice of backend and its life with the application
 // object, on the offscreen platform.
 #include "messagerecorder.h"

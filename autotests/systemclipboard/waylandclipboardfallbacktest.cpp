@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Under a Wayland compositor without the data-control global the clipboard
 // falls back to the toolkit's, once, with one warning.
 #include "datacontrolconnection_p.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // A burst of offer events while the GUI thread sits in a blocking read,
 // against a real compositor (headless sway): a silent owner holds the read
 // for a second, meanwhile another client sets a selection with 200 types of

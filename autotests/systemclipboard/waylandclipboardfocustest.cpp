@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The Wayland clipboard's hand-over to the toolkit clipboard when a window of
 // this process gets keyboard focus, under headless sway with a virtual
 // keyboard, and wl-paste as the reader.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The compositor takes data-control away from a running clipboard: the
 // device is finished, or the global leaves the registry. Content read through
 // it goes (with a change), and later content is not sent anywhere. Against

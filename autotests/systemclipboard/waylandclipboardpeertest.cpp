@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Whole exchanges with another data-control client through the test
 // compositor, once per data-control protocol it offers: large content both
 // ways, the primary selection, a silent owner and descriptors. The peer is

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // VelSystemClipboard::read() on the Wayland backend, against headless sway
 // with wl-copy and datacontrolpeer as the owners: what it gathers, what it
 // tells apart, what it costs the event loop, and what it leaves behind.

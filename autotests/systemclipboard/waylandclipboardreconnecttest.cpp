@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The compositor drops the clipboard's connection of its own (its socket
 // closed, or a protocol error): the application carries on, the toolkit's
 // connection untouched, and the clipboard connects again, offers its own

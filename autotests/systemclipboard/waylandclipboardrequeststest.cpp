@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The exact requests of the Wayland clipboard, against the test compositor,
 // which records every request; once per data-control protocol it offers.
 #include "datacontrolconnection_p.h"

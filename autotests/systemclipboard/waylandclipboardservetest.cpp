@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Serving own content under Wayland to readers that misbehave, against
 // headless sway: datacontrolpeer reads badly (never, slowly, or closing at
 // once), wl-paste reads well. Each reader costs the event loop nothing while

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The Wayland clipboard against a real compositor (headless sway) with
 // wl-clipboard's wl-copy and wl-paste as the other client. No window of this
 // process exists, so every exchange runs without keyboard focus.

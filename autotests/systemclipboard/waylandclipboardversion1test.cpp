@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // A data-control global of version 1 has no primary selection: the Wayland
 // clipboard keeps primary content to itself and never sends the primary
 // requests. Against the test compositor, which records every request.

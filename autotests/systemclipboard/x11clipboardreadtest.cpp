@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // VelSystemClipboard::read() on the toolkit backend under a real X server
 // (Xvfb), with xclip and hostileselectionowner as the other clients.
 #include "clipboardread_p.h"

@@ -1,4 +1,8 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Solvane developers
+#
+# SPDX-License-Identifier: MIT
+
 """Writes the test font the text and font tests measure with.
 
 Every character advances exactly 7 pixels at a pixel size of 10, the line

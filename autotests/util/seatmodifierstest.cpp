@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Which modifier keys a Wayland keyboard's keymap binds, and to which
 // modifier bits: the names of the modifiers looked up in keymaps compiled by
 // xkbcommon, the virtual ones through the real modifiers they stand for.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The library's gateway to Qt private API and platform-native objects, run
 // on each platform the library meets: offscreen, X11 (Xvfb) and Wayland
 // (headless sway). It pins that the private binding slot still exists in

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // VelModifierKeyInfo on Wayland following the seat keyboard's modifier
 // state while a window of the process has keyboard focus, on the test
 // compositor, run twice: with the key-state global (the source for the lock

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // VelModifierKeyInfo on Wayland when the compositor offers no key-state
 // global, and no window has keyboard focus: the three lock keys are known,
 // unlocked and of unknown state, the keymap adds the other modifier keys,

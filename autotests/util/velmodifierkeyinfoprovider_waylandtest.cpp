@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // VelModifierKeyInfo on Wayland, against the test compositor offering the
 // key-state global at version 3: the three lock keys, their states as the
 // compositor reports them, the requests the client sends and does not send.

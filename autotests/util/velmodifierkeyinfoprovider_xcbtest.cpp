@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // VelModifierKeyInfo on a real X server (Xvfb with XKB), with keys, buttons
 // and keymap changes driven from outside by xdotool, xmodmap and xkbcomp,
 // so that the server's own state and map notifications arrive.

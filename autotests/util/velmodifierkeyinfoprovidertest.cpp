@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // The provider base: state table, queries, and the change signals emitted
 // by stateUpdated for exactly the changed bits, in the order pressed,
 // latched, locked.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // VelModifierKeyInfo on a real compositor without the key-state global
 // (headless sway): while its window has keyboard focus, the application
 // follows Shift and Caps Lock as a virtual keyboard (wtype) sets them

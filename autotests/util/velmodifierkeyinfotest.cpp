@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // VelModifierKeyInfo on a platform without a provider (offscreen): one
 // warning per object, no keys, every answer empty, requests refused.
 #include <VelModifierKeyInfo>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // A process that loads the library only after its application object exists
 // gets the help: handler registered at load time. The test links Qt only and
 // loads the library itself.

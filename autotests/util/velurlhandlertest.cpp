@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // help: URLs opened end to end: through QDesktopServices into the library's
 // registered handler, and from there into a stub help viewer or, without
 // one, through the platform's URL opener into a stub xdg-open.

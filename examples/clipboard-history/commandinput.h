@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #ifndef COMMANDINPUT_H
 #define COMMANDINPUT_H
 

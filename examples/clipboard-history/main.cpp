@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // clipboard-history: records every text and image copied to the clipboard or
 // the primary selection, without a window, and puts an older one back on
 // request. One line per event on standard output; commands on standard input.

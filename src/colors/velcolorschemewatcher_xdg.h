@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #ifndef VELCOLORSCHEMEWATCHER_XDG_H
 #define VELCOLORSCHEMEWATCHER_XDG_H
 

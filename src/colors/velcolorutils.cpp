@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #include "velcolorutils.h"
 
 #include "solvane_colorhelpers_p.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #ifndef WAYLANDINHIBITION_P_H
 #define WAYLANDINHIBITION_P_H
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #include "datacontrolconnection_p.h"
 
 #include "datacontrolobjects_p.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #ifndef DATACONTROLPIPE_P_H
 #define DATACONTROLPIPE_P_H
 

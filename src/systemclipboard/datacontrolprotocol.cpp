@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #include "datacontrolprotocol_p.h"
 
 #include "wayland-ext-data-control-v1-client-protocol.h"

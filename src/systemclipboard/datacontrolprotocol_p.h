@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #ifndef DATACONTROLPROTOCOL_P_H
 #define DATACONTROLPROTOCOL_P_H
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #ifndef X11SELECTIONREADER_P_H
 #define X11SELECTIONREADER_P_H
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #ifndef VELMODIFIERKEYINFOPROVIDER_P_H
 #define VELMODIFIERKEYINFOPROVIDER_P_H
 

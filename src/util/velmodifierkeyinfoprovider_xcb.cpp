@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 #include "velmodifierkeyinfoprovider_xcb.h"
 
 #include "solvane_platform_p.h"

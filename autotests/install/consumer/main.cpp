@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
 // Both spellings of the public header must work for applications.
 #include <SolvaneVersion>
 #include <VelColorUtils>
