@@ -64,9 +64,19 @@ libx11-dev
     libx11-doc-b
 x11proto-xext-dev
   Depends: x11proto-dev
-tool
- |Depends: fonts-dejavu-core
+viewer
+  Depends: fontconfig-config
+  Depends: libviewer
+libviewer
   Depends: fonts-liberation
+mailer
+ |Depends: <mail-transport-agent>
+    exim4
+    postfix
+  Depends: sendmail-lite
+printer
+ |Depends: <cups-filters-gone>
+  Depends: foomatic
 python3
   Depends: python3-minimal
 <python3:any>
@@ -95,15 +105,27 @@ class Closure(unittest.TestCase):
         self.assertNotIn("logind", have)
 
     def test_an_alternative_is_satisfied_by_what_is_there_anyway(self):
-        # tool lists fonts-liberation second; libreoffice-like roots that
-        # bring it as a hard dependency keep fonts-dejavu-core out, in either
-        # order of the roots.
-        for roots in (["fontconfig-config", "tool"], ["tool", "fontconfig-config"]):
-            have = check.closure(self.graph, roots + ["fonts-liberation"])
-            self.assertNotIn("fonts-dejavu-core", have, roots)
+        # fonts-liberation comes through a single dependency of viewer's:
+        # fontconfig-config's first alternative is not needed.
+        have = check.closure(self.graph, ["viewer"])
+        self.assertIn("fonts-liberation", have)
+        self.assertNotIn("fonts-dejavu-core", have)
         have = check.closure(self.graph, ["fontconfig-config"])
         self.assertIn("fonts-dejavu-core", have)
         self.assertNotIn("fonts-liberation", have)
+        # A provider satisfies a virtual alternative: libpam-systemd provides
+        # logind, so seatd does not come.
+        have = check.closure(self.graph, ["libpam-systemd", "libseat1"])
+        self.assertNotIn("seatd", have)
+
+    def test_an_alternative_after_an_unsure_one_does_not_count(self):
+        # apt takes one of the mail transport agents, which one is not sure;
+        # it never reaches sendmail-lite.
+        have = check.closure(self.graph, ["mailer"])
+        self.assertFalse({"exim4", "postfix", "sendmail-lite"} & have, have)
+        # A virtual package that nothing provides cannot be installed: apt
+        # goes on to the next alternative.
+        self.assertIn("foomatic", check.closure(self.graph, ["printer"]))
 
     def test_a_real_package_wins_over_its_providers(self):
         have = check.closure(self.graph, ["libx11-dev"])
