@@ -3,7 +3,8 @@
 // SPDX-License-Identifier: MIT
 
 // geo: URIs as a desktop hands them to the handler: any bytes, parsed
-// leniently as a URL, must give one of the three addresses and nothing else.
+// leniently as a URL, must give one of the three addresses and nothing else,
+// with nothing of the URI taken for a placeholder.
 // What the program prints of an address or a message acts on no terminal, and
 // the printed address is the same address.
 #include "fuzzcheck.h"
@@ -12,6 +13,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdint>
 
@@ -53,6 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QUrl url(text, QUrl::TolerantMode);
     const QString address = handler.handleUri(url);
     check(address == fallback || address.startsWith(QLatin1String("C ")) || address.startsWith(QLatin1String("Q ")));
+
+    // Templates are expanded in one pass: every placeholder of the template
+    // is replaced, and the search text, the only value that can hold one,
+    // comes out with exactly the placeholders it went in with.
+    if (address.startsWith(QLatin1String("C "))) {
+        check(!address.contains(QLatin1Char('<')));
+    } else if (address.startsWith(QLatin1String("Q "))) {
+        const QString q = QUrlQuery(url.query()).queryItemValue(QStringLiteral("q"));
+        for (const char *placeholder : {"<LAT>", "<LON>", "<Q>", "<Z>"}) {
+            check(address.count(QLatin1String(placeholder)) == q.count(QLatin1String(placeholder)));
+        }
+    }
 
     // The input itself stands for a template or a configuration line, the
     // address for what the search text makes of a template.

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void handleUri_data();
     void handleUri();
     void replacesEveryOccurrenceCaseSensitively();
+    void valuesJoinNoPlaceholder_data();
+    void valuesJoinNoPlaceholder();
     void unsetTemplatesGiveEmptyText();
     void copiesKeepTheirOwnTemplates();
 };
@@ -66,9 +68,18 @@ void VelGeoUriHandlerTest::handleUri_data()
     row("latitude just above 90", QStringLiteral("geo:90.000001,1"), fallbackUrl);
     row("upper bounds inclusive", QStringLiteral("geo:90,180"), coord("90", "180", "18"));
     row("lower bounds inclusive", QStringLiteral("geo:-90,-180"), coord("-90", "-180", "18"));
-    row("latitude 0", QStringLiteral("geo:0,7.783"), fallbackUrl);
-    row("longitude 0", QStringLiteral("geo:46.1,0"), fallbackUrl);
-    row("negative zero", QStringLiteral("geo:-0.0,7.783"), fallbackUrl);
+    // 0 is a coordinate like any other: the equator, the Greenwich meridian.
+    // Only an absent or unparsable number counts as missing.
+    row("latitude 0", QStringLiteral("geo:0,-78.45"), coord("0", "-78.45", "18"));
+    row("longitude 0", QStringLiteral("geo:51.4779,0"), coord("51.4779", "0", "18"));
+    row("both 0", QStringLiteral("geo:0,0"), coord("0", "0", "18"));
+    row("0 written out", QStringLiteral("geo:0.000,-0.0e3"), coord("0", "0", "18"));
+    row("negative zero", QStringLiteral("geo:-0.0,7.783"), coord("0", "7.783", "18"));
+    row("empty latitude", QStringLiteral("geo:,7.783"), fallbackUrl);
+    row("empty longitude", QStringLiteral("geo:46.1,"), fallbackUrl);
+    row("blank latitude", QStringLiteral("geo:%20,7.783"), fallbackUrl);
+    row("unparsable latitude", QStringLiteral("geo:x,0"), fallbackUrl);
+    row("unparsable longitude", QStringLiteral("geo:0,7.783x"), fallbackUrl);
     row("NaN latitude", QStringLiteral("geo:nan,7.783"), fallbackUrl);
     row("infinite longitude", QStringLiteral("geo:46.1,inf"), fallbackUrl);
     row("coordinates", QStringLiteral("geo:46.1,7.783"), coord("46.1", "7.783", "18"));
@@ -88,7 +99,8 @@ void VelGeoUriHandlerTest::handleUri_data()
     row("exponent below 0.0001", QStringLiteral("geo:0.00001,7.783"), coord("1e-05", "7.783", "18"));
     row("no exponent at 0.0001", QStringLiteral("geo:0.0001,7.783"), coord("0.0001", "7.783", "18"));
     row("trailing zeros dropped", QStringLiteral("geo:46.100,7.000"), coord("46.1", "7", "18"));
-    row("query without coordinates", QStringLiteral("geo:0,0?q=Harbour"), query("Harbour", "0", "0", "18"));
+    row("query at 0,0", QStringLiteral("geo:0,0?q=Harbour"), query("Harbour", "0", "0", "18"));
+    row("query without coordinates", QStringLiteral("geo:a,b?q=Harbour"), query("Harbour", "0", "0", "18"));
     row("query wins over coordinates", QStringLiteral("geo:46.1,7.783?q=Harbour"),
         query("Harbour", "46.1", "7.783", "18"));
     row("query with zoom", QStringLiteral("geo:46.1,7.783?q=Harbour&z=5"), query("Harbour", "46.1", "7.783", "5"));
@@ -102,9 +114,13 @@ void VelGeoUriHandlerTest::handleUri_data()
     row("query ampersand kept encoded", QStringLiteral("geo:0,0?q=Fish%20%26%20Chips"),
         query("Fish %26 Chips", "0", "0", "18"));
     row("query hash kept encoded", QStringLiteral("geo:0,0?q=Pier%2339"), query("Pier%2339", "0", "0", "18"));
-    row("zoom placeholder in query replaced", QStringLiteral("geo:0,0?q=%3CZ%3E&z=7"), query("7", "0", "0", "7"));
+    // What goes into a template is never scanned for placeholders again.
+    row("zoom placeholder in query kept", QStringLiteral("geo:0,0?q=%3CZ%3E%20street&z=7"),
+        query("<Z> street", "0", "0", "7"));
     row("latitude placeholder in query kept", QStringLiteral("geo:46.1,7.783?q=%3CLAT%3E"),
         query("<LAT>", "46.1", "7.783", "18"));
+    row("every placeholder in query kept", QStringLiteral("geo:46.1,7.783?q=%3CQ%3E%3CLAT%3E%3CLON%3E%3CZ%3E"),
+        query("<Q><LAT><LON><Z>", "46.1", "7.783", "18"));
     row("WGS 84 with uncertainty", QStringLiteral("geo:37.78,-122.4;u=35;crs=wgs84"), coord("37.78", "-122.4", "18"));
     row("WGS 84 in upper case", QStringLiteral("geo:37.78,-122.4;crs=WGS84"), coord("37.78", "-122.4", "18"));
     row("crs key in upper case", QStringLiteral("geo:37.78,-122.4;CRS=Wgs84"), coord("37.78", "-122.4", "18"));
@@ -136,12 +152,43 @@ void VelGeoUriHandlerTest::replacesEveryOccurrenceCaseSensitively()
              QStringLiteral("https://map.example/?mlat=46.1&mlon=7.783#map=12/46.1/7.783&<lat><Lon><z>"));
 }
 
+// The template is expanded in one pass: a value and the template text around
+// it never make up a placeholder that is then replaced.
+void VelGeoUriHandlerTest::valuesJoinNoPlaceholder_data()
+{
+    QTest::addColumn<QString>("tmpl");
+    QTest::addColumn<QUrl>("uri");
+    QTest::addColumn<QString>("expected");
+
+    const QUrl z7(QStringLiteral("geo:46.1,7.783?z=7"));
+    const auto search = [](const char *q) {
+        return QUrl(QStringLiteral("geo:46.1,7.783?z=7&q=") + QLatin1String(q));
+    };
+    QTest::newRow("value then template") << QStringLiteral("<Q>Z>") << search("%3C") << QStringLiteral("<Z>");
+    QTest::newRow("template then value") << QStringLiteral("<LA<Q>") << search("T%3E") << QStringLiteral("<LAT>");
+    QTest::newRow("value in between") << QStringLiteral("<<Q>>") << search("Z") << QStringLiteral("<Z>");
+    QTest::newRow("placeholder after a stray bracket") << QStringLiteral("<<Q>") << search("x") << QStringLiteral("<x");
+    QTest::newRow("numbers after a stray bracket") << QStringLiteral("<<LAT><<Z>") << z7 << QStringLiteral("<46.1<7");
+}
+
+void VelGeoUriHandlerTest::valuesJoinNoPlaceholder()
+{
+    QFETCH(QString, tmpl);
+    QFETCH(QUrl, uri);
+    QFETCH(QString, expected);
+
+    VelGeoUriHandler handler;
+    handler.setQueryTemplate(tmpl);
+    handler.setCoordinateTemplate(tmpl);
+    QCOMPARE(handler.handleUri(uri), expected);
+}
+
 void VelGeoUriHandlerTest::unsetTemplatesGiveEmptyText()
 {
     const VelGeoUriHandler handler;
     QCOMPARE(handler.handleUri(QUrl(QStringLiteral("geo:46.1,7.783"))), QString());
     QCOMPARE(handler.handleUri(QUrl(QStringLiteral("geo:0,0?q=Harbour"))), QString());
-    QCOMPARE(handler.handleUri(QUrl(QStringLiteral("geo:0,0"))), QString());
+    QCOMPARE(handler.handleUri(QUrl(QStringLiteral("geo:a,b"))), QString());
 }
 
 void VelGeoUriHandlerTest::copiesKeepTheirOwnTemplates()

@@ -9,6 +9,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 constexpr int defaultZoom = 18;
@@ -20,11 +23,66 @@ QString formatCoordinate(double value)
     return QString::number(value, 'g', 6);
 }
 
-// A latitude or longitude of exactly 0 counts as missing: that is also what an
-// unparsable number turns into. NaN fails the comparisons.
-bool isCoordinate(double value, double limit)
+// One latitude or longitude of the URI. Only an absent or unparsable number
+// is missing: 0 is the equator or the Greenwich meridian. A missing one
+// stands as 0 in a template (the query template may ask for it).
+struct Coordinate
 {
-    return value != 0.0 && value >= -limit && value <= limit;
+    double value = 0.0;
+    bool present = false;
+
+    static Coordinate parse(const QString &text)
+    {
+        Coordinate coordinate;
+        coordinate.value = text.toDouble(&coordinate.present);
+        // -0 is the same place as 0, and a map address reads better without
+        // the sign.
+        if (coordinate.value == 0.0) {
+            coordinate.value = 0.0;
+        }
+        return coordinate;
+    }
+
+    // NaN fails the comparisons, infinities the range.
+    bool isWithin(double limit) const { return present && value >= -limit && value <= limit; }
+};
+
+struct Placeholder
+{
+    QLatin1String name;
+    QString value;
+};
+
+// Replaces each placeholder by its value in one pass over the template. The
+// values are never scanned again, so a "<Z>" typed into the search text
+// stays as it is, and a value cannot join the template's text around it
+// into a placeholder. No placeholder name is the start of another, so the
+// order of the list does not matter.
+QString expandTemplate(const QString &tmpl, const std::initializer_list<Placeholder> &placeholders)
+{
+    QString result;
+    result.reserve(tmpl.size());
+    int from = 0;
+    while (from < tmpl.size()) {
+        const int open = int(tmpl.indexOf(QLatin1Char('<'), from));
+        if (open < 0) {
+            result.append(tmpl.constData() + from, tmpl.size() - from);
+            break;
+        }
+        result.append(tmpl.constData() + from, open - from);
+        const QStringView rest = QStringView(tmpl).mid(open);
+        const auto found = std::find_if(placeholders.begin(), placeholders.end(), [rest](const Placeholder &p) {
+            return rest.startsWith(p.name);
+        });
+        if (found == placeholders.end()) {
+            result += QLatin1Char('<');
+            from = open + 1;
+        } else {
+            result += found->value;
+            from = open + int(found->name.size());
+        }
+    }
+    return result;
 }
 
 // The pretty-decoded "q" value has "%26" and "%23" decoded to "&" and "#".
@@ -82,11 +140,11 @@ QString VelGeoUriHandler::handleUri(const QUrl &geoUri) const
     const QStringList pathElems = geoUri.path(QUrl::FullyDecoded).split(QLatin1Char(';'));
     const QStringList coordElems = pathElems.isEmpty() ? QStringList() : pathElems.constFirst().split(QLatin1Char(','));
 
-    double lat = 0.0;
-    double lon = 0.0;
+    Coordinate lat;
+    Coordinate lon;
     if (coordElems.size() >= 2) {
-        lat = coordElems.at(0).toDouble();
-        lon = coordElems.at(1).toDouble();
+        lat = Coordinate::parse(coordElems.at(0));
+        lon = Coordinate::parse(coordElems.at(1));
     }
 
     const QUrlQuery geoQuery(geoUri.query());
@@ -102,20 +160,20 @@ QString VelGeoUriHandler::handleUri(const QUrl &geoUri) const
         return d->m_fallbackUrl;
     }
 
-    QString tmpl;
+    const QString *tmpl = nullptr;
     if (!query.isEmpty()) {
-        tmpl = d->m_queryTmpl;
-    } else if (isCoordinate(lat, 90.0) && isCoordinate(lon, 180.0)) {
-        tmpl = d->m_coordTmpl;
+        tmpl = &d->m_queryTmpl;
+    } else if (lat.isWithin(90.0) && lon.isWithin(180.0)) {
+        tmpl = &d->m_coordTmpl;
     } else {
         return d->m_fallbackUrl;
     }
 
-    // The order matters: "<Q>" goes in before "<Z>", so a "<Z>" in the
-    // search text is replaced by the zoom level too.
-    tmpl.replace(QLatin1String("<LAT>"), formatCoordinate(lat));
-    tmpl.replace(QLatin1String("<LON>"), formatCoordinate(lon));
-    tmpl.replace(QLatin1String("<Q>"), encodeQueryDelimiters(query));
-    tmpl.replace(QLatin1String("<Z>"), QString::number(zoom));
-    return tmpl;
+    return expandTemplate(*tmpl,
+                          {
+                              {QLatin1String("<LAT>"), formatCoordinate(lat.value)},
+                              {QLatin1String("<LON>"), formatCoordinate(lon.value)},
+                              {QLatin1String("<Q>"), encodeQueryDelimiters(query)},
+                              {QLatin1String("<Z>"), QString::number(zoom)},
+                          });
 }

@@ -16,13 +16,14 @@ class VelGeoUriHandlerPrivate;
  * "z") into map-service addresses built from three templates:
  *
  * - the coordinate template, used when the URI has a valid latitude and
- *   longitude;
+ *   longitude (numbers within ±90 and ±180, 0 included);
  * - the query template, used when the URI has a non-empty "q" item;
  * - the fallback address, returned unchanged for anything else.
  *
  * In the template that applies, "<LAT>", "<LON>", "<Q>" and "<Z>" are
- * replaced, in that order, by the latitude, the longitude, the "q" text and
- * the zoom level (0 to 21, 18 by default).
+ * replaced by the latitude, the longitude, the "q" text and the zoom level
+ * (0 to 21, 18 by default), in one pass: what is put in is never scanned for
+ * placeholders again.
  *
  * The class only computes the text; it opens nothing. Copies share their
  * templates until one of them is changed.
