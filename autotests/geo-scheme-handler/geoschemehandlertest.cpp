@@ -119,45 +119,57 @@ void GeoSchemeHandlerTest::templatesFromConfiguration_data()
     QTest::newRow("non-ASCII search") << none << QStringList() << args({QStringLiteral("geo:0,0?q=caf%C3%A9")})
                                       << QStringLiteral("https://www.openstreetmap.org/search?query=café");
 
-    QTest::newRow("system file") << none << QStringList {QStringLiteral("coordinate-template=sys <LAT>/<LON>\n")}
-                                 << args({geo}) << QStringLiteral("sys 46.1/7.783");
+    QTest::newRow("system file") << none
+                                 << QStringList {QStringLiteral(
+                                        "coordinate-template=https://sys.example/<LAT>/<LON>\n")}
+                                 << args({geo}) << QStringLiteral("https://sys.example/46.1/7.783");
     QTest::newRow("system file keeps other defaults")
         << none << QStringList {QStringLiteral("coordinate-template=sys <LAT>\n")} << args({geoSearch}) << osmSearch;
     QTest::newRow("first system directory wins")
-        << none << QStringList {QStringLiteral("fallback-url=first\n"), QStringLiteral("fallback-url=second\n")}
-        << args({geoOther}) << QStringLiteral("first");
+        << none
+        << QStringList {QStringLiteral("fallback-url=https://first.example/\n"),
+                        QStringLiteral("fallback-url=https://second.example/\n")}
+        << args({geoOther}) << QStringLiteral("https://first.example/");
     QTest::newRow("second system directory fills in")
-        << none << QStringList {QStringLiteral("coordinate-template=first\n"), QStringLiteral("fallback-url=second\n")}
-        << args({geoOther}) << QStringLiteral("second");
-    QTest::newRow("user over system") << QStringLiteral("coordinate-template=user <LAT>\n")
-                                      << QStringList {QStringLiteral("coordinate-template=sys <LAT>\n")} << args({geo})
-                                      << QStringLiteral("user 46.1");
-    QTest::newRow("system key the user does not set") << QStringLiteral("coordinate-template=user <LAT>\n")
-                                                      << QStringList {QStringLiteral("query-template=sys <Q>\n")}
-                                                      << args({geoSearch}) << QStringLiteral("sys Harbour Road");
+        << none
+        << QStringList {QStringLiteral("coordinate-template=first\n"),
+                        QStringLiteral("fallback-url=https://second.example/\n")}
+        << args({geoOther}) << QStringLiteral("https://second.example/");
+    QTest::newRow("user over system") << QStringLiteral("coordinate-template=https://user.example/<LAT>\n")
+                                      << QStringList {QStringLiteral("coordinate-template=https://sys.example/<LAT>\n")}
+                                      << args({geo}) << QStringLiteral("https://user.example/46.1");
+    QTest::newRow("system key the user does not set")
+        << QStringLiteral("coordinate-template=user <LAT>\n")
+        << QStringList {QStringLiteral("query-template=https://sys.example/?q=<Q>\n")} << args({geoSearch})
+        << QStringLiteral("https://sys.example/?q=Harbour Road");
     QTest::newRow("command line over both")
-        << QStringLiteral("query-template=user <Q>\n") << QStringList {QStringLiteral("query-template=sys <Q>\n")}
-        << args({QStringLiteral("--query-template"), QStringLiteral("cli <Q> <Z>"), geoSearch + QStringLiteral("&z=4")})
-        << QStringLiteral("cli Harbour Road 4");
+        << QStringLiteral("query-template=https://user.example/<Q>\n")
+        << QStringList {QStringLiteral("query-template=https://sys.example/<Q>\n")}
+        << args({QStringLiteral("--query-template"), QStringLiteral("https://cli.example/<Q>/<Z>"),
+                 geoSearch + QStringLiteral("&z=4")})
+        << QStringLiteral("https://cli.example/Harbour Road/4");
     QTest::newRow("command line coordinate template")
         << QStringLiteral("coordinate-template=user\n") << QStringList()
-        << args({QStringLiteral("--coordinate-template=cli <LON>"), geo}) << QStringLiteral("cli 7.783");
+        << args({QStringLiteral("--coordinate-template=https://cli.example/<LON>"), geo})
+        << QStringLiteral("https://cli.example/7.783");
     QTest::newRow("command line fallback")
         << QStringLiteral("fallback-url=user\n") << QStringList {QStringLiteral("fallback-url=sys\n")}
         << args({QStringLiteral("--fallback-url"), QStringLiteral("https://cli.example/"), geoOther})
         << QStringLiteral("https://cli.example/");
     QTest::newRow("comments, blanks and white space")
-        << QStringLiteral("# a comment\n; another = comment\n\n   query-template   =   spaced <Q>   \n")
-        << QStringList() << args({geoSearch}) << QStringLiteral("spaced Harbour Road");
+        << QStringLiteral("# a comment\n; another = comment\n\n   query-template   =   https://spaced.example/<Q>   \n")
+        << QStringList() << args({geoSearch}) << QStringLiteral("https://spaced.example/Harbour Road");
     QTest::newRow("value keeps later equals signs and semicolons")
         << QStringLiteral("coordinate-template=https://m.example/?a=<LAT>;b=<LON>,c=1#x\n") << QStringList()
         << args({geo}) << QStringLiteral("https://m.example/?a=46.1;b=7.783,c=1#x");
-    QTest::newRow("CRLF line ends") << QStringLiteral("fallback-url=dos\r\nquery-template=x\r\n") << QStringList()
-                                    << args({geoOther}) << QStringLiteral("dos");
-    QTest::newRow("last line without line end") << QStringLiteral("fallback-url=unterminated") << QStringList()
-                                                << args({geoOther}) << QStringLiteral("unterminated");
-    QTest::newRow("later line in a file wins") << QStringLiteral("fallback-url=one\nfallback-url=two\n")
-                                               << QStringList() << args({geoOther}) << QStringLiteral("two");
+    QTest::newRow("CRLF line ends") << QStringLiteral("fallback-url=https://dos.example/\r\nquery-template=x\r\n")
+                                    << QStringList() << args({geoOther}) << QStringLiteral("https://dos.example/");
+    QTest::newRow("last line without line end")
+        << QStringLiteral("fallback-url=https://unterminated.example/") << QStringList() << args({geoOther})
+        << QStringLiteral("https://unterminated.example/");
+    QTest::newRow("later line in a file wins")
+        << QStringLiteral("fallback-url=https://one.example/\nfallback-url=https://two.example/\n") << QStringList()
+        << args({geoOther}) << QStringLiteral("https://two.example/");
 }
 
 void GeoSchemeHandlerTest::templatesFromConfiguration()
@@ -181,15 +193,16 @@ void GeoSchemeHandlerTest::configurationProblemsAreWarnings_data()
     QTest::addColumn<QString>("warning");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("unknown key") << QStringLiteral("fallback-url=kept\nzoom=5\n")
+    QTest::newRow("unknown key") << QStringLiteral("fallback-url=https://kept.example/\nzoom=5\n")
                                  << QStringLiteral("home/geo-scheme-handler.conf:2: unknown key \"zoom\", line ignored")
-                                 << QStringLiteral("kept");
+                                 << QStringLiteral("https://kept.example/");
     QTest::newRow("key in another case")
         << QStringLiteral("Fallback-URL=ignored\n")
         << QStringLiteral("home/geo-scheme-handler.conf:1: unknown key \"Fallback-URL\", line ignored") << osmStart;
     QTest::newRow("line without equals sign")
-        << QStringLiteral("\n[Templates]\nfallback-url=kept\n")
-        << QStringLiteral("home/geo-scheme-handler.conf:2: expected key=value, line ignored") << QStringLiteral("kept");
+        << QStringLiteral("\n[Templates]\nfallback-url=https://kept.example/\n")
+        << QStringLiteral("home/geo-scheme-handler.conf:2: expected key=value, line ignored")
+        << QStringLiteral("https://kept.example/");
     // What the file holds must not reach the terminal as control sequences.
     QTest::newRow("escape sequence in a key")
         << QStringLiteral("\x1b]0;owned\x07zoom=5\n")
@@ -247,7 +260,7 @@ void GeoSchemeHandlerTest::oversizedConfiguration()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         // One long comment line after the setting.
-        const QByteArray head = QByteArrayLiteral("fallback-url=from the file\n#");
+        const QByteArray head = QByteArrayLiteral("fallback-url=https://file.example/\n#");
         QCOMPARE(file.write(head), qint64(head.size()));
         if (size <= 64 * 1024 * 1024) {
             QCOMPARE(file.write(QByteArray(int(size - head.size()), 'x')), size - head.size());
@@ -262,7 +275,7 @@ void GeoSchemeHandlerTest::oversizedConfiguration()
     QCOMPARE(result.exitCode, 0);
     if (used) {
         QCOMPARE(result.err, QString());
-        QCOMPARE(result.out, QStringLiteral("from the file\n"));
+        QCOMPARE(result.out, QStringLiteral("https://file.example/\n"));
     } else {
         QCOMPARE(result.err,
                  QStringLiteral("geo-scheme-handler: ") + path + QStringLiteral(": larger than 1 MiB, file ignored\n"));
@@ -352,6 +365,22 @@ void GeoSchemeHandlerTest::errors_data()
     QTest::newRow("empty template on the command line")
         << none << QStringList {print, QStringLiteral("--fallback-url="), QStringLiteral("geo:a,b")}
         << QStringLiteral("no map address for geo:a,b: the template that applies is empty");
+    // --print prints only what opening would open: a valid absolute URL.
+    QTest::newRow("template with no address") << QStringLiteral("coordinate-template=\x1b[31mno address\n")
+                                              << QStringList {print, QStringLiteral("geo:46.1,7.783")}
+                                              << QStringLiteral("not a valid address:  [31mno address");
+    QTest::newRow("relative address") << none
+                                      << QStringList {print, QStringLiteral("--fallback-url=somewhere"),
+                                                      QStringLiteral("geo:a,b")}
+                                      << QStringLiteral("not a valid address: somewhere");
+    QTest::newRow("invalid address") << none
+                                     << QStringList {print, QStringLiteral("--coordinate-template=http://[::1/<LAT>"),
+                                                     QStringLiteral("geo:1,2")}
+                                     << QStringLiteral("not a valid address: http://[::1/1");
+    // Without a display too: the address is judged before anything is opened.
+    QTest::newRow("invalid address without print")
+        << none << QStringList {QStringLiteral("--coordinate-template=http://[::1/<LAT>"), QStringLiteral("geo:1,2")}
+        << QStringLiteral("not a valid address: http://[::1/1");
 }
 
 void GeoSchemeHandlerTest::errors()

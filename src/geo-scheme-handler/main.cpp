@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -50,29 +51,63 @@ QUrl geoUriFrom(const QString &argument)
     return uri;
 }
 
-QStringList argumentsOf(int argc, char **argv)
+// The one rule for what counts as a map address, for printing and for
+// opening alike: --print shows what opening would open. An empty URL when the
+// text is no valid absolute URL (a relative one would be resolved against
+// whatever the opener takes as its base).
+QUrl mapAddressFrom(const QString &address)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QUrl url(address);
+    if (!url.isValid() || url.isRelative()) {
+        return QUrl();
     }
-    return arguments;
+    return url;
 }
 
 // The platform explains why it did not open an address through warnings of
 // its own; while opening they are collected here, to go into the one error
 // line, or out to standard error unchanged when the address was opened.
 QStringList s_openerMessages;
+QString s_addressBeingOpened;
 
-void collectOpenerMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+void collectOpenerMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    s_openerMessages.append(message);
+    if (type != QtFatalMsg) {
+        s_openerMessages.append(message);
+        return;
+    }
+    // Qt ends the process after a fatal message, and the one it sends here
+    // comes from the GUI application object finding no platform plugin that
+    // starts: no X server, no compositor, no such plugin. Without a display
+    // that is an error like any other, on one line and with exit status 1,
+    // not an abort. The warnings before it name the cause ("could not connect
+    // to display"); the fatal message itself only adds advice and the list of
+    // plugins.
+    QStringList reasons;
+    for (const QString &earlier : qAsConst(s_openerMessages)) {
+        reasons.append(earlier.trimmed());
+    }
+    if (reasons.isEmpty()) {
+        reasons.append(message.section(QLatin1Char('\n'), 0, 0));
+    }
+    printMessage(QStringLiteral("cannot open %1: no window system: %2")
+                     .arg(s_addressBeingOpened, reasons.join(QLatin1Char(' '))));
+    std::fflush(nullptr);
+    std::_Exit(exitFailure);
 }
 
-bool openAddress(const QUrl &address, QString &reason)
+// Hands the address to the platform's URL opener. Only this needs the GUI
+// platform, so the GUI application object is made here, once the address has
+// been judged valid, and lives only while the address is opened.
+bool openAddress(int &argc, char **argv, const QString &address, const QUrl &url, QString &reason)
 {
+    s_addressBeingOpened = address;
     const QtMessageHandler previous = qInstallMessageHandler(collectOpenerMessage);
-    const bool opened = QDesktopServices::openUrl(address);
+    bool opened = false;
+    {
+        const QGuiApplication app(argc, argv);
+        opened = QDesktopServices::openUrl(url);
+    }
     qInstallMessageHandler(previous);
     reason = s_openerMessages.join(QLatin1Char(' '));
     s_openerMessages.clear();
@@ -106,15 +141,9 @@ int main(int argc, char **argv)
         QStringLiteral("address"));
     parser.addOptions({printOption, coordinateOption, queryOption, fallbackOption});
 
-    // Only handing an address to the platform's URL opener needs the GUI
-    // platform. Printing, help and every error work without a display, so
-    // the GUI application object is made only when an address will be opened.
-    const bool parsed = parser.parse(argumentsOf(argc, argv));
-    const bool opens = parsed && !parser.isSet(QStringLiteral("help")) && !parser.isSet(QStringLiteral("help-all")) &&
-        !parser.isSet(QStringLiteral("version")) && !parser.isSet(printOption) &&
-        parser.positionalArguments().size() == 1 && !geoUriFrom(parser.positionalArguments().constFirst()).isEmpty();
-    const std::unique_ptr<QCoreApplication> app(opens ? new QGuiApplication(argc, argv)
-                                                      : new QCoreApplication(argc, argv));
+    // Printing, help and every error need no display: they run under a core
+    // application object. Opening makes a GUI one later (openAddress).
+    std::unique_ptr<QCoreApplication> app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("geo-scheme-handler"));
     QCoreApplication::setApplicationVersion(QStringLiteral(GEO_SCHEME_HANDLER_VERSION));
 
@@ -158,17 +187,21 @@ int main(int argc, char **argv)
             QStringLiteral("no map address for %1: the template that applies is empty").arg(positional.constFirst()));
     }
 
+    const QUrl url = mapAddressFrom(address);
+    if (url.isEmpty()) {
+        return fail(QStringLiteral("not a valid address: %1").arg(address));
+    }
+
     if (parser.isSet(printOption)) {
         printLine(stdout, TerminalText::forAddress(address));
         return 0;
     }
 
-    const QUrl url(address);
-    if (!url.isValid() || url.isRelative()) {
-        return fail(QStringLiteral("not a valid address: %1").arg(address));
-    }
+    // One application object at a time: the core one makes way for the GUI
+    // one. The name set above stays.
+    app.reset();
     QString reason;
-    if (!openAddress(url, reason)) {
+    if (!openAddress(argc, argv, address, url, reason)) {
         return fail(reason.isEmpty() ? QStringLiteral("the URL opener refused %1").arg(address)
                                      : QStringLiteral("the URL opener refused %1: %2").arg(address, reason));
     }
