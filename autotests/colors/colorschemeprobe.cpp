@@ -6,13 +6,18 @@
 // prints each one's preference as soon as its constructor has returned, and
 // then each change it signals:
 //
-//   colorschemeprobe COUNT
+//   colorschemeprobe COUNT [WAIT]
 //   -> "preference N" per watcher, then "changed I N" (watcher I, new value N)
+//
+// WAIT is how many milliseconds each constructor waits for the bus and the
+// portal (the library's own wait by default).
 //
 // It ends when standard input closes. It is a process of its own so that a
 // test can run it against a session bus that answers late or never: Qt's
 // D-Bus thread stays blocked on such a bus, and so would the exit of any
 // process that used it.
+#include "velcolorschemewatcher_xdg.h"
+
 #include <VelColorSchemeWatcher>
 
 #include <QCoreApplication>
@@ -28,6 +33,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1;
+    if (argc > 2) {
+        VelColorSchemeWatcherXDG::setStartupWait(std::atoi(argv[2]));
+    }
     std::vector<std::unique_ptr<VelColorSchemeWatcher>> watchers;
     for (int i = 0; i < count; ++i) {
         watchers.push_back(std::make_unique<VelColorSchemeWatcher>());

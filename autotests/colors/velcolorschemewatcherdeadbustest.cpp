@@ -8,7 +8,6 @@
 // with it the exit of the process that used it.
 #include "testportalprocess.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -214,7 +213,8 @@ private:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + busPath);
         probe.setProcessEnvironment(env);
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(QStringLiteral(COLOR_SCHEME_PROBE), {QString::number(watchers)});
+        // The constructors' wait shortened: the bus never lets them finish sooner.
+        probe.start(QStringLiteral(COLOR_SCHEME_PROBE), {QString::number(watchers), QStringLiteral("100")});
     }
 
     // The next count lines of the probe, waiting at most 20 s for each.
@@ -254,17 +254,14 @@ private Q_SLOTS:
         QVERIFY(bus.isListening());
 
         QProcess probe;
-        QElapsedTimer timer;
-        timer.start();
         startProbe(probe, path, 2);
         QVERIFY(probe.waitForStarted());
+        // The bus holds them for ever: that they come back at all shows they
+        // stopped at their own deadline.
         const QByteArray lines = readLines(probe, 2);
-        const qint64 elapsed = timer.elapsed();
         probe.kill();
         probe.waitForFinished();
         QCOMPARE(lines, QByteArrayLiteral("preference 0\npreference 0\n"));
-        // The bound is 2 s each; the bus would hold them for ever.
-        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
     }
 
     // A bus that wakes up after the constructors stopped waiting: the

@@ -2,6 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include "velcolorschemewatcher_xdg.h"
+
 #include <VelColorSchemeWatcher>
 
 #include <QDBusConnection>
@@ -43,6 +45,10 @@ private Q_SLOTS:
         // Across processes only a real GSettings backend works (dconf here).
         qunsetenv("GSETTINGS_BACKEND");
         QVERIFY(setColorScheme(QStringLiteral("prefer-dark")));
+        // The portal, its backend and the document portal start by activation
+        // on the first read: on a loaded machine that takes longer than the
+        // constructor's own wait, and the answer would come as a change.
+        VelColorSchemeWatcherXDG::setStartupWait(60000);
     }
 
     void followsTheDesktop()

@@ -3,15 +3,16 @@
 // SPDX-License-Identifier: MIT
 
 #include "testportalprocess.h"
+#include "velcolorschemewatcher_xdg.h"
 
 #include <VelColorSchemeWatcher>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,6 +41,22 @@ public:
         });
     }
     Preferences seen;
+};
+
+// The constructor's wait for the portal, for one test, the previous one
+// restored after: short where the portal is made to answer late.
+class StartupWait
+{
+public:
+    explicit StartupWait(int milliseconds = 100) : m_previous(VelColorSchemeWatcherXDG::startupWait())
+    {
+        VelColorSchemeWatcherXDG::setStartupWait(milliseconds);
+    }
+    ~StartupWait() { VelColorSchemeWatcherXDG::setStartupWait(m_previous); }
+    Q_DISABLE_COPY(StartupWait)
+
+private:
+    const int m_previous;
 };
 
 static Setting scheme(uint value)
@@ -91,6 +108,9 @@ private Q_SLOTS:
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test needs a private session bus");
         QVERIFY(!portalOnBus());
         qRegisterMetaType<VelColorSchemeWatcher::ColorPreference>();
+        // However slow the machine, a portal that answers at once is answered
+        // within the constructor: the tests of a late answer shorten it.
+        VelColorSchemeWatcherXDG::setStartupWait(60000);
     }
 
     void cleanup() { QTRY_VERIFY(!portalOnBus()); }
@@ -201,18 +221,24 @@ private Q_SLOTS:
     // the bus's call timeout; its answer, when it comes, arrives as a change.
     void slowPortal()
     {
+        const StartupWait wait;
         TestPortal portal;
         QVERIFY(portal.start(QStringLiteral("uint:1"), true));
 
-        QElapsedTimer timer;
-        timer.start();
+        // A Read with the bus's own call timeout (25 s), made first, is still
+        // waiting when the constructor comes back: the constructor stopped at
+        // its own deadline. Qt's D-Bus thread ends that call even while this
+        // thread is blocked.
+        QDBusMessage read = QDBusMessage::createMethodCall(
+            portalService, portalPath, QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+        read << appearance << colorScheme;
+        const QDBusPendingCall busTimeout = QDBusConnection::sessionBus().asyncCall(read);
+        QTRY_COMPARE(portal.readCount(), 1u);
         VelColorSchemeWatcher watcher;
-        const qint64 waited = timer.elapsed();
+        QVERIFY(!busTimeout.isFinished());
         Recorder recorder(&watcher);
         QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::NoPreference);
-        QVERIFY(portal.readCount() >= 1u);
-        // The documented bound is 2 s; the bus's own call timeout is 25 s.
-        QVERIFY2(waited < 20000, qPrintable(QString::number(waited)));
+        QVERIFY(portal.readCount() >= 2u);
 
         QVERIFY(portal.answer());
         QTRY_COMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferDark});
@@ -225,6 +251,7 @@ private Q_SLOTS:
     // newer news: the answer does not undo it.
     void changeBeforeLateAnswer()
     {
+        const StartupWait wait;
         TestPortal portal;
         QVERIFY(portal.start(QStringLiteral("uint:1"), true));
         VelColorSchemeWatcher watcher;
@@ -242,6 +269,7 @@ private Q_SLOTS:
     // The late answer may come after the watcher is gone.
     void lateAnswerAfterDestruction()
     {
+        const StartupWait wait;
         TestPortal portal;
         QVERIFY(portal.start(QStringLiteral("uint:1"), true));
         auto watcher = std::make_unique<VelColorSchemeWatcher>();

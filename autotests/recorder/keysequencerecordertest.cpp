@@ -2,12 +2,15 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include "keysequencerecorder_p.h"
+
 #include <KeySequenceRecorder>
 
 #include <QContextMenuEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -49,6 +52,36 @@ static QList<KeyStep> ctrlA()
 {
     return QList<KeyStep> {press(Qt::Key_Control)} + click(Qt::Key_A, Ctrl, QStringLiteral("a")) +
         QList<KeyStep> {release(Qt::Key_Control, Ctrl)};
+}
+
+// The recorders' rest timeout for one test, the previous one restored after.
+// At most 20 ms, the toolkit keeps a timer precise.
+class RestTimeout
+{
+public:
+    explicit RestTimeout(int milliseconds = 10) : m_previous(SolvaneRecorder::modifierlessTimeout())
+    {
+        SolvaneRecorder::setModifierlessTimeout(milliseconds);
+    }
+    ~RestTimeout() { SolvaneRecorder::setModifierlessTimeout(m_previous); }
+    Q_DISABLE_COPY(RestTimeout)
+
+private:
+    const int m_previous;
+};
+
+// Returns once a rest timeout a recorder started before this call would
+// have run out: precise timers fire in the order of their deadlines, and a
+// timer of the same interval started now has the later one. Whatever the
+// load, a recorder whose input was not finished has not ended by then.
+static bool restTimeoutPassed()
+{
+    QTimer marker;
+    marker.setTimerType(Qt::PreciseTimer);
+    marker.setSingleShot(true);
+    QSignalSpy fired(&marker, &QTimer::timeout);
+    marker.start(SolvaneRecorder::modifierlessTimeout());
+    return fired.wait();
 }
 
 // A window that counts the events reaching it past the event filters.
@@ -119,6 +152,9 @@ private:
     }
 
 private Q_SLOTS:
+    // No recording ends by its rest timeout while a test still types, however
+    // slow the machine: the tests that wait for that end set a short one.
+    void initTestCase() { SolvaneRecorder::setModifierlessTimeout(3600 * 1000); }
     void init()
     {
         m_window = std::make_unique<CountingWindow>();
@@ -285,6 +321,7 @@ private Q_SLOTS:
         QFETCH(bool, recordingAfterSteps);
         QFETCH(QKeySequence, finalSequence);
 
+        const RestTimeout rest;
         KeySequenceRecorder recorder(m_window.get());
         recorder.setModifierlessAllowed(modifierless);
         recorder.setMultiKeyShortcutsAllowed(multiKey);
@@ -301,13 +338,14 @@ private Q_SLOTS:
         QCOMPARE(recorder.isRecording(), recordingAfterSteps);
 
         if (finalSequence.isEmpty()) {
-            QVERIFY(!got.wait(800));
+            QVERIFY(restTimeoutPassed());
+            QCOMPARE(got.count(), 0);
             QVERIFY(recorder.isRecording());
             QCOMPARE(log.entries, signalsAfterSteps);
             return;
         }
         if (recordingAfterSteps) {
-            QVERIFY(got.wait(2000));
+            QVERIFY(got.wait());
             const QStringList expected = signalsAfterSteps + names("rec got");
             QCOMPARE(log.entries, expected);
         }
@@ -404,6 +442,7 @@ private Q_SLOTS:
 
     void modifierOnlyTimerWaitsForAllModifiers()
     {
+        const RestTimeout rest;
         KeySequenceRecorder recorder(m_window.get());
         recorder.setModifierOnlyAllowed(true);
         QSignalSpy got(&recorder, &KeySequenceRecorder::gotKeySequence);
@@ -413,10 +452,11 @@ private Q_SLOTS:
         QCOMPARE(recorder.currentKeySequence(), QKeySequence(Qt::ControlModifier | Qt::ShiftModifier));
         send(release(Qt::Key_Shift, Ctrl | Shift));
         QCOMPARE(recorder.currentKeySequence(), QKeySequence(Qt::Key_Shift, Qt::ControlModifier));
-        QVERIFY(!got.wait(800));
+        QVERIFY(restTimeoutPassed());
+        QCOMPARE(got.count(), 0);
         QVERIFY(recorder.isRecording());
         send(release(Qt::Key_Control, Ctrl));
-        QVERIFY(got.wait(2000));
+        QVERIFY(got.wait());
         QCOMPARE(got.at(0).at(0).value<QKeySequence>(), QKeySequence(Qt::Key_Shift));
     }
 
@@ -545,6 +585,7 @@ private Q_SLOTS:
 
     void cancelRestoresPreviousSequence()
     {
+        const RestTimeout rest;
         KeySequenceRecorder recorder(m_window.get());
         const QKeySequence before(Qt::CTRL | Qt::Key_X);
         recorder.setCurrentKeySequence(before);
@@ -561,7 +602,8 @@ private Q_SLOTS:
         const QString cur = QStringLiteral("cur");
         QCOMPARE(log.entries, names("rec cur  cur cur cur  cur rec"));
         // The timer the click started is gone with the recording.
-        QVERIFY(!got.wait(800));
+        QVERIFY(restTimeoutPassed());
+        QCOMPARE(got.count(), 0);
     }
 
     // A label updated from currentKeySequenceChanged(), as editors do, shows

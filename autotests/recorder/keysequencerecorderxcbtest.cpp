@@ -102,9 +102,9 @@ private Q_SLOTS:
         recorder.setModifierlessAllowed(true);
         QSignalSpy got(&recorder, &KeySequenceRecorder::gotKeySequence);
         recorder.startRecording();
-        for (const QString &key : keys) {
-            QVERIFY(xdotool({QStringLiteral("key"), key}));
-        }
+        // One run types them all: between two runs, a loaded machine could
+        // leave the recorder at rest long enough to end the recording.
+        QVERIFY(xdotool(QStringList {QStringLiteral("key")} + keys));
         QVERIFY(got.wait(5000));
         QCOMPARE(got.count(), 1);
         QCOMPARE(got.at(0).at(0).value<QKeySequence>(), expected);

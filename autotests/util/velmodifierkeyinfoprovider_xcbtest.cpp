@@ -96,6 +96,26 @@ public:
     }
 };
 
+// Swallows the marker the test sends itself and counts it: once it has been
+// dispatched, so has every event the server queued for this connection
+// before it.
+class SyncMarkerFilter : public QAbstractNativeEventFilter
+{
+public:
+    static constexpr uint32_t marker = 0x536f6c76;
+    int seen = 0;
+    bool nativeEventFilter(const QByteArray &type, void *message, NativeEventResult *) override
+    {
+        const auto *event = static_cast<const xcb_client_message_event_t *>(message);
+        if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+            event->format == 32 && event->data.data32[0] == marker) {
+            ++seen;
+            return true;
+        }
+        return false;
+    }
+};
+
 // A StateNotify as the server would send it, with the fields the providers read.
 struct StateNotify
 {
@@ -138,6 +158,7 @@ private Q_SLOTS:
 
 private:
     void sendStateNotify(const StateNotify &state);
+    void syncWithServer();
     QString xkbcompKeymap(bool withHyper);
 
     std::unique_ptr<VelModifierKeyInfo> m_info;
@@ -458,6 +479,28 @@ void VelModifierKeyInfoXcbTest::sendStateNotify(const StateNotify &state)
     QCoreApplication::instance()->removeNativeEventFilter(&counter);
 }
 
+// Waits until every event the server has sent so far has been through the
+// toolkit's dispatch, and with it through the providers. The programs that
+// drive the server (xdotool, xmodmap) close their display on exit, which
+// waits until the server has handled their requests; the events those
+// caused are queued for this connection before a marker sent afterwards.
+void VelModifierKeyInfoXcbTest::syncWithServer()
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(m_window->winId());
+    event.type = XCB_ATOM_NONE;
+    event.data.data32[0] = SyncMarkerFilter::marker;
+    SyncMarkerFilter filter;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    xcb_send_event(toolkitConnection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(toolkitConnection());
+    QTRY_COMPARE(filter.seen, 1);
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+}
+
 void VelModifierKeyInfoXcbTest::notifications_data()
 {
     QTest::addColumn<StateNotify>("first");
@@ -554,8 +597,8 @@ void VelModifierKeyInfoXcbTest::nestedLoopInReceiver()
     });
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Alt_L")}));
     QTRY_VERIFY(nested);
-    // Let anything still queued arrive.
-    QTest::qWait(100);
+    // Everything still queued arrives first.
+    syncWithServer();
     QVERIFY(!info.isKeyPressed(Qt::Key_Alt));
     QVERIFY(!info.isKeyPressed(Qt::Key_Meta));
     QVERIFY(!m_info->isKeyPressed(Qt::Key_Alt));
@@ -640,9 +683,10 @@ void VelModifierKeyInfoXcbTest::deletedFromOwnSignal()
     }
     QVERIFY(runAll(change));
     QTRY_VERIFY(!info);
-    QTest::qWait(100);
+    // The rest of the change's notifications, then the undo's, are through.
+    syncWithServer();
     QVERIFY(runAll(undo));
-    QTest::qWait(100);
+    syncWithServer();
     QCOMPARE(deletions, 1);
 
     // Later objects work as before.

@@ -12,6 +12,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -59,6 +60,18 @@ bool isTimeout(const QDBusMessage &reply)
 }
 } // namespace
 
+static std::atomic<int> s_startupWait {2000};
+
+int VelColorSchemeWatcherXDG::startupWait()
+{
+    return s_startupWait;
+}
+
+void VelColorSchemeWatcherXDG::setStartupWait(int milliseconds)
+{
+    s_startupWait = milliseconds;
+}
+
 // Connecting to the session bus happens in Qt's D-Bus thread, and a bus that
 // takes the connection but never answers keeps it there for ever, holding
 // every thread that asks for the bus meanwhile. So the bus is asked for from a
@@ -89,7 +102,7 @@ VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG()
     // is registered; without it the connection fails without a word.
     qRegisterMetaType<QDBusVariant>();
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(startupWait);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(startupWait());
 
     SessionBusWait &wait = SessionBusWait::instance();
     {

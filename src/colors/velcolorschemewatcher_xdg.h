@@ -15,8 +15,8 @@ class QDBusMessage;
 // Reads the preference from the desktop portal's Settings interface on the
 // session bus and follows its SettingChanged signal.
 //
-// The constructor waits for the portal's answer at most startupWait
-// milliseconds in all, including the time the session bus takes to accept the
+// The constructor waits for the portal's answer at most startupWait()
+// milliseconds in all (2000), including the time the session bus takes to accept the
 // connection. That is ten times what a portal started by D-Bus activation
 // takes to answer here, and far below the bus's own call timeout (25 s); a
 // bus that never answers would hold the constructor for ever. An answer that
@@ -25,7 +25,10 @@ class VelColorSchemeWatcherXDG : public VelColorSchemeWatcherBackend
 {
     Q_OBJECT
 public:
-    static constexpr int startupWait = 2000;
+    static int startupWait();
+    // For tests: a short wait where a portal is made to answer late, a long
+    // one where a loaded machine must not turn a prompt answer into a late one.
+    static void setStartupWait(int milliseconds);
 
     VelColorSchemeWatcherXDG();
     ~VelColorSchemeWatcherXDG() override;

@@ -5,6 +5,7 @@
 #include "keysequencerecorder.h"
 
 #include "keyboardgrabber_p.h"
+#include "keysequencerecorder_p.h"
 #include "shortcutinhibition_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_qtcompat_p.h"
@@ -37,7 +38,17 @@ static constexpr Qt::KeyboardModifiers modifierMask =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier;
 
 // Milliseconds of rest after which the input counts as finished.
-static constexpr int modifierlessTimeout = 600;
+static int s_modifierlessTimeout = 600;
+
+int SolvaneRecorder::modifierlessTimeout()
+{
+    return s_modifierlessTimeout;
+}
+
+void SolvaneRecorder::setModifierlessTimeout(int milliseconds)
+{
+    s_modifierlessTimeout = milliseconds;
+}
 
 // Milliseconds between two looks at the toolkit's keyboard modifiers while
 // the recorder believes a modifier is held.
@@ -205,7 +216,7 @@ KeySequenceRecorderPrivate::KeySequenceRecorderPrivate(KeySequenceRecorder *reco
 void KeySequenceRecorderPrivate::controlModifierlessTimeout()
 {
     if (!m_currentKeySequence.isEmpty() && !m_currentModifiers) {
-        m_modifierlessTimer.start(modifierlessTimeout);
+        m_modifierlessTimer.start(SolvaneRecorder::modifierlessTimeout());
     } else {
         m_modifierlessTimer.stop();
     }
