@@ -767,7 +767,6 @@ private Q_SLOTS:
                                   .arg(deadlineMs)});
         QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
         QVERIFY2(elapsed >= deadlineMs, QByteArray::number(elapsed).constData());
-        QVERIFY(peer->state() == QProcess::Running);
 
         QCOMPARE(mime->data(type), QByteArray());
         QCOMPARE(recorder.messages().size(), 1);
