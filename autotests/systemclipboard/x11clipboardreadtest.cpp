@@ -240,9 +240,11 @@ private:
         auto result = std::make_shared<VelClipboardReadResult>();
         auto calls = std::make_shared<int>(0);
         startRead(mode, type, result, calls);
+        // Generous: tens of megabytes in INCR chunks are hundreds of round
+        // trips between three processes, each slow on a loaded machine.
         QElapsedTimer waited;
         waited.start();
-        while (*calls == 0 && waited.elapsed() < 30000) {
+        while (*calls == 0 && waited.elapsed() < 120000) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
         return *result;
@@ -602,7 +604,7 @@ private Q_SLOTS:
             startRead(i % 2 ? QClipboard::Selection : QClipboard::Clipboard,
                       i % 3 ? QStringLiteral("text/plain") : QStringLiteral("image/png"), results.last(), calls);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(*calls, count, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(*calls, count, 120000);
         for (int i = 0; i < count; ++i) {
             const VelClipboardReadResult &result = *results.at(i);
             QCOMPARE(result.mode(), i % 2 ? QClipboard::Selection : QClipboard::Clipboard);
