@@ -165,7 +165,9 @@ private Q_SLOTS:
 
     // 50 copies 20 ms apart, made while a 20 MiB content is still being
     // read: every one is recorded, in order, with its own bytes, and so is
-    // the large one. The blocking mimeData() path runs the same burst first;
+    // the large one. The copies begin once the program has asked for the
+    // large content: one made before would take its place unread, which is
+    // the compositor's doing, not the program's. The blocking mimeData() path runs the same burst first;
     // what it records depends on timing, so its count is only printed.
     void burstDuringLargeRead()
     {
@@ -179,7 +181,7 @@ private Q_SLOTS:
             QVERIFY(history.start(
                 {QStringLiteral("--blocking"), QStringLiteral("--entries"), QString::number(copies + 1)}));
             Burst burst = makeBurst(largeSize, copies);
-            runBurst(history, burst, intervalMs);
+            runBurst(history, burst, intervalMs, QStringLiteral(DATACONTROLPEER));
             QVERIFY(burst.copied);
             blocking = captured(history, burst);
             QVERIFY(history.quit());
@@ -189,7 +191,7 @@ private Q_SLOTS:
         HistoryProcess history(QStringLiteral(CLIPBOARD_HISTORY));
         QVERIFY(history.start({QStringLiteral("--entries"), QString::number(copies + 1)}));
         Burst burst = makeBurst(largeSize, copies);
-        runBurst(history, burst, intervalMs);
+        runBurst(history, burst, intervalMs, QStringLiteral(DATACONTROLPEER));
         QVERIFY(burst.copied);
         const Captured nonBlocking = captured(history, burst);
         qInfo("copies recorded out of %d: %d through read(), %d through the blocking mimeData()", copies,

@@ -251,9 +251,32 @@ Burst makeBurst(int largeSize, int copies)
     return burst;
 }
 
-void runBurst(HistoryProcess &history, Burst &burst, int intervalMs)
+void runBurst(HistoryProcess &history, Burst &burst, int intervalMs, const QString &largeOwner)
 {
-    burst.copied = wlCopy({}, burst.large);
+    QProcess owner;
+    QTemporaryFile largeFile;
+    if (largeOwner.isEmpty()) {
+        burst.copied = wlCopy({}, burst.large);
+    } else {
+        burst.copied = largeFile.open() && largeFile.write(burst.large) == burst.large.size() && largeFile.flush();
+        owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        owner.start(largeOwner,
+                    {QStringLiteral("--content"), largeFile.fileName(), QStringLiteral("text/plain;charset=utf-8"),
+                     QStringLiteral("text/plain")});
+        // It prints "ready" once the compositor has the selection and
+        // "send TYPE" when the program asks for it, in either order.
+        const bool asked = waitUntil(
+            [&owner] {
+                while (owner.canReadLine()) {
+                    if (owner.readLine().startsWith("send ")) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            60000);
+        burst.copied = burst.copied && asked;
+    }
     QElapsedTimer clock;
     clock.start();
     qint64 previousSet = -1;
@@ -281,7 +304,11 @@ void runBurst(HistoryProcess &history, Burst &burst, int intervalMs)
         [&](const Line &line) {
             return line.word == QLatin1String("entry") && line.hash == last;
         },
-        20000);
+        60000);
+    if (owner.state() != QProcess::NotRunning) {
+        owner.terminate();
+        owner.waitForFinished();
+    }
 }
 
 bool Captured::inOrder() const

@@ -95,8 +95,13 @@ struct Burst
     bool copied = false; // every wl-copy succeeded
 };
 Burst makeBurst(int largeSize, int copies);
-// Makes the copies of burst against a running program.
-void runBurst(HistoryProcess &history, Burst &burst, int intervalMs);
+// Makes the copies of burst against a running program. With largeOwner (the
+// test's datacontrolpeer), the large content is served by it instead of
+// wl-copy, and the copies begin once the program has asked it for the
+// content: a copy made before that request reached the compositor would
+// replace the large content unread, however fast the program, and on a busy
+// machine it often does.
+void runBurst(HistoryProcess &history, Burst &burst, int intervalMs, const QString &largeOwner = QString());
 
 // What the program recorded of a burst, read from its entry lines in order.
 struct Captured

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <QtEndian>
 
@@ -106,6 +107,23 @@ bool resetPeakResident()
     // "5" resets the peak to the current resident size.
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+bool deliverPosted()
+{
+    bool reached = false;
+    QObject marker;
+    QMetaObject::invokeMethod(
+        &marker,
+        [&reached] {
+            reached = true;
+        },
+        Qt::QueuedConnection);
+    return QTest::qWaitFor(
+        [&reached] {
+            return reached;
+        },
+        60000);
 }
 
 } // namespace ClipboardTestData

@@ -30,6 +30,11 @@ QByteArray pngClaiming(quint32 width, quint32 height);
 qint64 peakResidentBytes();
 bool resetPeakResident();
 
+// Returns once everything posted to this thread before the call has been
+// delivered (false if that took over a minute): a read's answer is a posted
+// call, so an answer not delivered by then was never sent.
+bool deliverPosted();
+
 } // namespace ClipboardTestData
 
 // The longest time the event loop went without running a 10 ms timer, from
@@ -44,6 +49,7 @@ public:
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             m_longest = qMax(m_longest, m_sinceTick.restart());
+            ++m_ticks;
         });
         m_timer.start();
     }
@@ -51,11 +57,15 @@ public:
     // Counts the time since the last tick too, so that a call that has held
     // the loop until now is seen.
     qint64 longestGapMs() const { return qMax(m_longest, m_sinceTick.elapsed()); }
+    // The ticks so far: the loop ran while a wait went on, when some came
+    // before its end.
+    int ticks() const { return m_ticks; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
     qint64 m_longest = 0;
+    int m_ticks = 0;
 };
 
 #endif

@@ -9,11 +9,11 @@
 #include "messagerecorder.h"
 #include "pipereader_p.h"
 #include "pipewriter_p.h"
+#include "testtimeouts.h"
 
 #include <QLoggingCategory>
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -24,6 +24,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -35,6 +36,17 @@ namespace {
 
 // More than any transfer of these tests.
 constexpr qint64 unlimited = qint64(1) << 30;
+
+// A writer (or reader) that pauses for chunkPauseMs four times keeps the
+// transfer going under a silence limit of chunkedSilenceMs, though the
+// pauses add up to more than the limit.
+constexpr int chunkedSilenceMs = 600;
+constexpr int chunkPauseMs = 200;
+
+void shortReadSilence(SolvaneClipboard::ClipboardTimeouts &timeouts)
+{
+    timeouts.pipeReadSilenceMs = TestTimeouts::shortMs;
+}
 
 struct Pipe
 {
@@ -256,10 +268,13 @@ private Q_SLOTS:
         Pipe pipe;
         QVERIFY(pipe.isValid());
         // Each pause is well below the silence limit, together they exceed it.
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeReadSilenceMs = chunkedSilenceMs;
+        });
         std::thread writer([&] {
             for (int i = 0; i < 4; ++i) {
                 writeAll(pipe.writeEnd, QByteArray(100, char('a' + i)));
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                std::this_thread::sleep_for(std::chrono::milliseconds(chunkPauseMs));
             }
             pipe.closeWrite();
         });
@@ -272,6 +287,7 @@ private Q_SLOTS:
 
     void silentWriterTimesOut()
     {
+        const TestTimeouts timeouts(shortReadSilence);
         Pipe pipe;
         QVERIFY(pipe.isValid());
         QVERIFY(writeAll(pipe.writeEnd, "partial"));
@@ -284,6 +300,7 @@ private Q_SLOTS:
     // can silence them.
     void warningsFollowTheLoggingRules()
     {
+        const TestTimeouts timeouts(shortReadSilence);
         Pipe pipe;
         QVERIFY(pipe.isValid());
         QLoggingCategory::setFilterRules(QStringLiteral("solvane.warning=false"));
@@ -308,6 +325,11 @@ private Q_SLOTS:
 
     void interruptedPollIsRetried()
     {
+        // The writer's pauses put the signal into the poll; the limit stays
+        // out of the way however late the writer runs.
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeReadSilenceMs = TestTimeouts::patientMs;
+        });
         const InterruptingSignal interrupting;
         s_signals = 0;
         Pipe pipe;
@@ -355,10 +377,13 @@ private Q_SLOTS:
         Pipe pipe;
         QVERIFY(pipe.isValid());
         // Each pause is well below the silence limit, together they exceed it.
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeReadSilenceMs = chunkedSilenceMs;
+        });
         std::thread writer([&] {
             for (int i = 0; i < 4; ++i) {
                 writeAll(pipe.writeEnd, QByteArray(100, char('a' + i)));
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                std::this_thread::sleep_for(std::chrono::milliseconds(chunkPauseMs));
             }
             pipe.closeWrite();
         });
@@ -371,16 +396,19 @@ private Q_SLOTS:
         QCOMPARE(recorder.messages(), QStringList());
     }
 
-    // A silent writer ends the read after a second, with the blocking
-    // read's warning; the event loop runs meanwhile.
+    // A silent writer ends the read after the silence limit, with the
+    // blocking read's warning; the event loop runs meanwhile: a timer due
+    // long before the limit fires before the read ends (a read that blocked
+    // the loop would end first, on the data that is there at once).
     void pipeReaderGivesUpOnSilence()
     {
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeReadSilenceMs = 200;
+        });
         Pipe pipe;
         QVERIFY(pipe.isValid());
         QVERIFY(writeAll(pipe.writeEnd, "partial"));
         MessageRecorder recorder;
-        QElapsedTimer timer;
-        timer.start();
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&ticks] {
@@ -390,8 +418,7 @@ private Q_SLOTS:
         const ReaderOutcome outcome = readThroughLoop(pipe, unlimited);
         QCOMPARE(outcome.result, PipeReader::Result::Silent);
         QCOMPARE(outcome.data, QByteArray());
-        QVERIFY(timer.elapsed() >= DataControlPipe::silenceMs - 50);
-        QVERIFY2(ticks > 20, QByteArray::number(ticks).constData());
+        QVERIFY2(ticks >= 1, QByteArray::number(ticks).constData());
         QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlOffer: timeout reading from pipe")});
         QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
     }
@@ -468,10 +495,13 @@ private Q_SLOTS:
         Pipe pipe;
         QVERIFY(pipe.isValid());
         std::atomic<bool> writerFailed {false};
+        std::atomic<qint64> writtenBytes {0};
         const SigPipeIgnored sigPipeIgnored;
         std::thread writer([&] {
             const QByteArray chunk = patternBytes(64 * 1024);
-            while (writeAll(pipe.writeEnd, chunk)) { }
+            while (writeAll(pipe.writeEnd, chunk)) {
+                writtenBytes += chunk.size();
+            }
             writerFailed = true;
         });
         bool called = false;
@@ -483,7 +513,13 @@ private Q_SLOTS:
                 called = true;
             },
             this);
-        QTest::qWait(100);
+        // Deleted mid-transfer: once the writer got further than the pipe
+        // holds, the reader has taken some of it.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return writtenBytes.load() > 2 * DataControlPipe::largePipeSize;
+            },
+            60000));
         delete reader;
         writer.join();
         QVERIFY(writerFailed);
@@ -544,10 +580,13 @@ private Q_SLOTS:
         QVERIFY(pipe.isValid());
         QByteArray received;
         // Pauses below the silence limit, together well above it.
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeWriteSilenceMs = chunkedSilenceMs;
+        });
         std::thread reader([&] {
             char buffer[512 * 1024];
             while (true) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::this_thread::sleep_for(std::chrono::milliseconds(chunkPauseMs));
                 const ssize_t n = read(pipe.readEnd, buffer, sizeof buffer);
                 if (n <= 0) {
                     break;
@@ -563,10 +602,14 @@ private Q_SLOTS:
         QCOMPARE(recorder.messages(), QStringList());
     }
 
-    // A reader that takes nothing is given up after a second, with a
-    // warning, while the event loop runs on.
+    // A reader that takes nothing is given up after the silence limit, with
+    // a warning, while the event loop runs on: a timer due long before the
+    // limit fires before the writer ends.
     void pipeWriterGivesUpOnAReaderThatNeverReads()
     {
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeWriteSilenceMs = 200;
+        });
         Pipe pipe;
         QVERIFY(pipe.isValid());
         MessageRecorder recorder;
@@ -576,12 +619,9 @@ private Q_SLOTS:
             ++ticks;
         });
         ticker.start(10);
-        QElapsedTimer timer;
-        timer.start();
         // More than even the enlarged pipe holds.
         QVERIFY(writeThroughLoop(pipe, patternBytes(4 * DataControlPipe::largePipeSize)));
-        QVERIFY(timer.elapsed() >= DataControlPipe::silenceMs - 50);
-        QVERIFY2(ticks > 20, QByteArray::number(ticks).constData());
+        QVERIFY2(ticks >= 1, QByteArray::number(ticks).constData());
         QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlSource: timeout writing to pipe")});
         // The pipe is closed: the reader sees what fitted, then the end.
         QVERIFY(readAll(pipe.readEnd).size() < 4 * DataControlPipe::largePipeSize);
@@ -630,7 +670,13 @@ private Q_SLOTS:
         const int fd = pipe.writeEnd;
         pipe.writeEnd = -1;
         new PipeWriter(fd, patternBytes(4 * DataControlPipe::largePipeSize), parent.get());
-        QTest::qWait(50);
+        // Deleted mid-transfer: once the first bytes are in the pipe.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                int queued = 0;
+                return ioctl(pipe.readEnd, FIONREAD, &queued) == 0 && queued > 0;
+            },
+            60000));
         parent.reset();
         QVERIFY(readAll(pipe.readEnd).size() < 4 * DataControlPipe::largePipeSize);
     }

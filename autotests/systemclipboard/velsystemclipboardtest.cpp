@@ -4,6 +4,7 @@
 
 // The clipboard facade's choice of backend and its life with the application
 // object, on the offscreen platform.
+#include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "qtclipboard_p.h"
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(result.mimeType(), type);
         QCOMPARE(result.errorString().isEmpty(), status != int(VelClipboardReadResult::Failed));
         // Once only.
-        QTest::qWait(20);
+        QVERIFY(ClipboardTestData::deliverPosted());
         QCOMPARE(results.size(), size_t(1));
     }
 
@@ -215,7 +216,7 @@ private Q_SLOTS:
                             });
         }
         QTRY_COMPARE(delivered, 100);
-        QTest::qWait(20);
+        QVERIFY(ClipboardTestData::deliverPosted());
         QCOMPARE(cancelledCalls, 0);
         QTRY_COMPARE(pendingReads(), before);
     }

@@ -13,9 +13,9 @@
 #include "peerprocess.h"
 #include "solvane_platform_p.h"
 #include "testcompositor.h"
+#include "testtimeouts.h"
 #include "waylandclipboard_p.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
@@ -150,11 +150,15 @@ private Q_SLOTS:
         QVERIFY(clipboard->isValid());
     }
 
-    // A read waiting for a silent owner when the connection goes fails at
-    // once, with the reason, rather than after the silence limit; the next
-    // read runs on the new connection.
+    // A read waiting for a silent owner when the connection goes fails
+    // with the connection, by that reason, rather than after the silence
+    // limit (set out of reach here, so that the reason alone tells which
+    // came first); the next read runs on the new connection.
     void readInFlightFailsWithItsConnection()
     {
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeReadSilenceMs = TestTimeouts::patientMs;
+        });
         QStringList arguments;
         if (m_protocol.row == QLatin1String("ext")) {
             arguments << QStringLiteral("--ext");
@@ -186,13 +190,10 @@ private Q_SLOTS:
             5000));
         QCOMPARE(owner.readLine(), QByteArray("send text/plain\n"));
 
-        QElapsedTimer sinceCut;
-        sinceCut.start();
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
-        QTRY_COMPARE(results.size(), size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), size_t(1), 60000);
         QCOMPARE(results.front().status(), VelClipboardReadResult::Failed);
         QCOMPARE(results.front().errorString(), QStringLiteral("the connection to the compositor was lost"));
-        QVERIFY2(sinceCut.elapsed() < 900, qPrintable(QString::number(sinceCut.elapsed())));
         owner.terminate();
         owner.waitForFinished();
     }
@@ -236,6 +237,10 @@ private Q_SLOTS:
     // connects again.
     void droppedAgainBacksOff()
     {
+        // "Soon" however slowly the machine runs the test.
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.stableConnectionMs = TestTimeouts::patientMs;
+        });
         MessageRecorder messages;
         auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
         QPointer<QMimeData> own = textData(QStringLiteral("own, twice cut"));

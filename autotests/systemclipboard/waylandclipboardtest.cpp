@@ -9,6 +9,7 @@
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "solvane_qtcompat_p.h"
+#include "testtimeouts.h"
 #include "waylandclipboard_p.h"
 
 #include <QBuffer>
@@ -735,11 +736,17 @@ private Q_SLOTS:
         PeerProcess::stop(peer);
     }
 
-    // An owner that keeps writing, a byte at a time just inside the silence
-    // limit, no longer holds the read for as long as it likes: the read ends
-    // by its deadline, and the offer is not asked again.
+    // An owner that keeps writing, a byte at a time inside the silence limit
+    // (out of its way here), no longer holds the read for as long as it
+    // likes: the read ends by its deadline, before the owner is done, and
+    // the offer is not asked again.
     void slowOwnerEndsByDeadline()
     {
+        constexpr int deadlineMs = 1500;
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeReadSilenceMs = TestTimeouts::patientMs;
+            t.blockingReadDeadlineMs = deadlineMs;
+        });
         const QString type = QStringLiteral("application/x-solvane-test");
         std::unique_ptr<QProcess> peer =
             startPeer(QClipboard::Clipboard, {type}, QByteArray("twelve bytes"), QStringLiteral("trickle"));
@@ -752,12 +759,14 @@ private Q_SLOTS:
         timer.start();
         const QByteArray data = mime->data(type);
         const qint64 elapsed = timer.elapsed();
+        // Ended by the deadline (the owner takes 11 s for its bytes).
         QCOMPARE(data, QByteArray());
         QCOMPARE(recorder.messages(),
-                 QStringList {QStringLiteral("DataControlOffer: the owner did not finish within 5000 ms")});
+                 QStringList {QStringLiteral("DataControlOffer: the owner did not finish within "
+                                             "%1 ms")
+                                  .arg(deadlineMs)});
         QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
-        // A bound on behaviour, with a wide margin: the owner would take 11 s.
-        QVERIFY2(elapsed >= 4900 && elapsed < 8000, QByteArray::number(elapsed).constData());
+        QVERIFY2(elapsed >= deadlineMs, QByteArray::number(elapsed).constData());
 
         QCOMPARE(mime->data(type), QByteArray());
         QCOMPARE(recorder.messages().size(), 1);
@@ -772,6 +781,9 @@ private Q_SLOTS:
     // until the selection changes.
     void silentOwnerCostsOneTimeout()
     {
+        const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
+            t.pipeReadSilenceMs = TestTimeouts::shortMs;
+        });
         const QStringList types {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
         std::unique_ptr<QProcess> peer =
             startPeer(QClipboard::Clipboard, types, "never sent", QStringLiteral("silent"));

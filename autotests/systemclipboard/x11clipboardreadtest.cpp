@@ -8,6 +8,7 @@
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "qtclipboard_p.h"
+#include "testtimeouts.h"
 #include "x11selectionreader_p.h"
 
 #include <QBuffer>
@@ -71,26 +72,28 @@ QByteArray largeContent(int size)
     return bytes;
 }
 
-// The longest gap between the ticks of a 10 ms timer while it lives.
-class TickWatch
+// Counts the passes of the event loop while it lives: a timer of no
+// interval fires in the passes that find nothing else to do.
+class LoopPasses
 {
 public:
-    TickWatch()
+    LoopPasses()
     {
-        m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestGapMs = std::max(m_longestGapMs, m_sinceTick.restart());
+            ++m_passes;
         });
-        m_sinceTick.start();
-        m_timer.start();
+        m_timer.start(0);
     }
-    qint64 longestGapMs() const { return std::max(m_longestGapMs, m_sinceTick.elapsed()); }
+    int passes() const { return m_passes; }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longestGapMs = 0;
+    int m_passes = 0;
 };
+
+// The limit of this test's silent owners: short, so that waiting for it
+// costs nothing.
+constexpr int hostileSilenceMs = 100;
 
 } // namespace
 
@@ -101,6 +104,42 @@ class X11ClipboardReadTest : public QObject
 private:
     VelSystemClipboard *m_clipboard = nullptr;
     xcb_connection_t *m_x = nullptr;
+    // xclip and the well-behaved owners answer within any limit but the
+    // machine's load may make them late: the silence limit is out of their
+    // way. The tests of silent owners make it short.
+    std::unique_ptr<TestTimeouts> m_patient;
+
+    static void shortSilence(SolvaneClipboard::ClipboardTimeouts &timeouts)
+    {
+        timeouts.x11SilenceMs = hostileSilenceMs;
+    }
+
+    // Selects property changes of window on the test's own connection.
+    void watchProperties(xcb_window_t window)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_x, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_x);
+    }
+
+    // Waits until the test's connection has seen at least count new values
+    // of a property of window (the owner's chunks); false after a minute.
+    bool waitForNewValues(xcb_window_t window, int count)
+    {
+        int seen = 0;
+        return QTest::qWaitFor(
+            [&] {
+                while (xcb_generic_event_t *event = xcb_poll_for_event(m_x)) {
+                    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+                        seen += notify->window == window && notify->state == XCB_PROPERTY_NEW_VALUE;
+                    }
+                    std::free(event);
+                }
+                return seen >= count;
+            },
+            60000);
+    }
 
     xcb_atom_t atom(const char *name, bool onlyIfExists = false)
     {
@@ -201,9 +240,11 @@ private:
         auto result = std::make_shared<VelClipboardReadResult>();
         auto calls = std::make_shared<int>(0);
         startRead(mode, type, result, calls);
+        // Generous: tens of megabytes in INCR chunks are hundreds of round
+        // trips between three processes, each slow on a loaded machine.
         QElapsedTimer waited;
         waited.start();
-        while (*calls == 0 && waited.elapsed() < 30000) {
+        while (*calls == 0 && waited.elapsed() < 120000) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
         return *result;
@@ -218,9 +259,16 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<QtClipboard *>(m_clipboard));
         m_x = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(m_x));
+        m_patient = std::make_unique<TestTimeouts>([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
+            timeouts.x11SilenceMs = TestTimeouts::patientMs;
+        });
     }
 
-    void cleanupTestCase() { xcb_disconnect(m_x); }
+    void cleanupTestCase()
+    {
+        m_patient.reset();
+        xcb_disconnect(m_x);
+    }
 
     void cleanup() { m_clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize); }
 
@@ -362,24 +410,39 @@ private Q_SLOTS:
         // Small, so that the endless owner reaches it in a few round trips
         // even on a loaded machine, where each may take a while.
         m_clipboard->setMaximumReadSize(1024 * 1024);
+        const TestTimeouts timeouts(shortSilence);
         auto owner = startHostileOwner(behaviour, mode);
         QVERIFY(owner);
         QTRY_VERIFY(!ownedHere(mode));
 
         MessageRecorder recorder;
-        TickWatch ticks;
+        // The event loop went on while the read waited: it made passes
+        // before the result came (a read that blocked the loop until the
+        // owner's silence or the limit ends within the pass that started it).
+        // How long a pass may take is a speed figure, not this test's.
+        const LoopPasses loop;
+        auto result = std::make_shared<VelClipboardReadResult>();
+        auto calls = std::make_shared<int>(0);
+        int passesBeforeResult = -1;
         QElapsedTimer elapsed;
         elapsed.start();
-        const VelClipboardReadResult result = readAndWait(mode, QStringLiteral("text/plain"));
+        m_clipboard->read(mode, QStringLiteral("text/plain"), this,
+                          [&, result, calls](const VelClipboardReadResult &r) {
+                              *result = r;
+                              ++*calls;
+                              passesBeforeResult = loop.passes();
+                          });
+        QTRY_COMPARE_WITH_TIMEOUT(*calls, 1, 60000);
         const qint64 ms = elapsed.elapsed();
-        QVERIFY2(ticks.longestGapMs() < 300,
-                 qPrintable(QStringLiteral("the loop stalled for %1 ms").arg(ticks.longestGapMs())));
-        QCOMPARE(result.status(), VelClipboardReadResult::Failed);
-        QVERIFY(!result.errorString().isEmpty());
+        QCOMPARE(result->status(), VelClipboardReadResult::Failed);
+        QVERIFY(!result->errorString().isEmpty());
         if (behaviour != QLatin1String("endless-incr")) {
-            // The silence limit, not an overall deadline.
-            QVERIFY2(ms >= SolvaneClipboard::X11SelectionReader::silenceMs - 20 && ms < 3000,
-                     qPrintable(QString::number(ms)));
+            // (The endless owner keeps the loop busy with its chunks, and a
+            // timer of no interval waits for an idle loop.)
+            QVERIFY2(passesBeforeResult >= 1, qPrintable(QString::number(passesBeforeResult)));
+            // Not before the silence limit; that the limit ended it, and no
+            // other cause, the warning below tells.
+            QVERIFY2(ms >= hostileSilenceMs, qPrintable(QString::number(ms)));
         }
         const QStringList messages = recorder.messages();
         QVERIFY2(std::any_of(messages.begin(), messages.end(),
@@ -450,21 +513,50 @@ private Q_SLOTS:
         QVERIFY(owner);
         QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
 
+        // A read still running would fail: on the silent owner by the
+        // silence limit,
+        // on the endless one by the size limit, large enough that the read
+        // is still under way when it is cancelled.
+        const TestTimeouts timeouts(shortSilence);
+        constexpr qint64 limit = 16 * 1024 * 1024;
+        m_clipboard->setMaximumReadSize(limit);
+        const bool incremental = behaviour == QLatin1String("endless-incr");
+        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        QVERIFY(reader);
+
         MessageRecorder recorder;
         auto context = std::make_unique<QObject>();
         auto result = std::make_shared<VelClipboardReadResult>();
         auto calls = std::make_shared<int>(0);
         startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls, context.get());
-        QTest::qWait(200);
+        QVERIFY(!reader->windows().isEmpty());
+        const xcb_window_t window = reader->windows().constFirst();
+        watchProperties(window);
+        if (incremental) {
+            // The announcement and a first chunk: the transfer is under way.
+            QVERIFY(waitForNewValues(window, 2));
+        }
         context.reset();
-        // Past the silence limit: a read still running would have failed by now.
-        QTest::qWait(SolvaneClipboard::X11SelectionReader::silenceMs + 300);
+        if (incremental) {
+            // The owner went on past the size limit, into the drained window.
+            QVERIFY(waitForNewValues(window, int(2 * limit / (64 * 1024))));
+        } else {
+            // A timer due after the silence limit of the read fires after
+            // the read's own would have.
+            QTimer pastTheLimit;
+            pastTheLimit.setSingleShot(true);
+            pastTheLimit.setTimerType(Qt::PreciseTimer);
+            QSignalSpy fired(&pastTheLimit, &QTimer::timeout);
+            pastTheLimit.start(2 * hostileSilenceMs);
+            QVERIFY(fired.wait(60000));
+        }
         QCOMPARE(*calls, 0);
         QCOMPARE(recorder.messages(), QStringList());
         QCOMPARE(m_clipboard->findChildren<SolvaneClipboard::PendingRead *>().size(), 0);
 
         // The cancelled read's owner may keep writing; the next reads get
         // their own content, whole.
+        m_clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize);
         owner->kill();
         owner->waitForFinished();
         const QByteArray content = largeContent(3 * 1024 * 1024);
@@ -512,7 +604,7 @@ private Q_SLOTS:
             startRead(i % 2 ? QClipboard::Selection : QClipboard::Clipboard,
                       i % 3 ? QStringLiteral("text/plain") : QStringLiteral("image/png"), results.last(), calls);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(*calls, count, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(*calls, count, 120000);
         for (int i = 0; i < count; ++i) {
             const VelClipboardReadResult &result = *results.at(i);
             QCOMPARE(result.mode(), i % 2 ? QClipboard::Selection : QClipboard::Clipboard);
@@ -611,12 +703,11 @@ private Q_SLOTS:
         startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls);
         QVERIFY(!reader->windows().isEmpty());
         const quint32 window = reader->windows().constFirst();
-        QElapsedTimer elapsed;
-        elapsed.start();
         xcb_kill_client(m_x, window);
         xcb_flush(m_x);
-        QTRY_COMPARE(*calls, 1);
-        QVERIFY(elapsed.elapsed() < SolvaneClipboard::X11SelectionReader::silenceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(*calls, 1, 60000);
+        // The loss, not the silence limit (out of reach in this test),
+        // ended the read.
         QCOMPARE(result->status(), VelClipboardReadResult::Failed);
         QCOMPARE(result->errorString(), QStringLiteral("the connection to the X server was lost"));
         QCOMPARE(recorder.messages().size(), 1);

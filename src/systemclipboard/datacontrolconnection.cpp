@@ -4,6 +4,7 @@
 
 #include "datacontrolconnection_p.h"
 
+#include "clipboardtimeouts_p.h"
 #include "datacontrolobjects_p.h"
 #include "solvane_debug_p.h"
 
@@ -28,12 +29,6 @@ namespace SolvaneClipboard {
 
 namespace {
 
-// How long the set-up waits for the compositor's answers, and how long the
-// teardown waits for it to take the last requests.
-constexpr int setupTimeoutMs = 5000;
-constexpr int teardownTimeoutMs = 1000;
-// How soon after events a probe follows.
-constexpr int probeDelayMs = 200;
 // The events that answer a probe: the callback's done, and the id's release.
 constexpr int probeAnswerEvents = 2;
 
@@ -166,7 +161,7 @@ DataControlConnection::~DataControlConnection()
     // destroy requests) are lost, and it tears the objects down in its own
     // order. Bounded, so that a stuck compositor cannot hold the exit.
     if (!m_brokenReported && wl_display_get_error(m_display) == 0) {
-        waitForCallback(teardownTimeoutMs);
+        waitForCallback(clipboardTimeouts().teardownMs);
     }
     wl_event_queue_destroy(m_readQueue);
     close(m_wakeFd);
@@ -211,7 +206,7 @@ bool DataControlConnection::roundtrip()
     if (!m_own) {
         return wl_display_roundtrip_queue(m_display, m_setupQueue) >= 0;
     }
-    return waitForCallback(setupTimeoutMs);
+    return waitForCallback(clipboardTimeouts().setupMs);
 }
 
 // A round trip on the default queue, bounded; GUI thread, while no other
@@ -286,7 +281,7 @@ void DataControlConnection::startDispatching(DataControlDevice *device)
     }
     m_probeTimer = new QTimer(this);
     m_probeTimer->setSingleShot(true);
-    m_probeTimer->setInterval(probeDelayMs);
+    m_probeTimer->setInterval(clipboardTimeouts().probeDelayMs);
     connect(m_probeTimer, &QTimer::timeout, this, &DataControlConnection::probe);
     readingConnections().append(this);
     m_reader = std::thread([this] {

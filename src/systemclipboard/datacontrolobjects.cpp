@@ -5,6 +5,7 @@
 #include "datacontrolobjects_p.h"
 
 #include "clipboardread_p.h"
+#include "clipboardtimeouts_p.h"
 #include "datacontrolformats_p.h"
 #include "datacontrolpipe_p.h"
 #include "pipereader_p.h"
@@ -252,7 +253,7 @@ void DataControlOffer::startRead(PendingRead *read)
         case PipeReader::Result::Silent:
             // A later blocking read of the same offer should not wait again.
             self->m_silent = true;
-            read->fail(QStringLiteral("the owner sent nothing for %1 ms").arg(DataControlPipe::silenceMs));
+            read->fail(QStringLiteral("the owner sent nothing for %1 ms").arg(clipboardTimeouts().pipeReadSilenceMs));
             return;
         case PipeReader::Result::TooLarge:
             read->fail(QStringLiteral("the owner sent more than %1 bytes").arg(read->maximumSize()));

@@ -4,6 +4,7 @@
 
 #include "datacontrolpipe_p.h"
 
+#include "clipboardtimeouts_p.h"
 #include "solvane_debug_p.h"
 
 #include <QDeadlineTimer>
@@ -31,13 +32,16 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
     char buffer[chunkSize];
     // The silence limit restarts with every byte; the deadline does not, so a
     // writer that trickles cannot hold the reader for as long as it likes.
-    const QDeadlineTimer deadline(readDeadlineMs);
+    const ClipboardTimeouts &limits = clipboardTimeouts();
+    const int silenceMs = limits.pipeReadSilenceMs;
+    const int deadlineMs = limits.blockingReadDeadlineMs;
+    const QDeadlineTimer deadline(deadlineMs);
     const auto fail = [&data](ReadResult result) {
         data.clear();
         return result;
     };
-    const auto overdue = [&fail] {
-        qCWarning(SOLVANE_LOG, "DataControlOffer: the owner did not finish within %d ms", readDeadlineMs);
+    const auto overdue = [&fail, deadlineMs] {
+        qCWarning(SOLVANE_LOG, "DataControlOffer: the owner did not finish within %d ms", deadlineMs);
         return fail(ReadResult::Overdue);
     };
 

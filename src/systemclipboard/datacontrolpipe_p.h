@@ -10,31 +10,25 @@
 #include <QtGlobal>
 
 // The limits of a clipboard transfer through a pipe, and the blocking read
-// of mimeData(). No transfer waits for good: one second without progress
-// from the other end ends it with a warning, and so does a read that
-// outgrows its limit or, when it blocks, has not finished within its
-// deadline. The event loop's ends are PipeReader and PipeWriter.
+// of mimeData(). No transfer waits for good: a silence from the other end
+// (clipboardTimeouts(), one second) ends it with a warning, and so does a
+// read that outgrows its limit or, when it blocks, has not finished within
+// its deadline. The event loop's ends are PipeReader and PipeWriter.
 namespace SolvaneClipboard::DataControlPipe {
-
-// One second without data from the other end ends a transfer.
-constexpr int silenceMs = 1000;
-
-// No read takes longer than this, however steadily the writer trickles.
-constexpr int readDeadlineMs = 5000;
 
 // The pipe size asked for before large transfers.
 constexpr int largePipeSize = 1 << 20;
 
 enum class ReadResult {
     Complete, // the writer closed its end; data holds everything it wrote
-    Silent, // the writer kept the pipe open without writing for silenceMs
-    Overdue, // the writer had not closed its end after readDeadlineMs
+    Silent, // the writer kept the pipe open without writing for the silence limit
+    Overdue, // the writer had not closed its end by the blocking read's deadline
     TooLarge, // the writer sent more than the read's maximum size
     Failed // poll() or read() failed
 };
 
 // Reads fd until the writer closes it, taking at most maximumSize bytes,
-// blocking the caller meanwhile (for at most readDeadlineMs). data holds
+// blocking the caller meanwhile (for at most the blocking read's deadline). data holds
 // what was read only when the result is Complete.
 ReadResult read(int fd, QByteArray &data, qint64 maximumSize);
 

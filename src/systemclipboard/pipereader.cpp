@@ -4,6 +4,7 @@
 
 #include "pipereader_p.h"
 
+#include "clipboardtimeouts_p.h"
 #include "datacontrolpipe_p.h"
 
 #include <QSocketNotifier>
@@ -35,7 +36,7 @@ PipeReader::PipeReader(int fd, qint64 maximumSize, Finished finished, QObject *p
     // The silence limit restarts with every byte. There is no overall
     // deadline: a slow writer costs this process nothing while it waits.
     m_silence.setSingleShot(true);
-    m_silence.setInterval(DataControlPipe::silenceMs);
+    m_silence.setInterval(clipboardTimeouts().pipeReadSilenceMs);
     connect(&m_silence, &QTimer::timeout, this, [this] {
         DataControlPipe::warnSilentWriter();
         end(Result::Silent);

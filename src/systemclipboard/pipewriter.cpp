@@ -4,6 +4,7 @@
 
 #include "pipewriter_p.h"
 
+#include "clipboardtimeouts_p.h"
 #include "datacontrolpipe_p.h"
 #include "solvane_debug_p.h"
 
@@ -66,7 +67,7 @@ PipeWriter::PipeWriter(int fd, const QByteArray &data, QObject *parent) : QObjec
         fcntl(m_fd, F_SETPIPE_SZ, DataControlPipe::largePipeSize);
     }
     m_silence.setSingleShot(true);
-    m_silence.setInterval(DataControlPipe::silenceMs);
+    m_silence.setInterval(clipboardTimeouts().pipeWriteSilenceMs);
     connect(&m_silence, &QTimer::timeout, this, [this] {
         qCWarning(SOLVANE_LOG) << "DataControlSource: timeout writing to pipe";
         end();

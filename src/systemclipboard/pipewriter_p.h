@@ -18,7 +18,7 @@ namespace SolvaneClipboard {
 // never reads costs this process no time while it waits. It owns the
 // descriptor, and deletes itself once the transfer has ended: all written
 // (then the reader sees the end), the reader gone, or a second
-// (DataControlPipe::silenceMs) in which the reader took nothing (a warning).
+// (clipboardTimeouts().pipeWriteSilenceMs) in which the reader took nothing (a warning).
 // A reader that has gone away raises no SIGPIPE.
 class PipeWriter : public QObject
 {

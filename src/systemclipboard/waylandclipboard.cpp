@@ -5,6 +5,7 @@
 #include "waylandclipboard_p.h"
 
 #include "clipboardread_p.h"
+#include "clipboardtimeouts_p.h"
 #include "datacontrolconnection_p.h"
 #include "datacontrolobjects_p.h"
 #include "keyboardfocuswatcher_p.h"
@@ -40,17 +41,12 @@ bool toolkitServes(QClipboard::Mode mode)
 
 constexpr QClipboard::Mode selectionModes[] = {QClipboard::Clipboard, QClipboard::Selection};
 
-// Connecting again after the compositor dropped the connection: at once,
-// unless the lost connection had been up for less than stableConnectionMs;
-// then, and after each failed attempt, after a delay that doubles from
-// firstRetryDelayMs up to maximumRetryDelayMs.
-constexpr int stableConnectionMs = 10000;
-constexpr int firstRetryDelayMs = 100;
-constexpr int maximumRetryDelayMs = 5000;
-
+// Connecting again after the compositor dropped the connection: see
+// ClipboardTimeouts for the back-off.
 int nextRetryDelay(int delayMs)
 {
-    return qBound(firstRetryDelayMs, delayMs * 2, maximumRetryDelayMs);
+    const ClipboardTimeouts &limits = clipboardTimeouts();
+    return qBound(limits.firstRetryDelayMs, delayMs * 2, limits.maximumRetryDelayMs);
 }
 
 // The first seat the toolkit's registry lists.
@@ -536,7 +532,7 @@ void WaylandClipboard::connectionLost()
     // One warning per series of losses: a connection that dies again soon
     // after it was opened (the compositor keeps dropping it) waits longer
     // each time, without another warning.
-    const bool newSeries = !m_lossSeries || m_connectedFor.elapsed() >= stableConnectionMs;
+    const bool newSeries = !m_lossSeries || m_connectedFor.elapsed() >= clipboardTimeouts().stableConnectionMs;
     if (newSeries) {
         qCWarning(SOLVANE_LOG,
                   "Wayland clipboard: the compositor dropped the data-control connection (%s); "

@@ -5,6 +5,7 @@
 #include "x11selectionreader_p.h"
 
 #include "clipboardread_p.h"
+#include "clipboardtimeouts_p.h"
 #include "datacontrolformats_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
@@ -35,7 +36,10 @@ constexpr qint64 maximumTargetsSize = qint64(1024) * 1024;
 constexpr uint32_t propertyChunkBytes = 1024 * 1024;
 // A window whose read ended before its owner was done is destroyed once
 // nothing came to it for this long.
-constexpr qint64 drainQuietMs = qint64(2) * X11SelectionReader::silenceMs;
+qint64 drainQuietMs()
+{
+    return clipboardTimeouts().x11DrainQuietMs;
+}
 // Windows kept for later reads; more were in use at once only in a burst.
 constexpr int maximumIdleWindows = 8;
 
@@ -72,10 +76,10 @@ public:
     {
         m_silence.setSingleShot(true);
         m_silence.setTimerType(Qt::PreciseTimer);
-        m_silence.setInterval(X11SelectionReader::silenceMs);
+        m_silence.setInterval(clipboardTimeouts().x11SilenceMs);
         connect(&m_silence, &QTimer::timeout, this, [this] {
             qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s kept silent for %d ms",
-                      selectionName(m_read->mode()).constData(), X11SelectionReader::silenceMs);
+                      selectionName(m_read->mode()).constData(), m_silence.interval());
             end(VelClipboardReadResult::Failed, QStringLiteral("the owner kept silent"), false);
         });
     }
@@ -135,7 +139,6 @@ X11SelectionReader::X11SelectionReader(QObject *parent, const QByteArray &displa
     : QObject(parent), m_displayName(displayName), m_drainTimer(new QTimer(this))
 {
     m_clock.start();
-    m_drainTimer->setInterval(int(drainQuietMs / 2));
     connect(m_drainTimer, &QTimer::timeout, this, &X11SelectionReader::destroyQuietWindows);
 }
 
@@ -371,7 +374,7 @@ bool X11SelectionReader::drain(uint32_t window)
             // Taken off unread, so that the owner goes on to its end.
             xcb_delete_property(m_connection, window, m_propertyAtom);
             xcb_flush(m_connection);
-            draining.quietUntilMs = m_clock.elapsed() + drainQuietMs;
+            draining.quietUntilMs = m_clock.elapsed() + drainQuietMs();
             return true;
         }
     }
@@ -561,9 +564,9 @@ void X11SelectionReader::releaseTransfer(X11SelectionTransfer *transfer, bool cl
         // The owner may still write: take away what it wrote, and keep the
         // window until the owner has been quiet for a while.
         xcb_delete_property(m_connection, transfer->m_window, m_propertyAtom);
-        m_drainingWindows.append({transfer->m_window, m_clock.elapsed() + drainQuietMs});
+        m_drainingWindows.append({transfer->m_window, m_clock.elapsed() + drainQuietMs()});
         if (!m_drainTimer->isActive()) {
-            m_drainTimer->start();
+            m_drainTimer->start(int(drainQuietMs() / 2));
         }
     }
     xcb_flush(m_connection);

@@ -54,10 +54,6 @@ class X11SelectionReader : public QObject
 {
     Q_OBJECT
 public:
-    // The longest an owner may keep silent: before its answer to a
-    // conversion, and between two INCR chunks.
-    static constexpr int silenceMs = 1000;
-
     // Connects to displayName, or to the toolkit's display when it is empty.
     explicit X11SelectionReader(QObject *parent = nullptr, const QByteArray &displayName = QByteArray());
     ~X11SelectionReader() override;
