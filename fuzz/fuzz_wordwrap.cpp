@@ -4,7 +4,8 @@
 
 // Word-wrap layout over random text, box sizes, lengths and painting flags.
 // The layout must only insert line breaks into the text it was given, line
-// feeds included, respect the available height, and paint without trouble.
+// feeds included, and only between two grapheme clusters; respect the
+// available height, and paint without trouble.
 #include "fuzzcheck.h"
 #include "velwordwrap.h"
 
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +39,25 @@ bool onlyLineFeedsAdded(const QString &text, const QString &wrapped)
         }
     }
     return j == text.size();
+}
+
+// Whether every line feed that wrapped adds to text (which wrapped holds with
+// nothing but line feeds added) stands between two grapheme clusters of text.
+bool breaksBetweenClusters(const QString &text, const QString &wrapped)
+{
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    int j = 0;
+    for (const QChar c : wrapped) {
+        if (j < text.size() && c == text.at(j)) {
+            ++j;
+        } else {
+            clusters.setPosition(j);
+            if (!clusters.isAtBoundary()) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 struct Header
@@ -81,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString wrapped = ww.wrappedString();
     check(onlyLineFeedsAdded(laidOut, wrapped));
+    check(breaksBetweenClusters(laidOut, wrapped));
     const QString firstLine = ww.truncatedString(false);
     check(withoutLineFeeds(laidOut).startsWith(withoutLineFeeds(firstLine)));
     const QString dotted = ww.truncatedString(true);

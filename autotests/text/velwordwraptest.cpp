@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 // A drawn text item as "x,baseline 'text' pen", so that a failed comparison
 // shows the whole drawing.
@@ -45,6 +46,36 @@ static const QString s_fiveWords = QStringLiteral("one two three four five");
 
 // Ten right-to-left letters, the counterpart of "abcdefghij".
 static const QString s_hebrew = QStringLiteral(u"\u05d0\u05d1\u05d2\u05d3\u05d4\u05d5\u05d6\u05d7\u05d8\u05d9");
+
+// Characters that take more than one code unit, or more than one code point,
+// for one character on screen.
+static const QString s_boldA = QStringLiteral(u"\U0001d400"); // MATHEMATICAL BOLD CAPITAL A
+static const QString s_eAcute = QStringLiteral(u"e\u0301"); // e and a combining acute accent
+
+// Where the grapheme clusters of text start, by the toolkit's own finder:
+// true at every such index and at the end.
+static QVector<bool> graphemeBoundaries(const QString &text)
+{
+    QVector<bool> boundaries(int(text.size()) + 1, false);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (auto at = finder.position(); at != -1; at = finder.toNextBoundary()) {
+        boundaries[int(at)] = true;
+    }
+    return boundaries;
+}
+
+// Whether text[i] starts a combining mark, which belongs to the character
+// before it.
+static bool isCombiningMark(const QString &text, int i)
+{
+    uint u = text.at(i).unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        u = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+    }
+    const QChar::Category category = QChar::category(u);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+        category == QChar::Mark_Enclosing;
+}
 
 class VelWordWrapTest : public QObject
 {
@@ -197,6 +228,27 @@ private Q_SLOTS:
         QTest::newRow("two characters, too narrow")
             << QStringLiteral("ab") << 10 << -1 << QVector<int> {1} << QVector<int> {14, 7} << QRect(0, 0, 14, 20)
             << QStringLiteral("ab") << QStringLiteral("ab\n");
+        // A surrogate pair is one character, cut and measured as one.
+        QTest::newRow("surrogate pairs, no break opportunity")
+            << s_boldA.repeated(10) << 30 << -1 << QVector<int> {7, 13, 19} << QVector<int> {28, 28, 28, 7}
+            << QRect(0, 0, 28, 40) << s_boldA.repeated(10)
+            << s_boldA.repeated(4) + QLatin1Char('\n') + s_boldA.repeated(3) + QLatin1Char('\n') + s_boldA.repeated(3) +
+                QLatin1Char('\n');
+        QTest::newRow("combining marks, no break opportunity")
+            << s_eAcute.repeated(10) << 30 << -1 << QVector<int> {7, 13, 19} << QVector<int> {28, 28, 28, 7}
+            << QRect(0, 0, 28, 40) << s_eAcute.repeated(10)
+            << s_eAcute.repeated(4) + QLatin1Char('\n') + s_eAcute.repeated(3) + QLatin1Char('\n') +
+                s_eAcute.repeated(3) + QLatin1Char('\n');
+        // Line feeds end lines between clusters, which are measured whole on
+        // either side; a carriage return before a line feed is a cluster of
+        // its own once the line feed is out.
+        QTest::newRow("line feed between clusters")
+            << s_boldA + QLatin1Char('\n') + s_eAcute + s_eAcute << 1000 << -1 << QVector<int> {1}
+            << QVector<int> {7, 14} << QRect(0, 0, 14, 20) << s_boldA + s_eAcute + s_eAcute
+            << s_boldA + QLatin1Char('\n') + s_eAcute + s_eAcute;
+        QTest::newRow("carriage return and line feed")
+            << QStringLiteral(u"\u4e2d\r\ncd") << 1000 << -1 << QVector<int> {1} << QVector<int> {14, 14}
+            << QRect(0, 0, 14, 20) << QStringLiteral(u"\u4e2d\rcd") << QStringLiteral(u"\u4e2d\r\ncd");
         QTest::newRow("narrower than a character")
             << QStringLiteral("abc") << 5 << -1 << QVector<int> {0, 0, 2} << QVector<int> {7, 14, 14, 7}
             << QRect(0, 0, 14, 40) << QStringLiteral("abc") << QStringLiteral("a\n\nbc\n");
@@ -338,6 +390,141 @@ private Q_SLOTS:
         QCOMPARE(copy.boundingRect(), QRect(0, 0, 42, 50));
     }
 
+    // Texts of characters that take several code units or code points, over
+    // the widths 40 to 240: every line starts and ends between two grapheme
+    // clusters, no text is lost or repeated, and what is painted is the text
+    // in whole clusters, no line beginning with a combining mark. Where a
+    // cluster is as wide in the fixture font as an ASCII character of the same
+    // class, the lines are those of that ASCII stand-in, cluster for character.
+    void clustersStayWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("standIn");
+
+        QString cjkExtensionB;
+        for (char32_t u = 0x20000; u < 0x20000 + 40; ++u) {
+            const char32_t unit[] = {u};
+            cjkExtensionB += QString::fromUcs4(unit, 1);
+        }
+        const QString emoji = QStringLiteral(u"\U0001f600");
+        const QString latin = QLatin1String("Le ") + QStringLiteral(u"cafe\u0301 de\u0301ja\u0300 ferme\u0301, ") +
+            s_boldA.repeated(3) + QLatin1Char(' ') + emoji.repeated(2) + QLatin1Char(' ') + cjkExtensionB.left(16) +
+            QLatin1String(" fin");
+
+        // The stand-ins: letters for letters, '#' (punctuation) for the emoji (a symbol):
+        // a line may end after either.
+        QTest::newRow("mathematical bold A") << s_boldA.repeated(40) << QStringLiteral("A").repeated(40);
+        QTest::newRow("emoji") << emoji.repeated(40) << QStringLiteral("#").repeated(40);
+        QTest::newRow("CJK Extension B") << cjkExtensionB << QStringLiteral("a").repeated(40);
+        QTest::newRow("e and a combining acute") << s_eAcute.repeated(40) << QStringLiteral("e").repeated(40);
+        QTest::newRow("words") << latin << QStringLiteral("Le cafe deja ferme, AAA ## aaaaaaaa fin");
+        // Wider than one character in the fixture font: no stand-in.
+        QTest::newRow("emoji ZWJ sequences") << QStringLiteral(u"\U0001f469\u200d\U0001f4bb").repeated(20) << QString();
+        QTest::newRow("flags") << QStringLiteral(u"\U0001f1e9\U0001f1ea\U0001f1eb\U0001f1f7").repeated(10) << QString();
+        QTest::newRow("Hangul jamo") << QStringLiteral(u"\u1100\u1161\u11a8 ").repeated(15) << QString();
+    }
+
+    void clustersStayWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, standIn);
+
+        const QVector<bool> boundaries = graphemeBoundaries(text);
+        // Cluster k of text ends before clusterEnds[k].
+        QVector<int> clusterEnds;
+        for (int i = 1; i < boundaries.size(); ++i) {
+            if (boundaries.at(i)) {
+                clusterEnds << i;
+            }
+        }
+        if (!standIn.isEmpty()) {
+            QCOMPARE(int(standIn.size()), int(clusterEnds.size()));
+        }
+        // Whether the units from..to of text are whole clusters.
+        const auto whole = [&](int from, int to) {
+            return from >= 0 && to <= text.size() && from <= to && boundaries.at(from) && boundaries.at(to);
+        };
+
+        for (int width = 40; width <= 240; width += 7) {
+            const QString context = QStringLiteral("width %1").arg(width);
+            const VelWordWrap ww = layout(text, width, -1);
+            const VelWordWrapPrivate *d = VelWordWrapPrivate::get(ww);
+            const QString wrapped = ww.wrappedString();
+            QVERIFY2(QString(wrapped).remove(QLatin1Char('\n')) == text,
+                     qPrintable(context + QStringLiteral(": ") + wrapped));
+            int start = 0;
+            for (const int end : d->m_breakPositions) {
+                QVERIFY2(whole(start, end + 1),
+                         qPrintable(context + QStringLiteral(": line %1..%2 of ").arg(start).arg(end) + wrapped));
+                start = std::max(start, end + 1);
+            }
+
+            if (!standIn.isEmpty()) {
+                const VelWordWrap expected = layout(standIn, width, -1);
+                const VelWordWrapPrivate *e = VelWordWrapPrivate::get(expected);
+                QVector<int> breakPositions;
+                for (const int cluster : e->m_breakPositions) {
+                    breakPositions << (cluster < 0 ? -1 : clusterEnds.at(cluster) - 1);
+                }
+                QVERIFY2(d->m_breakPositions == breakPositions, qPrintable(context + QStringLiteral(": ") + wrapped));
+                QVERIFY2(d->m_lineWidths == e->m_lineWidths, qPrintable(context));
+                QVERIFY2(ww.boundingRect() == expected.boundingRect(), qPrintable(context));
+            }
+
+            // Painted in full, then with the height for two lines and the
+            // second faded out: the pieces drawn are the text, or its start,
+            // in whole clusters.
+            for (const int flags : {0, int(VelWordWrap::FadeOut)}) {
+                const int height = flags == 0 ? -1 : 2 * FixtureFont::height;
+                const VelWordWrap painted = layout(text, width, height);
+                RecordingPaintDevice device;
+                QPainter painter(&device);
+                painter.setFont(FixtureFont::font());
+                painted.drawText(&painter, 100, 200, flags);
+                painter.end();
+                int at = 0;
+                QStringList pieces;
+                for (const DrawnText &item : device.drawn()) {
+                    pieces << item.text;
+                    const QString where =
+                        context + QStringLiteral(", flags %1: ").arg(flags) + pieces.join(QLatin1Char('|'));
+                    QVERIFY2(QStringView(text).mid(at).startsWith(item.text), qPrintable(where));
+                    QVERIFY2(whole(at, at + int(item.text.size())), qPrintable(where));
+                    QVERIFY2(item.text.isEmpty() || !isCombiningMark(item.text, 0), qPrintable(where));
+                    at += int(item.text.size());
+                }
+                if (flags == 0) {
+                    QVERIFY2(at == text.size(),
+                             qPrintable(context + QStringLiteral(": ") + pieces.join(QLatin1Char('|'))));
+                }
+            }
+        }
+    }
+
+    // In Latin-1 every character is a cluster of its own, line feeds aside:
+    // the layout takes that for granted and searches such texts for no
+    // boundaries. The toolkit must agree, for every pair.
+    void latin1CharactersStandAlone()
+    {
+        QChar pair[2];
+        unsigned char buffer[256];
+        for (ushort a = 0; a < 0x100; ++a) {
+            for (ushort b = 0; b < 0x100; ++b) {
+                if (a == '\n' || b == '\n') {
+                    continue;
+                }
+                pair[0] = QChar(a);
+                pair[1] = QChar(b);
+                QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, pair, 2, buffer, int(sizeof buffer));
+                finder.setPosition(1);
+                if (!finder.isAtBoundary()) {
+                    QFAIL(qPrintable(
+                        QStringLiteral("U+%1 U+%2").arg(a, 4, 16, QLatin1Char('0')).arg(b, 4, 16, QLatin1Char('0'))));
+                }
+            }
+        }
+    }
+
     // Random texts with line feeds, seeded: the wrapped string is the text
     // with line feeds only added, so no character and no line feed of the
     // caller is lost; the line count, the bounding rectangle and what is
@@ -396,13 +583,14 @@ private Q_SLOTS:
 
     // The character classes come from a table for Latin-1 and from the
     // toolkit beyond it: both must answer as the toolkit does, for every
-    // code unit.
+    // code unit (a QChar) and for every character beyond them.
     void characterClasses()
     {
-        for (uint u = 0; u <= 0xffff; ++u) {
-            const QChar c(static_cast<ushort>(u));
-            const bool expected = c.isSpace() || c.isPunct() || c.isSymbol();
-            if (VelWordWrapPrivate::isSpacePunctOrSymbol(c) != expected) {
+        for (uint u = 0; u <= 0x10ffff; ++u) {
+            const bool expected = u <= 0xffff ? QChar(static_cast<ushort>(u)).isSpace() ||
+                    QChar(static_cast<ushort>(u)).isPunct() || QChar(static_cast<ushort>(u)).isSymbol()
+                                              : QChar::isSpace(u) || QChar::isPunct(u) || QChar::isSymbol(u);
+            if (VelWordWrapPrivate::isSpacePunctOrSymbol(u) != expected) {
                 QFAIL(qPrintable(QStringLiteral("U+%1").arg(u, 4, 16, QLatin1Char('0'))));
             }
         }
@@ -606,6 +794,15 @@ private Q_SLOTS:
         QTest::newRow("one character, zero width")
             << QStringLiteral("a") << 0 << QStringList {item(10, 50, QStringLiteral("a"))};
         QTest::newRow("empty") << QString() << 0 << QStringList {};
+        // Whole clusters fade, each measured as one character.
+        QTest::newRow("surrogate pairs") << s_boldA.repeated(10) << 30
+                                         << QStringList {item(10, 50, s_boldA), item(17, 50, s_boldA, 76),
+                                                         item(24, 50, s_boldA, 140), item(31, 50, s_boldA, 204)};
+        QTest::newRow("combining marks") << s_eAcute.repeated(10) << 30
+                                         << QStringList {item(10, 50, s_eAcute), item(17, 50, s_eAcute, 76),
+                                                         item(24, 50, s_eAcute, 140), item(31, 50, s_eAcute, 204)};
+        QTest::newRow("one cluster, narrow") << s_eAcute << 1 << QStringList {item(10, 50, s_eAcute)};
+        QTest::newRow("one surrogate pair, narrow") << s_boldA << 1 << QStringList {item(10, 50, s_boldA)};
     }
 
     void drawFadeoutText()

@@ -12,9 +12,12 @@
 #include <QPen>
 #include <QPointF>
 #include <QStringView>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -47,9 +50,113 @@ QString lineOf(const QString &text, int start, int end)
     return text.mid(start, std::max(0, end - start + 1));
 }
 
-// Advances of single characters, measured once per layout: the scan asks for
-// the same few characters over and over (and again after each rescan), and
-// each QFontMetrics query walks the font engine.
+// The grapheme clusters of a text: the characters as the reader sees them. A
+// line is broken, and a character faded out, only between two clusters, so
+// that a surrogate pair, a letter and its combining marks, an emoji sequence
+// or a flag stay whole; each cluster is measured as one.
+class GraphemeClusters
+{
+public:
+    // The clusters of chars[0..count). With withoutLineFeeds, they are those
+    // of the text without its line feeds, indexed as in it: each line feed
+    // stands between two clusters, as it does in the text given.
+    GraphemeClusters(const QChar *chars, int count, bool withoutLineFeeds = false)
+    {
+        const QStringView text(chars, count);
+        // A line feed could join a carriage return before it.
+        if (singleUnits(text) && (withoutLineFeeds || !text.contains(QLatin1Char('\n')))) {
+            return;
+        }
+        // The text is searched as given, line feeds and all: the toolkit's
+        // finder answers for a part of a text otherwise than within the whole
+        // (U+FFFF and U+0AFF join only after other characters), and callers
+        // check a layout against the finder's answer for their text.
+        m_boundaries.assign(std::size_t(count) + 1, false);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, chars, count);
+        int feeds = 0; // line feeds taken out before the unit at
+        int at = 0;
+        for (auto boundary = finder.position(); boundary != -1; boundary = finder.toNextBoundary()) {
+            for (; at < boundary; ++at) {
+                if (withoutLineFeeds && chars[at] == QLatin1Char('\n')) {
+                    // The line ends there, whatever the finder says.
+                    m_boundaries[std::size_t(at - feeds)] = true;
+                    ++feeds;
+                }
+            }
+            m_boundaries[std::size_t(at - feeds)] = true;
+        }
+    }
+
+    // Whether every code unit of text, a text without line feeds, is a
+    // cluster of its own, as in any text of Latin-1 characters. Most texts
+    // are of that kind and need no search.
+    static bool singleUnits(QStringView text)
+    {
+        // The high bytes of all units ORed together, four units at a time and
+        // without an early exit: this runs over every text laid out.
+        const QChar *const units = text.data();
+        const auto count = text.size();
+        quint64 high = 0;
+        decltype(text.size()) i = 0;
+        for (; i + 4 <= count; i += 4) {
+            quint64 four;
+            std::memcpy(&four, units + i, sizeof four);
+            high |= four;
+        }
+        for (; i < count; ++i) {
+            high |= units[i].unicode();
+        }
+        return (high & 0xff00ff00ff00ff00u) == 0;
+    }
+
+    // The character (code point) that starts the cluster chars[i..end); a
+    // lone surrogate stands for itself.
+    static char32_t codePoint(const QChar *chars, int i, int end)
+    {
+        const QChar c = chars[i];
+        if (c.isHighSurrogate() && i + 1 < end && chars[i + 1].isLowSurrogate()) {
+            return QChar::surrogateToUcs4(c, chars[i + 1]);
+        }
+        return c.unicode();
+    }
+
+    // The index just after the cluster that starts at i, for i within the text.
+    int end(int i) const
+    {
+        if (m_boundaries.empty()) {
+            return i + 1;
+        }
+        do {
+            ++i;
+        } while (!m_boundaries[std::size_t(i)]);
+        return i;
+    }
+
+private:
+    // One entry per index of the text and one for its end; empty when every
+    // code unit is a cluster.
+    std::vector<bool> m_boundaries;
+};
+
+// The clusters of a text of which GraphemeClusters::singleUnits() holds, as
+// the layout's scan asks for them: a plain per-unit scan is what it compiles
+// to then.
+struct SingleUnits
+{
+    static char32_t codePoint(const QChar *chars, int i, int) { return chars[i].unicode(); }
+    static int end(int i) { return i + 1; }
+};
+
+// The advance of the cluster chars[from..to), measured as a whole: the font
+// shapes a character of several code units as one.
+int clusterAdvance(const QFontMetrics &fm, const QChar *chars, int from, int to)
+{
+    return to - from == 1 ? fm.horizontalAdvance(chars[from]) : fm.horizontalAdvance(QString(chars + from, to - from));
+}
+
+// Advances of clusters, those of single Latin-1 characters measured once per
+// layout: the scan asks for the same few characters over and over (and again
+// after each rescan), and each QFontMetrics query walks the font engine.
 class AdvanceCache
 {
 public:
@@ -58,14 +165,15 @@ public:
         std::fill(std::begin(m_latin1), std::end(m_latin1), -1);
     }
 
-    int operator()(QChar c)
+    int operator()(const QChar *chars, int from, int to)
     {
-        if (c.unicode() >= 256) {
-            return m_fm.horizontalAdvance(c);
+        const ushort u = chars[from].unicode();
+        if (to - from != 1 || u >= 256) {
+            return clusterAdvance(m_fm, chars, from, to);
         }
-        int &advance = m_latin1[c.unicode()];
+        int &advance = m_latin1[u];
         if (advance < 0) {
-            advance = m_fm.horizontalAdvance(c);
+            advance = m_fm.horizontalAdvance(chars[from]);
         }
         return advance;
     }
@@ -88,90 +196,26 @@ public:
         return classes;
     }
 
-    bool isSpacePunctOrSymbol(QChar c) const { return c.unicode() < 256 ? m_latin1[c.unicode()] : classify(c); }
+    bool isSpacePunctOrSymbol(char32_t u) const { return u < 256 ? m_latin1[u] : classify(u); }
 
 private:
     CharacterClasses()
     {
-        for (int u = 0; u < 256; ++u) {
-            m_latin1[u] = classify(QChar(u));
+        for (char32_t u = 0; u < 256; ++u) {
+            m_latin1[u] = classify(u);
         }
     }
 
-    static bool classify(QChar c) { return c.isSpace() || c.isPunct() || c.isSymbol(); }
+    static bool classify(char32_t u) { return QChar::isSpace(u) || QChar::isPunct(u) || QChar::isSymbol(u); }
 
     bool m_latin1[256];
 };
 
-} // namespace
-
-bool VelWordWrapPrivate::isSpacePunctOrSymbol(QChar c)
+// The layout's scan of data->m_text, in steps of the clusters given.
+template<typename Clusters>
+void layOut(VelWordWrapPrivate *data, const QFontMetrics &fm, const Clusters &clusters)
 {
-    return CharacterClasses::instance().isSpacePunctOrSymbol(c);
-}
-
-QString VelWordWrapPrivate::restFrom(int start) const
-{
-    QString rest;
-    int from = start;
-    for (const int feed : m_lineFeeds) {
-        // Only between two characters of the rest, once per place.
-        if (feed > from && feed < m_text.size()) {
-            rest += QStringView(m_text).mid(from, feed - from);
-            rest += QLatin1Char(' ');
-            from = feed;
-        }
-    }
-    if (from == start) {
-        return m_text.mid(start);
-    }
-    rest += QStringView(m_text).mid(from);
-    return rest;
-}
-
-VelWordWrap::VelWordWrap(const QRect &r) : d(new VelWordWrapPrivate)
-{
-    d->m_constrainingRect = r;
-}
-
-VelWordWrap::VelWordWrap(const VelWordWrap &other) = default;
-
-VelWordWrap &VelWordWrap::operator=(const VelWordWrap &other) = default;
-
-VelWordWrap::~VelWordWrap() = default;
-
-VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str, int len)
-{
-    Q_UNUSED(flags)
-
-    VelWordWrap result(r);
-    VelWordWrapPrivate *const data = result.d.data();
     const int height = fm.height();
-
-    // A length beyond the string would make the scan read past its end: lay
-    // out the whole string instead.
-    if (len < 0 || len > str.length()) {
-        // The API takes lengths as int on both Qt majors.
-        len = int(str.length());
-    }
-    // The text is laid out without its line feeds; each one ends its line
-    // where it stood. Most texts have none and are shared as they are.
-    const QChar *const source = str.constData();
-    // The toolkit's search is vectorised, a plain loop is not.
-    const int firstFeed = int(QStringView(source, len).indexOf(QLatin1Char('\n')));
-    if (firstFeed < 0) {
-        data->m_text = len == str.length() ? str : str.left(len);
-    } else {
-        data->m_text.reserve(len);
-        data->m_text.append(source, firstFeed);
-        for (const QChar *c = source + firstFeed; c != source + len; ++c) {
-            if (*c == QLatin1Char('\n')) {
-                data->m_lineFeeds.append(int(data->m_text.size()));
-            } else {
-                data->m_text.append(*c);
-            }
-        }
-    }
     const QString &text = data->m_text;
     const QChar *const chars = text.constData();
     const int count = int(text.size());
@@ -179,6 +223,7 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
 
     const CharacterClasses &classes = CharacterClasses::instance();
     AdvanceCache advance(fm);
+    const QRect &r = data->m_constrainingRect;
     const int w = r.width();
     int x = 0;
     int y = 0;
@@ -226,13 +271,18 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
             break;
         }
 
+        // The scan goes by grapheme clusters, text[i..next): each is measured
+        // as a whole, classified by its first character and never split, so a
+        // line after it ends at its last code unit.
+        const int next = clusters.end(i);
+        const int last = next - 1;
         const QChar c = chars[i];
-        const int ww = advance(c);
+        const int ww = advance(chars, i, next);
         const bool isParens = isOpeningBracket(c);
-        bool isBreakable = !isParens && classes.isSpacePunctOrSymbol(c);
-        if (!isBreakable && i < count - 1) {
+        bool isBreakable = !isParens && classes.isSpacePunctOrSymbol(clusters.codePoint(chars, i, next));
+        if (!isBreakable && next < count) {
             // A line may end just before an opening bracket.
-            isBreakable = isOpeningBracket(chars[i + 1]);
+            isBreakable = isOpeningBracket(chars[next]);
         }
         if (c == QLatin1Char('/') && (wasBreakable || wasParens)) {
             // Only a slash inside a path, after ordinary characters, is a
@@ -245,11 +295,11 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
             breakAt = lastBreak;
         }
         if (x + ww > w - s_cutMargin && lastBreak == -1) {
-            breakAt = i;
+            breakAt = last;
         }
-        // Do not leave the last character alone on a line, unless a line
-        // feed puts it there.
-        if (i == count - 2 && feedAt != i + 1 && x + ww + advance(chars[i + 1]) > w) {
+        // Do not leave the last character (cluster) alone on a line, unless
+        // a line feed puts it there.
+        if (next < count && clusters.end(next) == count && feedAt != next && x + ww + advance(chars, next, count) > w) {
             breakAt = lastBreak == -1 ? i - 1 : lastBreak;
         }
 
@@ -264,16 +314,16 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
                 lastBreak = -1;
                 continue;
             }
-            cutBefore = breakAt == i;
+            cutBefore = breakAt == last;
         } else if (isBreakable) {
-            lastBreak = i;
+            lastBreak = last;
             lineWidth = x + ww;
         }
 
         x += ww;
         wasBreakable = isBreakable;
         wasParens = isParens;
-        ++i;
+        i = next;
     }
 
     textwidth = std::max(textwidth, x);
@@ -292,7 +342,83 @@ VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int 
         realY = std::max(realY, 0);
     }
     data->m_boundingRect.setRect(0, 0, textwidth, realY);
+}
 
+} // namespace
+
+bool VelWordWrapPrivate::isSpacePunctOrSymbol(char32_t codePoint)
+{
+    return CharacterClasses::instance().isSpacePunctOrSymbol(codePoint);
+}
+
+QString VelWordWrapPrivate::restFrom(int start) const
+{
+    QString rest;
+    int from = start;
+    for (const int feed : m_lineFeeds) {
+        // Only between two characters of the rest, once per place.
+        if (feed > from && feed < m_text.size()) {
+            rest += QStringView(m_text).mid(from, feed - from);
+            rest += QLatin1Char(' ');
+            from = feed;
+        }
+    }
+    if (from == start) {
+        return m_text.mid(start);
+    }
+    rest += QStringView(m_text).mid(from);
+    return rest;
+}
+
+VelWordWrap::VelWordWrap(const QRect &r) : d(new VelWordWrapPrivate)
+{
+    d->m_constrainingRect = r;
+}
+
+VelWordWrap::VelWordWrap(const VelWordWrap &other) = default;
+
+VelWordWrap &VelWordWrap::operator=(const VelWordWrap &other) = default;
+
+VelWordWrap::~VelWordWrap() = default;
+
+VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str, int len)
+{
+    Q_UNUSED(flags)
+
+    VelWordWrap result(r);
+    VelWordWrapPrivate *const data = result.d.data();
+
+    // A length beyond the string would make the scan read past its end: lay
+    // out the whole string instead.
+    if (len < 0 || len > str.length()) {
+        // The API takes lengths as int on both Qt majors.
+        len = int(str.length());
+    }
+    // The text is laid out without its line feeds; each one ends its line
+    // where it stood. Most texts have none and are shared as they are.
+    const QChar *const source = str.constData();
+    // The toolkit's search is vectorised, a plain loop is not.
+    const int firstFeed = int(QStringView(source, len).indexOf(QLatin1Char('\n')));
+    if (firstFeed < 0) {
+        data->m_text = len == str.length() ? str : str.left(len);
+    } else {
+        data->m_text.reserve(len);
+        data->m_text.append(source, firstFeed);
+        for (const QChar *c = source + firstFeed; c != source + len; ++c) {
+            if (*c == QLatin1Char('\n')) {
+                data->m_lineFeeds.append(int(data->m_text.size()));
+            } else {
+                data->m_text.append(*c);
+            }
+        }
+    }
+    // A text of single-unit characters needs no boundary search, and its scan
+    // no lookups of cluster ends.
+    if (GraphemeClusters::singleUnits(data->m_text)) {
+        layOut(data, fm, SingleUnits());
+    } else {
+        layOut(data, fm, GraphemeClusters(source, len, true));
+    }
     return result;
 }
 
@@ -382,25 +508,47 @@ void VelWordWrap::drawFadeoutText(QPainter *p, int x, int y, int maxW, const QSt
     const QFontMetrics fm = p->fontMetrics();
     const QColor bgColor = p->background().color();
     const QColor textColor = p->pen().color();
+    const GraphemeClusters clusters(t.constData(), int(t.size()));
+    const int length = int(t.length());
 
-    if (fm.boundingRect(t).width() <= maxW || t.length() <= 1) {
+    // A text of one character, a cluster of any number of code units, is
+    // drawn whole however narrow maxW is.
+    if (fm.boundingRect(t).width() <= maxW || length == 0 || clusters.end(0) == length) {
         p->drawText(QPointF(x, y), t);
         return;
     }
 
-    // tl: index of the first character whose end reaches maxW. Only the
-    // characters before it are drawn, the last (at most three) of them fading.
+    // tl: index of the first cluster whose end reaches maxW. Only the
+    // clusters before it are drawn, the last (at most three) of them fading;
+    // lastStarts holds where the latest of them start, round robin.
     int tl = 0;
     int w = 0;
-    while (tl < t.length()) {
-        w += fm.horizontalAdvance(t.at(tl));
+    int before = 0; // clusters before tl
+    int lastStarts[s_fadeChars] = {};
+    while (tl < length) {
+        const int next = clusters.end(tl);
+        w += clusterAdvance(fm, t.constData(), tl, next);
         if (w >= maxW) {
             break;
         }
-        ++tl;
+        lastStarts[before % s_fadeChars] = tl;
+        ++before;
+        tl = next;
     }
-    const int n = std::min(tl, s_fadeChars);
-    const QString plain = tl > s_fadeChars ? t.left(tl - s_fadeChars) : QString();
+    const int n = std::min(before, s_fadeChars);
+    // The k-th fading cluster is t[fade[k]..fade[k + 1]).
+    int fade[s_fadeChars + 1];
+    for (int k = 0; k < n; ++k) {
+        fade[k] = lastStarts[(before - n + k) % s_fadeChars];
+    }
+    fade[n] = tl;
+    const QString plain = t.left(fade[0]);
+    const auto fadeText = [&](int k) {
+        return t.mid(fade[k], fade[k + 1] - fade[k]);
+    };
+    const auto fadeAdvance = [&](int k) {
+        return clusterAdvance(fm, t.constData(), fade[k], fade[k + 1]);
+    };
 
     if (!t.isRightToLeft()) {
         if (!plain.isEmpty()) {
@@ -408,10 +556,9 @@ void VelWordWrap::drawFadeoutText(QPainter *p, int x, int y, int maxW, const QSt
             x += fm.horizontalAdvance(plain);
         }
         for (int k = 0; k < n; ++k) {
-            const QChar c = t.at(tl - n + k);
             p->setPen(mixColors(s_fadeStart - k * s_fadeStep, textColor, bgColor));
-            p->drawText(QPointF(x, y), QString(c));
-            x += fm.horizontalAdvance(c);
+            p->drawText(QPointF(x, y), fadeText(k));
+            x += fadeAdvance(k);
         }
     } else {
         x += maxW;
@@ -420,10 +567,9 @@ void VelWordWrap::drawFadeoutText(QPainter *p, int x, int y, int maxW, const QSt
             p->drawText(QPointF(x, y), plain);
         }
         for (int k = 0; k < n; ++k) {
-            const QChar c = t.at(tl - n + k);
             p->setPen(mixColors(s_fadeStart - k * s_fadeStep, textColor, bgColor));
-            x -= fm.horizontalAdvance(c);
-            p->drawText(QPointF(x, y), QString(c));
+            x -= fadeAdvance(k);
+            p->drawText(QPointF(x, y), fadeText(k));
         }
     }
 }

@@ -19,15 +19,17 @@ class VelWordWrapPrivate : public QSharedData
 public:
     static const VelWordWrapPrivate *get(const VelWordWrap &wrap) { return wrap.d.data(); }
 
-    // Whether c is a space, punctuation or a symbol by the toolkit's
-    // classification: a line may end after such a character.
-    static bool isSpacePunctOrSymbol(QChar c);
+    // Whether the character codePoint is a space, punctuation or a symbol by
+    // the toolkit's classification: a line may end after a grapheme cluster
+    // that starts with such a character.
+    static bool isSpacePunctOrSymbol(char32_t codePoint);
 
     // Width to fit; a height of 0 or more is the height available, a
     // negative height means no limit.
     QRect m_constrainingRect;
-    // Index in m_text of the last character of every line but the last; a
-    // value may repeat (an empty line).
+    // Index in m_text of the last code unit of every line but the last; a
+    // value may repeat (an empty line). A line never ends inside a grapheme
+    // cluster.
     QVector<int> m_breakPositions;
     // Width of each line, the last line included: one more than breaks.
     QVector<int> m_lineWidths;
