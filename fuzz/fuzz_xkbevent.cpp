@@ -89,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (changed & XkbPointerButtonMask) {
             check(info->isButtonPressed(Qt::LeftButton) == bool(ptrBtnState & Button1Mask));
             check(info->isButtonPressed(Qt::MiddleButton) == bool(ptrBtnState & Button2Mask));
-            check(info->isButtonPressed(Qt::XButton2) == bool(ptrBtnState & Button5Mask));
+            check(info->isButtonPressed(Qt::RightButton) == bool(ptrBtnState & Button3Mask));
         }
+        // Buttons 4 and 5 are the wheel's, and the back and forward buttons
+        // are never in the state: whatever the bytes, those are not held.
+        check(!info->isButtonPressed(Qt::XButton1) && !info->isButtonPressed(Qt::XButton2));
     }
     return 0;
 }

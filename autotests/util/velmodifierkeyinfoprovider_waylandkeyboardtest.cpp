@@ -27,6 +27,8 @@ const int shiftCode = 42;
 const int capsCode = 58;
 const int ctrlCode = 29;
 const int altCode = 56;
+const int superCode = 125;
+const int levelThreeCode = 84;
 
 } // namespace
 
@@ -124,6 +126,12 @@ void VelModifierKeyInfoWaylandKeyboardTest::pressedWhileFocused_data()
     QTest::addColumn<QList<Qt::Key>>("keys");
     QTest::newRow("Shift") << shiftCode << QList<Qt::Key> {Qt::Key_Shift};
     QTest::newRow("Control") << ctrlCode << QList<Qt::Key> {Qt::Key_Control};
+    // The compositor's keymap (evdev, pc105, us) binds Meta with Alt to
+    // Mod1, Hyper with Super to Mod4, and its level-three key (AltGr) to
+    // Mod5: a key of either pair holds both.
+    QTest::newRow("Alt") << altCode << QList<Qt::Key> {Qt::Key_Alt, Qt::Key_Meta};
+    QTest::newRow("Super") << superCode << QList<Qt::Key> {Qt::Key_Super_L, Qt::Key_Hyper_L};
+    QTest::newRow("AltGr") << levelThreeCode << QList<Qt::Key> {Qt::Key_AltGr};
 }
 
 void VelModifierKeyInfoWaylandKeyboardTest::pressedWhileFocused()

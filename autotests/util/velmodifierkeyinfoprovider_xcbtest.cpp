@@ -146,6 +146,8 @@ private Q_SLOTS:
     void latchThroughObject();
     void unmappedKeyRefused();
     void middleButton();
+    void noButtonFromOtherButtons_data();
+    void noButtonFromOtherButtons();
     void initialStateFromServer();
     void keymapChangeRemovesHyper_data();
     void keymapChangeRemovesHyper();
@@ -339,6 +341,46 @@ void VelModifierKeyInfoXcbTest::middleButton()
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("2")}));
     QTRY_COMPARE(m_log->entries, (QStringList {QStringLiteral("button Middle 1"), QStringLiteral("button Middle 0")}));
     QVERIFY(!m_info->isButtonPressed(Qt::MiddleButton));
+}
+
+void VelModifierKeyInfoXcbTest::noButtonFromOtherButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    // X buttons 4 to 7 are the wheel's: a turn is no button held. The
+    // keyboard extension's button state stops at button 5, so the back and
+    // forward buttons (8 and 9) are never reported on X11.
+    QTest::newRow("wheel up") << QStringLiteral("4");
+    QTest::newRow("wheel down") << QStringLiteral("5");
+    QTest::newRow("wheel left") << QStringLiteral("6");
+    QTest::newRow("wheel right") << QStringLiteral("7");
+    QTest::newRow("back") << QStringLiteral("8");
+    QTest::newRow("forward") << QStringLiteral("9");
+}
+
+void VelModifierKeyInfoXcbTest::noButtonFromOtherButtons()
+{
+    QFETCH(QString, button);
+    const auto nonePressed = [this] {
+        for (Qt::MouseButton b : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton, Qt::XButton1, Qt::XButton2}) {
+            if (m_info->isButtonPressed(b)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    syncWithServer();
+    m_log->entries.clear();
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), button}));
+    syncWithServer();
+    QCOMPARE(m_log->entries, QStringList());
+    QVERIFY(nonePressed());
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), button}));
+    syncWithServer();
+    QCOMPARE(m_log->entries, QStringList());
+    QVERIFY(nonePressed());
+    // A real button after it is still reported: the notifications flow.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_COMPARE(m_log->entries, (QStringList {QStringLiteral("button Left 1"), QStringLiteral("button Left 0")}));
 }
 
 void VelModifierKeyInfoXcbTest::initialStateFromServer()

@@ -16,6 +16,7 @@
 #include <QRasterWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,11 +75,23 @@ private Q_SLOTS:
         wtype.start(QStringLiteral("wtype"),
                     {QStringLiteral("-M"), modifier, QStringLiteral("-s"), QStringLiteral("300"), QStringLiteral("-m"),
                      modifier});
-        QTRY_COMPARE(log.entries.mid(0, 1), expected.mid(0, 1));
+        // wtype's keyboard brings a keymap of its own, which may bind other
+        // modifier keys (Meta, say): those come as added and removed keys.
+        const auto states = [&log] {
+            QStringList entries = log.entries;
+            entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                         [](const QString &entry) {
+                                             return entry.startsWith(QLatin1String("added ")) ||
+                                                 entry.startsWith(QLatin1String("removed "));
+                                         }),
+                          entries.end());
+            return entries;
+        };
+        QTRY_COMPARE(states().mid(0, 1), expected.mid(0, 1));
         QCOMPARE(m_info->stateSource(key), VelModifierKeyInfo::KeyboardFocus);
-        QTRY_COMPARE(log.entries, expected);
+        QTRY_COMPARE(states(), expected);
         QTRY_VERIFY_WITH_TIMEOUT(wtype.state() == QProcess::NotRunning, 15000);
-        QCOMPARE(log.entries, expected);
+        QCOMPARE(states(), expected);
     }
 
 private:

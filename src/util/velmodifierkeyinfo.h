@@ -23,10 +23,17 @@ class VelModifierKeyInfoProvider;
  * What is known, and when:
  * - X11 (with the keyboard extension): every modifier key the keymap binds
  *   (Shift, Control, Alt, Meta, Super, Hyper, AltGr, Num Lock, Caps Lock,
- *   Scroll Lock) and the five mouse buttons, for the whole screen, focus or
- *   not. Keymap changes add and remove keys (keyAdded(), keyRemoved()).
+ *   Scroll Lock) and the left, middle and right mouse buttons, for the whole
+ *   screen, focus or not. Keymap changes add and remove keys (keyAdded(),
+ *   keyRemoved()). The back and forward buttons (Qt::XButton1,
+ *   Qt::XButton2) are not reported: the server's button state does not
+ *   carry them, and its buttons 4 and 5 are the scroll wheel, whose turns
+ *   change no button's state.
  * - Wayland: Caps Lock, Num Lock and Scroll Lock from the start, and the
- *   modifier keys of the seat keyboard's keymap once it arrives. Their
+ *   modifier keys of the seat keyboard's keymap once it arrives (Alt, Meta,
+ *   Super, Hyper, AltGr and Num Lock as far as the keys producing their
+ *   keysyms set a modifier; with the default keymap all but Scroll Lock,
+ *   as on X11). Their
  *   states follow the keyboard's modifier state while a window of the
  *   application has keyboard focus; without focus the last state known
  *   stays. A compositor that offers the key-state global reports the
@@ -111,7 +118,11 @@ public:
      * window system reports the change.
      */
     bool setKeyLocked(Qt::Key key, bool locked);
-    /** Whether mouse button @p button is held down; false for a button that is not tracked. */
+    /**
+     * Whether mouse button @p button is held down; false for a button that
+     * is not tracked (every button on Wayland; Qt::XButton1 and
+     * Qt::XButton2 on X11).
+     */
     bool isButtonPressed(Qt::MouseButton button) const;
     /**
      * Where the state of @p key comes from right now; NoSource for a key

@@ -194,11 +194,13 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
         }
     }
 
+    // Only the three buttons: the server's button state stops at button 5,
+    // and buttons 4 and 5 are the wheel's (a turn presses and releases
+    // them), not the back and forward buttons (8 and 9), which no state
+    // notification carries. XButton1 and XButton2 stay unknown on X11.
     m_xkbButtons.insert(Qt::LeftButton, Button1Mask);
     m_xkbButtons.insert(Qt::MiddleButton, Button2Mask);
     m_xkbButtons.insert(Qt::RightButton, Button3Mask);
-    m_xkbButtons.insert(Qt::XButton1, Button4Mask);
-    m_xkbButtons.insert(Qt::XButton2, Button5Mask);
 
     if (m_xkbAvailable) {
         // Zeroed: a failed request leaves the record as it was, which then
