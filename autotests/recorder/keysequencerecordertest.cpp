@@ -547,7 +547,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.window(), m_window.get());
         recorder.startRecording();
         QVERIFY(recorder.isRecording());
-        QCOMPARE(log.entries, names("window rec rec cur"));
+        QCOMPARE(log.entries, names("window rec cur"));
     }
 
     void setWindowSameOrOther()
@@ -712,6 +712,37 @@ private Q_SLOTS:
         // Nothing of the recorder is left on its window: keys reach it again.
         send(press(Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
         QCOMPARE(m_window->keyPresses, 1);
+    }
+
+    // A Cancel clicked late, or a cancel when an editor closes, finds no
+    // recording: the sequence stays as recorded or set, and nothing is
+    // announced.
+    void cancelWithoutRecording_data()
+    {
+        QTest::addColumn<bool>("recordFirst");
+        QTest::newRow("never started") << false;
+        QTest::newRow("after a finished recording") << true;
+    }
+    void cancelWithoutRecording()
+    {
+        QFETCH(bool, recordFirst);
+        KeySequenceRecorder recorder(m_window.get());
+        recorder.setMultiKeyShortcutsAllowed(false);
+        QKeySequence expected(Qt::CTRL | Qt::Key_S);
+        recorder.setCurrentKeySequence(expected);
+        if (recordFirst) {
+            recorder.startRecording();
+            send(press(Qt::Key_Control));
+            send(press(Qt::Key_E, Ctrl, QStringLiteral("e")));
+            QVERIFY(!recorder.isRecording());
+            expected = QKeySequence(Qt::CTRL | Qt::Key_E);
+            QCOMPARE(recorder.currentKeySequence(), expected);
+        }
+        SignalLog log(&recorder);
+        recorder.cancelRecording();
+        QCOMPARE(recorder.currentKeySequence(), expected);
+        QVERIFY(!recorder.isRecording());
+        QCOMPARE(log.entries, QStringList());
     }
 
     void cancelWithoutChangeEmitsOnlyRecordingChanged()

@@ -457,6 +457,12 @@ void KeySequenceRecorder::startRecording()
 
 void KeySequenceRecorder::cancelRecording()
 {
+    // Editors call this from a Cancel button clicked late or when they
+    // close: without a recording the sequence is the recorded or set one,
+    // and restoring an older one would overwrite it.
+    if (!d->m_isRecording) {
+        return;
+    }
     // Restored silently: the ending announces it once the recording state
     // is gone, so no receiver sees the restored sequence with modifiers
     // still shown as held.
