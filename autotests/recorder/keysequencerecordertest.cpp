@@ -304,6 +304,23 @@ private Q_SLOTS:
         QTest::newRow("refused then ctrl+a")
             << false << true << false << click(Qt::Key_A, {}, QStringLiteral("a")) + ctrlA()
             << names("rec cur cur cur cur") << ctrlASeq << true << ctrlASeq;
+        // Lock keys change a state and never make a shortcut, even where
+        // keys without modifiers are allowed; they neither hold nor drop a
+        // modifier.
+        QTest::newRow("caps lock alone") << true << true << true << click(Qt::Key_CapsLock) << names("rec cur") << none
+                                         << true << none;
+        QTest::newRow("scroll lock alone")
+            << true << true << false << click(Qt::Key_ScrollLock) << names("rec cur") << none << true << none;
+        const QKeySequence ctrlKeypad1(int(Qt::ControlModifier | Qt::KeypadModifier) | Qt::Key_1);
+        const QList<KeyStep> ctrlNumLockKeypad1 = QList<KeyStep> {press(Qt::Key_Control)} +
+            click(Qt::Key_NumLock, Ctrl) + click(Qt::Key_1, Ctrl | Qt::KeypadModifier, QStringLiteral("1")) +
+            QList<KeyStep> {release(Qt::Key_Control, Ctrl)};
+        QTest::newRow("ctrl, num lock, keypad 1") << false << true << false << ctrlNumLockKeypad1
+                                                  << names("rec cur cur cur cur") << ctrlKeypad1 << true << ctrlKeypad1;
+        QTest::newRow("lock key release keeps ctrl")
+            << false << true << false
+            << QList<KeyStep> {press(Qt::Key_Control), press(Qt::Key_CapsLock, Ctrl), release(Qt::Key_CapsLock)}
+            << names("rec cur cur") << QKeySequence(Qt::ControlModifier) << true << none;
         // After the first combination, keys without modifiers are welcome.
         const QKeySequence ctrlAB = QKeySequence::fromString(QStringLiteral("Ctrl+A, B"), QKeySequence::PortableText);
         QTest::newRow("ctrl+a then b") << false << true << false << ctrlA() + click(Qt::Key_B, {}, QStringLiteral("b"))

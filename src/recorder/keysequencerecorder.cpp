@@ -130,6 +130,23 @@ static bool isOkWhenModifierless(int key)
     }
 }
 
+// Caps Lock, Num Lock and Scroll Lock change a state of the keyboard; they
+// are never a usable shortcut key. Their presses and releases are ignored
+// altogether: recorded, a lock key would end up in the sequence (xdotool
+// even toggles Num Lock around a keypad digit typed with it off), and its
+// events' modifiers would add or drop held ones.
+static bool isLockKey(int key)
+{
+    switch (key) {
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Keys whose code does not already reflect Shift, so Shift is recorded as a
 // modifier of its own. For the others (digits, punctuation) the key code is
 // the shifted character, as `!` for Shift+1.
@@ -273,6 +290,10 @@ bool KeySequenceRecorderPrivate::eventFilter(QObject *watched, QEvent *event)
 
 void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
 {
+    if (isLockKey(event->key())) {
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & modifierMask;
     // The keypad modifier belongs to this key only: it is recorded with the
     // key but never held, so it must neither hold off the end-of-input timer
@@ -331,7 +352,7 @@ void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
 void KeySequenceRecorderPrivate::handleKeyRelease(QKeyEvent *event)
 {
     const int key = event->key();
-    if (key == -1) {
+    if (key == -1 || isLockKey(key)) {
         return;
     }
     Qt::KeyboardModifiers modifiers = event->modifiers() & modifierMask & ~Qt::KeypadModifier;
