@@ -25,6 +25,7 @@ struct KeyStep
     int key;
     Qt::KeyboardModifiers modifiers;
     QString text;
+    bool autoRepeat = false;
 };
 Q_DECLARE_METATYPE(QList<KeyStep>)
 
@@ -36,6 +37,13 @@ static KeyStep press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, 
 static KeyStep release(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = QString())
 {
     return {QEvent::KeyRelease, key, modifiers, text};
+}
+
+// One repeat of a held key, as the toolkit makes it under Wayland: a release
+// and a press, both flagged as repeats.
+static QList<KeyStep> repeat(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {{QEvent::KeyRelease, key, modifiers, QString(), true}, {QEvent::KeyPress, key, modifiers, QString(), true}};
 }
 
 // Press and release of one key while `modifiers` are held.
@@ -142,7 +150,7 @@ private:
     void send(const KeyStep &step)
     {
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-            m_window.get(), step.type, step.key, step.modifiers, step.text);
+            m_window.get(), step.type, step.key, step.modifiers, step.text, step.autoRepeat);
     }
     void send(const QList<KeyStep> &steps)
     {
@@ -321,6 +329,26 @@ private Q_SLOTS:
             << false << true << false
             << QList<KeyStep> {press(Qt::Key_Control), press(Qt::Key_CapsLock, Ctrl), release(Qt::Key_CapsLock)}
             << names("rec cur cur") << QKeySequence(Qt::ControlModifier) << true << none;
+        // What is shown changes only when it really changes: a second Ctrl
+        // key, a repeating one, or a modifier state that holds Ctrl before
+        // its key press comes (a virtual keyboard's order) all show Ctrl+
+        // once.
+        QTest::newRow("left and right ctrl")
+            << false << true << false << QList<KeyStep> {press(Qt::Key_Control), press(Qt::Key_Control, Ctrl)}
+            << names("rec cur cur") << QKeySequence(Qt::ControlModifier) << true << none;
+        QTest::newRow("ctrl repeating, modifier-only")
+            << true << true << true
+            << QList<KeyStep> {press(Qt::Key_Control)} + repeat(Qt::Key_Control, Ctrl) + repeat(Qt::Key_Control, Ctrl) +
+                QList<KeyStep> {release(Qt::Key_Control, Ctrl)}
+            << names("rec cur cur cur") << QKeySequence(Qt::Key_Control) << true << QKeySequence(Qt::Key_Control);
+        QTest::newRow("ctrl repeating, then a") << false << true << false
+                                                << QList<KeyStep> {press(Qt::Key_Control)} +
+                repeat(Qt::Key_Control, Ctrl) + click(Qt::Key_A, Ctrl, QStringLiteral("a")) +
+                repeat(Qt::Key_Control, Ctrl) + QList<KeyStep> {release(Qt::Key_Control, Ctrl)}
+                                                << names("rec cur cur cur cur") << ctrlASeq << true << ctrlASeq;
+        QTest::newRow("ctrl pressed after its modifier state")
+            << false << true << false << QList<KeyStep> {press(Qt::Key_Control, Ctrl)} << names("rec cur cur")
+            << QKeySequence(Qt::ControlModifier) << true << none;
         // After the first combination, keys without modifiers are welcome.
         const QKeySequence ctrlAB = QKeySequence::fromString(QStringLiteral("Ctrl+A, B"), QKeySequence::PortableText);
         QTest::newRow("ctrl+a then b") << false << true << false << ctrlA() + click(Qt::Key_B, {}, QStringLiteral("b"))
