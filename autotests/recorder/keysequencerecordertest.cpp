@@ -25,6 +25,7 @@ struct KeyStep
     int key;
     Qt::KeyboardModifiers modifiers;
     QString text;
+    bool autoRepeat = false;
 };
 Q_DECLARE_METATYPE(QList<KeyStep>)
 
@@ -36,6 +37,13 @@ static KeyStep press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, 
 static KeyStep release(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = QString())
 {
     return {QEvent::KeyRelease, key, modifiers, text};
+}
+
+// One repeat of a held key, as the toolkit makes it under Wayland: a release
+// and a press, both flagged as repeats.
+static QList<KeyStep> repeat(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {{QEvent::KeyRelease, key, modifiers, QString(), true}, {QEvent::KeyPress, key, modifiers, QString(), true}};
 }
 
 // Press and release of one key while `modifiers` are held.
@@ -142,7 +150,7 @@ private:
     void send(const KeyStep &step)
     {
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-            m_window.get(), step.type, step.key, step.modifiers, step.text);
+            m_window.get(), step.type, step.key, step.modifiers, step.text, step.autoRepeat);
     }
     void send(const QList<KeyStep> &steps)
     {
@@ -304,6 +312,43 @@ private Q_SLOTS:
         QTest::newRow("refused then ctrl+a")
             << false << true << false << click(Qt::Key_A, {}, QStringLiteral("a")) + ctrlA()
             << names("rec cur cur cur cur") << ctrlASeq << true << ctrlASeq;
+        // Lock keys change a state and never make a shortcut, even where
+        // keys without modifiers are allowed; they neither hold nor drop a
+        // modifier.
+        QTest::newRow("caps lock alone") << true << true << true << click(Qt::Key_CapsLock) << names("rec cur") << none
+                                         << true << none;
+        QTest::newRow("scroll lock alone")
+            << true << true << false << click(Qt::Key_ScrollLock) << names("rec cur") << none << true << none;
+        const QKeySequence ctrlKeypad1(int(Qt::ControlModifier | Qt::KeypadModifier) | Qt::Key_1);
+        const QList<KeyStep> ctrlNumLockKeypad1 = QList<KeyStep> {press(Qt::Key_Control)} +
+            click(Qt::Key_NumLock, Ctrl) + click(Qt::Key_1, Ctrl | Qt::KeypadModifier, QStringLiteral("1")) +
+            QList<KeyStep> {release(Qt::Key_Control, Ctrl)};
+        QTest::newRow("ctrl, num lock, keypad 1") << false << true << false << ctrlNumLockKeypad1
+                                                  << names("rec cur cur cur cur") << ctrlKeypad1 << true << ctrlKeypad1;
+        QTest::newRow("lock key release keeps ctrl")
+            << false << true << false
+            << QList<KeyStep> {press(Qt::Key_Control), press(Qt::Key_CapsLock, Ctrl), release(Qt::Key_CapsLock)}
+            << names("rec cur cur") << QKeySequence(Qt::ControlModifier) << true << none;
+        // What is shown changes only when it really changes: a second Ctrl
+        // key, a repeating one, or a modifier state that holds Ctrl before
+        // its key press comes (a virtual keyboard's order) all show Ctrl+
+        // once.
+        QTest::newRow("left and right ctrl")
+            << false << true << false << QList<KeyStep> {press(Qt::Key_Control), press(Qt::Key_Control, Ctrl)}
+            << names("rec cur cur") << QKeySequence(Qt::ControlModifier) << true << none;
+        QTest::newRow("ctrl repeating, modifier-only")
+            << true << true << true
+            << QList<KeyStep> {press(Qt::Key_Control)} + repeat(Qt::Key_Control, Ctrl) + repeat(Qt::Key_Control, Ctrl) +
+                QList<KeyStep> {release(Qt::Key_Control, Ctrl)}
+            << names("rec cur cur cur") << QKeySequence(Qt::Key_Control) << true << QKeySequence(Qt::Key_Control);
+        QTest::newRow("ctrl repeating, then a") << false << true << false
+                                                << QList<KeyStep> {press(Qt::Key_Control)} +
+                repeat(Qt::Key_Control, Ctrl) + click(Qt::Key_A, Ctrl, QStringLiteral("a")) +
+                repeat(Qt::Key_Control, Ctrl) + QList<KeyStep> {release(Qt::Key_Control, Ctrl)}
+                                                << names("rec cur cur cur cur") << ctrlASeq << true << ctrlASeq;
+        QTest::newRow("ctrl pressed after its modifier state")
+            << false << true << false << QList<KeyStep> {press(Qt::Key_Control, Ctrl)} << names("rec cur cur")
+            << QKeySequence(Qt::ControlModifier) << true << none;
         // After the first combination, keys without modifiers are welcome.
         const QKeySequence ctrlAB = QKeySequence::fromString(QStringLiteral("Ctrl+A, B"), QKeySequence::PortableText);
         QTest::newRow("ctrl+a then b") << false << true << false << ctrlA() + click(Qt::Key_B, {}, QStringLiteral("b"))
@@ -547,7 +592,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.window(), m_window.get());
         recorder.startRecording();
         QVERIFY(recorder.isRecording());
-        QCOMPARE(log.entries, names("window rec rec cur"));
+        QCOMPARE(log.entries, names("window rec cur"));
     }
 
     void setWindowSameOrOther()
@@ -712,6 +757,37 @@ private Q_SLOTS:
         // Nothing of the recorder is left on its window: keys reach it again.
         send(press(Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
         QCOMPARE(m_window->keyPresses, 1);
+    }
+
+    // A Cancel clicked late, or a cancel when an editor closes, finds no
+    // recording: the sequence stays as recorded or set, and nothing is
+    // announced.
+    void cancelWithoutRecording_data()
+    {
+        QTest::addColumn<bool>("recordFirst");
+        QTest::newRow("never started") << false;
+        QTest::newRow("after a finished recording") << true;
+    }
+    void cancelWithoutRecording()
+    {
+        QFETCH(bool, recordFirst);
+        KeySequenceRecorder recorder(m_window.get());
+        recorder.setMultiKeyShortcutsAllowed(false);
+        QKeySequence expected(Qt::CTRL | Qt::Key_S);
+        recorder.setCurrentKeySequence(expected);
+        if (recordFirst) {
+            recorder.startRecording();
+            send(press(Qt::Key_Control));
+            send(press(Qt::Key_E, Ctrl, QStringLiteral("e")));
+            QVERIFY(!recorder.isRecording());
+            expected = QKeySequence(Qt::CTRL | Qt::Key_E);
+            QCOMPARE(recorder.currentKeySequence(), expected);
+        }
+        SignalLog log(&recorder);
+        recorder.cancelRecording();
+        QCOMPARE(recorder.currentKeySequence(), expected);
+        QVERIFY(!recorder.isRecording());
+        QCOMPARE(log.entries, QStringList());
     }
 
     void cancelWithoutChangeEmitsOnlyRecordingChanged()

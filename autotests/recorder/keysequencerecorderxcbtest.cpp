@@ -92,6 +92,7 @@ private Q_SLOTS:
         QTest::newRow("f5") << QStringList {QStringLiteral("F5")} << QKeySequence(Qt::Key_F5);
         QTest::newRow("menu key") << QStringList {QStringLiteral("Menu")} << QKeySequence(Qt::Key_Menu);
     }
+
     // Typed keys build the sequence; none of them reaches the application's
     // shortcuts, context menu or key handlers.
     void typedSequence()
@@ -111,6 +112,32 @@ private Q_SLOTS:
         QCOMPARE(m_widget->shortcuts, 0);
         QCOMPARE(m_widget->contextMenus, 0);
         QCOMPARE(m_widget->keyPresses, 0);
+    }
+
+    // Num Lock toggled while Ctrl is held, then a keypad digit, then Num
+    // Lock off again: the lock key is no part of the shortcut. Nor is it
+    // when xdotool types a keypad digit with Num Lock off: it toggles the
+    // lock around the digit.
+    void lockKeyNotRecorded_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("ctrl, num lock, keypad 1")
+            << QStringList {QStringLiteral("keydown"),  QStringLiteral("ctrl"), QStringLiteral("key"),
+                            QStringLiteral("Num_Lock"), QStringLiteral("KP_1"), QStringLiteral("keyup"),
+                            QStringLiteral("ctrl"),     QStringLiteral("key"),  QStringLiteral("Num_Lock")};
+        QTest::newRow("ctrl+keypad 1, num lock off")
+            << QStringList {QStringLiteral("key"), QStringLiteral("ctrl+KP_1")};
+    }
+    void lockKeyNotRecorded()
+    {
+        QFETCH(QStringList, arguments);
+        KeySequenceRecorder recorder(m_widget->windowHandle());
+        QSignalSpy got(&recorder, &KeySequenceRecorder::gotKeySequence);
+        recorder.startRecording();
+        QVERIFY(xdotool(arguments));
+        QVERIFY(got.wait(5000));
+        QCOMPARE(got.at(0).at(0).value<QKeySequence>(),
+                 QKeySequence(int(Qt::ControlModifier | Qt::KeypadModifier) | Qt::Key_1));
     }
 };
 

@@ -4,6 +4,7 @@
 
 // WaylandInhibition and the recorder on a real compositor: headless sway,
 // with a virtual keyboard, and keys typed by wtype.
+#include "keysequencerecorder_p.h"
 #include "waylandinhibition_p.h"
 
 #include <KeySequenceRecorder>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRasterWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -182,6 +184,77 @@ private Q_SLOTS:
         QCOMPARE(got.at(0).at(0).value<QKeySequence>(), expected);
         QCOMPARE(shown, expected);
         QTRY_VERIFY_WITH_TIMEOUT(wtype.state() == QProcess::NotRunning, 15000);
+        QVERIFY(connectionHealthy());
+    }
+
+    // A modifier key held on a virtual keyboard, whose modifier comes and
+    // goes through the keyboard's modifier state, in either order with the
+    // key press; the key itself is never released (its press repeats) and
+    // the keyboard stays. The release through the modifier state ends a
+    // modifier-only recording, and what is shown changes only when it
+    // really changes.
+    void modifierOnlyReleasedThroughModifierState_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifier");
+        // Longer than the compositor's repeat delay (600 ms), so that the
+        // held key repeats before the release.
+        const QString hold = QStringLiteral("1000");
+        const QString stay = QStringLiteral("3600000");
+        QTest::newRow("shift, key first") << QStringList {QStringLiteral("-P"), QStringLiteral("Shift_L"),
+                                                          QStringLiteral("-M"), QStringLiteral("shift"),
+                                                          QStringLiteral("-s"), hold,
+                                                          QStringLiteral("-m"), QStringLiteral("shift"),
+                                                          QStringLiteral("-s"), stay}
+                                          << int(Qt::Key_Shift) << int(Qt::ShiftModifier);
+        QTest::newRow("ctrl, key first") << QStringList {QStringLiteral("-P"), QStringLiteral("Control_L"),
+                                                         QStringLiteral("-M"), QStringLiteral("ctrl"),
+                                                         QStringLiteral("-s"), hold,
+                                                         QStringLiteral("-m"), QStringLiteral("ctrl"),
+                                                         QStringLiteral("-s"), stay}
+                                         << int(Qt::Key_Control) << int(Qt::ControlModifier);
+        QTest::newRow("ctrl, modifier state first") << QStringList {QStringLiteral("-M"), QStringLiteral("ctrl"),
+                                                                    QStringLiteral("-P"), QStringLiteral("Control_L"),
+                                                                    QStringLiteral("-s"), hold,
+                                                                    QStringLiteral("-m"), QStringLiteral("ctrl"),
+                                                                    QStringLiteral("-s"), stay}
+                                                    << int(Qt::Key_Control) << int(Qt::ControlModifier);
+    }
+    void modifierOnlyReleasedThroughModifierState()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, key);
+        QFETCH(int, modifier);
+        const int previousTimeout = SolvaneRecorder::modifierlessTimeout();
+        SolvaneRecorder::setModifierlessTimeout(50);
+        const auto restore = qScopeGuard([previousTimeout] {
+            SolvaneRecorder::setModifierlessTimeout(previousTimeout);
+        });
+        KeySequenceRecorder recorder(m_window.get());
+        recorder.setModifierOnlyAllowed(true);
+        QList<QKeySequence> shown;
+        QSignalSpy got(&recorder, &KeySequenceRecorder::gotKeySequence);
+        recorder.startRecording();
+        connect(&recorder, &KeySequenceRecorder::currentKeySequenceChanged, this, [&] {
+            shown << recorder.currentKeySequence();
+        });
+        WaylandInhibition sharing(m_window.get());
+        QTRY_VERIFY(sharing.manager()->inhibitor(m_window.get())->isActive());
+
+        // wtype stays, and with it its keyboard and the pressed key, until
+        // the test ends: only the release through the modifier state can
+        // end the recording.
+        QProcess wtype;
+        const auto stop = qScopeGuard([&wtype] {
+            wtype.kill();
+            wtype.waitForFinished();
+        });
+        wtype.start(QStringLiteral("wtype"), arguments);
+        QVERIFY(got.wait(5000));
+        QCOMPARE(wtype.state(), QProcess::Running);
+        QCOMPARE(got.at(0).at(0).value<QKeySequence>(), QKeySequence(key));
+        QCOMPARE(shown, (QList<QKeySequence> {QKeySequence(modifier), QKeySequence(key)}));
         QVERIFY(connectionHealthy());
     }
 };

@@ -67,8 +67,17 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void handleKeyPress(QKeyEvent *event);
     void handleKeyRelease(QKeyEvent *event);
+    // The release of modifier key `key`, by a key event or through the
+    // modifier state: the sequence's only element, if modifier-only
+    // shortcuts are allowed and nothing is recorded yet.
+    void recordModifierOnly(int key);
     // Emits currentKeySequenceChanged() and notes what it announced.
     void announceSequence();
+    // Whether currentKeySequence() differs from what was last announced.
+    bool shownSequenceChanged() const;
+    // Announces currentKeySequence() if it differs from what was last
+    // announced: the same sequence twice is no change.
+    void announceChange();
     // Ends a recording: every state change first, then
     // currentKeySequenceChanged() if what it shows changed, then
     // recordingChanged(). A receiver of either sees the final state.
@@ -128,6 +137,68 @@ static bool isOkWhenModifierless(int key)
     default:
         return true;
     }
+}
+
+// Caps Lock, Num Lock and Scroll Lock change a state of the keyboard; they
+// are never a usable shortcut key. Their presses and releases are ignored
+// altogether: recorded, a lock key would end up in the sequence (xdotool
+// even toggles Num Lock around a keypad digit typed with it off), and its
+// events' modifiers would add or drop held ones.
+static bool isLockKey(int key)
+{
+    switch (key) {
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The modifier that a modifier key holds, none for any other key.
+static Qt::KeyboardModifier modifierOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return Qt::MetaModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    default:
+        return Qt::NoModifier;
+    }
+}
+
+// The modifier key recorded for a modifier released through the modifier
+// state alone, without a key event; the first in this order when several go.
+static int keyOfModifiers(Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ShiftModifier) {
+        return Qt::Key_Shift;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        return Qt::Key_Control;
+    }
+    if (modifiers & Qt::AltModifier) {
+        return Qt::Key_Alt;
+    }
+    return Qt::Key_Meta;
+}
+
+// Key events that change nothing of a recording. Besides the lock keys, the
+// repeats of a held modifier key: under Wayland the toolkit repeats a held
+// Ctrl as release and press pairs, and a repeated release taken for a real
+// one would record the modifier-only element and end the hold, the next
+// repeated press start it again.
+static bool isIgnoredKeyEvent(const QKeyEvent *event)
+{
+    return isLockKey(event->key()) || (event->isAutoRepeat() && modifierOfKey(event->key()) != Qt::NoModifier);
 }
 
 // Keys whose code does not already reflect Shift, so Shift is recorded as a
@@ -244,9 +315,12 @@ void KeySequenceRecorderPrivate::pollHeldModifiers()
     if (!released) {
         return;
     }
+    // Released as if by the key itself: a modifier-only recording gets its
+    // element, and the input comes to rest.
+    recordModifierOnly(keyOfModifiers(released));
     m_currentModifiers &= ~released;
     controlModifierlessTimeout();
-    announceSequence();
+    announceChange();
 }
 
 bool KeySequenceRecorderPrivate::eventFilter(QObject *watched, QEvent *event)
@@ -273,6 +347,10 @@ bool KeySequenceRecorderPrivate::eventFilter(QObject *watched, QEvent *event)
 
 void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
 {
+    if (isIgnoredKeyEvent(event)) {
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & modifierMask;
     // The keypad modifier belongs to this key only: it is recorded with the
     // key but never held, so it must neither hold off the end-of-input timer
@@ -287,21 +365,20 @@ void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
     case Qt::Key_AltGr:
         event->accept();
         return;
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-        // The press of a Super key does not report Meta yet.
-        m_currentModifiers |= Qt::MetaModifier;
-        Q_FALLTHROUGH();
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-        controlModifierlessTimeout();
-        announceSequence();
-        event->accept();
-        return;
     default:
         break;
+    }
+    if (const Qt::KeyboardModifier own = modifierOfKey(key)) {
+        // A pressed modifier key holds its modifier, whatever the event
+        // reports: the press of a Super key does not report Meta yet, and
+        // under Wayland a modifier state that already holds it (a virtual
+        // keyboard sets the state before the key) makes the toolkit report
+        // the modifier as dropped.
+        m_currentModifiers |= own;
+        controlModifierlessTimeout();
+        announceChange();
+        event->accept();
+        return;
     }
 
     if (m_currentKeySequence.isEmpty() && !(modifiers & ~Qt::ShiftModifier) && !isOkWhenModifierless(key) &&
@@ -322,7 +399,7 @@ void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
         // Announced by the ending, once the held modifiers no longer show.
         finishRecording();
     } else {
-        announceSequence();
+        announceChange();
         controlModifierlessTimeout();
     }
     event->accept();
@@ -331,39 +408,27 @@ void KeySequenceRecorderPrivate::handleKeyPress(QKeyEvent *event)
 void KeySequenceRecorderPrivate::handleKeyRelease(QKeyEvent *event)
 {
     const int key = event->key();
-    if (key == -1) {
+    if (key == -1 || isIgnoredKeyEvent(event)) {
         return;
     }
     Qt::KeyboardModifiers modifiers = event->modifiers() & modifierMask & ~Qt::KeypadModifier;
 
-    bool isModifierKey = true;
-    switch (key) {
-    case Qt::Key_Shift:
-        modifiers &= ~Qt::ShiftModifier;
-        break;
-    case Qt::Key_Control:
-        modifiers &= ~Qt::ControlModifier;
-        break;
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-        modifiers &= ~Qt::MetaModifier;
-        break;
-    case Qt::Key_Alt:
-        modifiers &= ~Qt::AltModifier;
-        break;
-    default:
-        isModifierKey = false;
-        break;
-    }
-    if (isModifierKey && m_currentKeySequence.isEmpty() && m_modifierOnlyAllowed) {
-        m_currentKeySequence = appendToSequence(m_currentKeySequence, key);
+    if (const Qt::KeyboardModifier own = modifierOfKey(key)) {
+        modifiers &= ~own;
+        recordModifierOnly(key);
     }
 
     if ((modifiers & m_currentModifiers) != m_currentModifiers) {
         m_currentModifiers = modifiers;
         controlModifierlessTimeout();
-        announceSequence();
+        announceChange();
+    }
+}
+
+void KeySequenceRecorderPrivate::recordModifierOnly(int key)
+{
+    if (m_currentKeySequence.isEmpty() && m_modifierOnlyAllowed) {
+        m_currentKeySequence = appendToSequence(m_currentKeySequence, key);
     }
 }
 
@@ -371,6 +436,18 @@ void KeySequenceRecorderPrivate::announceSequence()
 {
     m_announcedSequence = q->currentKeySequence();
     Q_EMIT q->currentKeySequenceChanged();
+}
+
+bool KeySequenceRecorderPrivate::shownSequenceChanged() const
+{
+    return q->currentKeySequence() != m_announcedSequence;
+}
+
+void KeySequenceRecorderPrivate::announceChange()
+{
+    if (shownSequenceChanged()) {
+        announceSequence();
+    }
 }
 
 bool KeySequenceRecorderPrivate::receivedRecording()
@@ -389,7 +466,7 @@ bool KeySequenceRecorderPrivate::receivedRecording()
     // Receivers may delete the recorder (Qt users delete senders from
     // slots): after that, nothing of it may be touched.
     const QPointer<KeySequenceRecorder> alive(q);
-    if (q->currentKeySequence() != m_announcedSequence) {
+    if (shownSequenceChanged()) {
         announceSequence();
         if (!alive) {
             return false;
@@ -457,6 +534,12 @@ void KeySequenceRecorder::startRecording()
 
 void KeySequenceRecorder::cancelRecording()
 {
+    // Editors call this from a Cancel button clicked late or when they
+    // close: without a recording the sequence is the recorded or set one,
+    // and restoring an older one would overwrite it.
+    if (!d->m_isRecording) {
+        return;
+    }
     // Restored silently: the ending announces it once the recording state
     // is gone, so no receiver sees the restored sequence with modifiers
     // still shown as held.

@@ -138,7 +138,8 @@ public:
     void setModifierOnlyAllowed(bool allowed);
 
 public Q_SLOTS:
-    /// Ends a recording and restores the sequence it started from.
+    /// Ends a recording and restores the sequence it started from; without
+    /// a recording it does nothing and emits nothing.
     void cancelRecording();
 
 Q_SIGNALS:
