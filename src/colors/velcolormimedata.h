@@ -19,6 +19,15 @@ class QObject;
  * toolkit's colour data (alpha included) and as \#rrggbb text for applications
  * that only understand text.
  *
+ * A colour swatch, a widget with a setColor() of its own, takes a colour that
+ * is dropped on it:
+ * <!-- example: at file scope; given
+ * class Swatch : public QWidget
+ * {
+ *     void setColor(const QColor &color);
+ *     void dropEvent(QDropEvent *event) override;
+ * };
+ * -->
  * @code
  * void Swatch::dropEvent(QDropEvent *event)
  * {

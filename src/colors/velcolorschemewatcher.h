@@ -27,6 +27,8 @@ class VelColorSchemeWatcherPrivate;
  * portal's unsigned integers 0, 1 and 2 are preferences; a value of another
  * type counts as NoPreference.
  *
+ * In a widget that has an applyScheme(bool dark) of its own:
+ * <!-- example: in a QWidget member function; given void applyScheme(bool dark); -->
  * @code
  * auto *watcher = new VelColorSchemeWatcher(this);
  * connect(watcher, &VelColorSchemeWatcher::systemPreferenceChanged, this, [this, watcher] {

@@ -19,6 +19,8 @@
  * 0.0722. Lightening, darkening and shading work in that model and keep hue
  * and alpha; mixing works in premultiplied RGB. All functions are reentrant.
  *
+ * In a widget:
+ * <!-- example: in a QWidget member function -->
  * @code
  * const QColor base = palette().color(QPalette::Window);
  * // A text colour that stands out against the window, whatever its luma.

@@ -17,6 +17,8 @@ class QString;
  * @namespace VelFontUtils
  * Fitting a text into an area by choosing the font size.
  *
+ * In a widget's paint event, a text as large as it fits:
+ * <!-- example: in a QWidget member function; given QString text; -->
  * @code
  * QPainter painter(this);
  * if (VelFontUtils::adaptFontSize(painter, text, rect().size(), 48, 6) != -1) {

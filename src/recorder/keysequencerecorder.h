@@ -45,6 +45,25 @@ class QWindow;
  * currentKeySequence(). Deleting the recorder from a slot connected to its
  * own signals is safe.
  *
+ * A shortcut editor, a widget with a record button, a field that shows the
+ * sequence and the action whose shortcut it sets (m_recordButton, m_field,
+ * m_action):
+ * <!-- example: at file scope; given
+ * class ShortcutEdit : public QWidget
+ * {
+ * public:
+ *     explicit ShortcutEdit(QWidget *parent = nullptr);
+ *
+ * protected:
+ *     void showEvent(QShowEvent *event) override;
+ *
+ * private:
+ *     KeySequenceRecorder *m_recorder;
+ *     QPushButton *m_recordButton;
+ *     QLineEdit *m_field;
+ *     QAction *m_action;
+ * };
+ * -->
  * @code
  * ShortcutEdit::ShortcutEdit(QWidget *parent) : QWidget(parent), m_recorder(new KeySequenceRecorder(nullptr, this))
  * {

@@ -90,8 +90,10 @@ private:
  * compositor offers neither, it forwards to QGuiApplication::clipboard().
  * Under Wayland the current content is known as soon as instance() returns.
  *
- * Get it with instance(); it lives as long as the application object.
+ * Get it with instance(); it lives as long as the application object. In a
+ * widget:
  *
+ * <!-- example: in a QWidget member function -->
  * @code
  * VelSystemClipboard *clipboard = VelSystemClipboard::instance();
  * if (clipboard) { // null without an application object
@@ -116,6 +118,7 @@ private:
  * wait: it asks the owner at once, gathers the bytes through the event loop,
  * and hands them to a callback, so no owner can hold the GUI thread:
  *
+ * <!-- example: in a QWidget member function; given VelSystemClipboard *clipboard; -->
  * @code
  * clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain;charset=utf-8"), this,
  *                 [](const VelClipboardReadResult &result) {

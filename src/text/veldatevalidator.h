@@ -22,10 +22,15 @@ class VelDateValidatorPrivate;
  * other text is Intermediate, never Invalid, so the user can always keep
  * typing.
  *
+ * For a QLineEdit lineEdit:
+ * <!-- example: in a function; given QLineEdit *lineEdit; -->
  * @code
- * lineEdit->setValidator(new VelDateValidator(lineEdit));
+ * auto *validator = new VelDateValidator(lineEdit);
+ * lineEdit->setValidator(validator);
  * QDate when;
- * if (validator->date(lineEdit->text(), when) == QValidator::Acceptable) { ... }
+ * if (validator->date(lineEdit->text(), when) == QValidator::Acceptable) {
+ *     // when holds the date typed
+ * }
  * @endcode
  */
 class SOLVANE_EXPORT VelDateValidator : public QValidator

@@ -33,6 +33,8 @@ class VelWordWrapPrivate;
  * truncation or the bounding rectangle, or paint it with drawText(). Copies
  * share the same immutable layout.
  *
+ * Painting a text in a font with a painter:
+ * <!-- example: in a function; given QPainter painter; QFont font; QString text; -->
  * @code
  * const QFontMetrics fm(font);
  * const VelWordWrap ww = VelWordWrap::formatText(fm, QRect(0, 0, 200, 60), 0, text);

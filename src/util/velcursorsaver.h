@@ -19,8 +19,10 @@ class VelCursorSaverPrivate;
  *
  * Creating a saver pushes a cursor shape onto the application-wide
  * override-cursor stack; destroying it pops that entry again, so every exit
- * from the scope restores the previous cursor:
+ * from the scope restores the previous cursor, here around the application's
+ * doBlockingWork():
  *
+ * <!-- example: in a function; given void doBlockingWork(); -->
  * @code
  * {
  *     VelCursorSaver saver(Qt::WaitCursor);

@@ -19,6 +19,8 @@ class VelImageCachePrivate;
  *
  * Both stores drop their least recently used entries to make room.
  *
+ * For an image, painted with a painter:
+ * <!-- example: in a function; given QImage image; QPainter painter; -->
  * @code
  * VelImageCache cache(4 * 1024 * 1024);
  * cache.insertImage(QStringLiteral("avatar"), image);

@@ -48,6 +48,8 @@ class VelModifierKeyInfoProvider;
  * only for real changes. All objects of an application share one
  * connection to the window system, so many of them cost no more than one.
  *
+ * In a widget with a capsWarning label:
+ * <!-- example: in a QWidget member function; given QLabel *capsWarning; -->
  * @code
  * auto *keys = new VelModifierKeyInfo(this);
  * const auto showCapsState = [=] {
