@@ -6,7 +6,7 @@
 # cmake -DMODE=<cmake|pkgconfig|compiler|version|symbols> -DPREFIX=<dir> -DPACKAGE=<Solvane|Solvane6>
 #       -DWORK_DIR=<scratch> -DCONSUMER_SOURCE=<dir> -DGENERATOR=<generator>
 #       -DCXX_COMPILER=<path> [-DSANITIZE_FLAGS=<flags>] [-DVERSION=<x.y.z>]
-#       [-DVERSION_NODE=<node>] -P installtest.cmake
+#       [-DVERSION_NODE=<node>] [-DCHECK_HEADERS=OFF] -P installtest.cmake
 # cmake -DMODE=sidebyside -DBUILD_DIR=<build tree> -DOTHER_BUILD_DIR=<build tree>
 #       -DPREFIX=<dir> -DWORK_DIR=<scratch> -P installtest.cmake
 #
@@ -19,6 +19,8 @@
 # the CMake package accepts, or check the dynamic symbol table of the
 # installed library: the public colour functions are exported with the
 # library's version node, the internal colour-space class is not exported.
+# The cmake and pkgconfig modes also compile every installed header on its
+# own, unless CHECK_HEADERS is OFF.
 # MODE sidebyside installs two build trees (one per Qt major) each
 # into a scratch prefix of its own, fails when both install a file of the
 # same name, and then installs both into the one PREFIX.
@@ -224,6 +226,11 @@ else()
     message(FATAL_ERROR "installtest: unknown MODE '${MODE}'")
 endif()
 
+if(DEFINED CHECK_HEADERS)
+    set(check_headers "${CHECK_HEADERS}")
+else()
+    set(check_headers ON)
+endif()
 run("${CMAKE_COMMAND}" -S "${WORK_DIR}/consumer" -B "${WORK_DIR}/build" -G "${GENERATOR}"
     "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
     "-DCMAKE_PREFIX_PATH=${prefix}"
@@ -231,6 +238,7 @@ run("${CMAKE_COMMAND}" -S "${WORK_DIR}/consumer" -B "${WORK_DIR}/build" -G "${GE
     "-DCONSUMER_USE_PKGCONFIG=${use_pkgconfig}"
     "-DCONSUMER_PACKAGE=${PACKAGE}"
     "-DCONSUMER_EXPECTED_PREFIX=${prefix}"
+    "-DCONSUMER_CHECK_HEADERS=${check_headers}"
     "-DCMAKE_CXX_FLAGS=${SANITIZE_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${SANITIZE_FLAGS}")
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
@@ -238,4 +246,9 @@ run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
 # the libraries of imported targets, which is what the README relies on.
 run("${WORK_DIR}/build/consumer")
 expect_ok()
-message(STATUS "installtest: consumer built with ${MODE} and ran: ${run_output}")
+if(check_headers)
+    set(headers "each installed header compiled on its own")
+else()
+    set(headers "installed headers not compiled one by one (CHECK_HEADERS=OFF)")
+endif()
+message(STATUS "installtest: consumer built with ${MODE} and ran, ${headers}: ${run_output}")
