@@ -26,6 +26,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <wayland-client.h>
@@ -114,9 +115,17 @@ private Q_SLOTS:
         // (While it waits to connect again, the toolkit clipboard answers.)
         const QMimeData *flooded = wayland->isValid() ? m_clipboard->mimeData(QClipboard::Clipboard) : nullptr;
         if (flooded) {
-            QCOMPARE(flooded->formats().size(), floodTypes + 1);
-            QCOMPARE(flooded->formats().first(), QStringLiteral("text/plain"));
-            QCOMPARE(flooded->formats().last().size(), 4000);
+            // Whole: every type there, in whatever order the answering side
+            // keeps them (the toolkit's clipboard, which may answer around a
+            // reconnect, does not keep the owner's).
+            const QStringList formats = flooded->formats();
+            QCOMPARE(formats.size(), floodTypes + 1);
+            QVERIFY(formats.contains(QStringLiteral("text/plain")));
+            QCOMPARE(std::count_if(formats.cbegin(), formats.cend(),
+                                   [](const QString &type) {
+                                       return type.size() == 4000;
+                                   }),
+                     floodTypes);
             QCOMPARE(flooded->data(QStringLiteral("text/plain")), QByteArray("flood content"));
         }
 
