@@ -7,10 +7,15 @@
 // (headless sway). It pins that the private binding slot still exists in
 // the Qt at hand, that a bound extension is active at once, that each native
 // object comes from the platform it belongs to and from no other, and that
-// a failed lookup is reported in the solvane category.
+// a failed lookup is reported in the solvane category; and that every name
+// of a Wayland platform plugin gives the Wayland behaviour, xcb alone the X11
+// one, to the library's platform-dependent classes as well (one run is under
+// wayland-egl).
 #include "solvane_platform_p.h"
 
 #include "qwayland-wayland.h"
+#include "velmodifierkeyinfo.h"
+#include "velsystemclipboard.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -19,6 +24,22 @@
 #include <QtWaylandClient/QWaylandClientExtension>
 
 #include <wayland-client.h>
+
+namespace SolvanePlatform {
+char *toString(Kind kind)
+{
+    switch (kind) {
+    case Kind::Wayland:
+        return qstrdup("Wayland");
+    case Kind::X11:
+        return qstrdup("X11");
+    case Kind::Other:
+        break;
+    }
+    return qstrdup("Other");
+}
+} // namespace SolvanePlatform
+Q_DECLARE_METATYPE(SolvanePlatform::Kind)
 
 namespace {
 
@@ -79,11 +100,15 @@ class SolvanePlatformTest : public QObject
 
 private Q_SLOTS:
     void bindSlotExists();
+    void kindOf_data();
+    void kindOf();
     void platformDetection();
     void nativeObjectsOfThePlatform();
     void bindsAnnouncedGlobalAtOnce();
     void windowSurface();
     void failuresAreReported();
+    // Last: the clipboard it creates lives on until the end.
+    void backendsOfThePlatform();
 };
 
 void SolvanePlatformTest::bindSlotExists()
@@ -101,14 +126,76 @@ void SolvanePlatformTest::bindSlotExists()
     QCOMPARE(meta.method(index).parameterCount(), 0);
 }
 
+void SolvanePlatformTest::kindOf_data()
+{
+    using SolvanePlatform::Kind;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Kind>("kind");
+
+    // The Wayland plugins of Qt 5 and Qt 6, whatever their buffer integration.
+    QTest::newRow("wayland") << QStringLiteral("wayland") << Kind::Wayland;
+    QTest::newRow("wayland-egl") << QStringLiteral("wayland-egl") << Kind::Wayland;
+    QTest::newRow("wayland-brcm") << QStringLiteral("wayland-brcm") << Kind::Wayland;
+    QTest::newRow("wayland-xcomposite-egl") << QStringLiteral("wayland-xcomposite-egl") << Kind::Wayland;
+    QTest::newRow("wayland-xcomposite-glx") << QStringLiteral("wayland-xcomposite-glx") << Kind::Wayland;
+    QTest::newRow("xcb") << QStringLiteral("xcb") << Kind::X11;
+
+    // Names that only look alike.
+    QTest::newRow("waylandfoo") << QStringLiteral("waylandfoo") << Kind::Other;
+    QTest::newRow("xwayland") << QStringLiteral("xwayland") << Kind::Other;
+    QTest::newRow("xcb-egl") << QStringLiteral("xcb-egl") << Kind::Other;
+    QTest::newRow("xcbx") << QStringLiteral("xcbx") << Kind::Other;
+    QTest::newRow("x11") << QStringLiteral("x11") << Kind::Other;
+    // Qt gives the plugin's own lower-case key, never the name as typed.
+    QTest::newRow("Wayland") << QStringLiteral("Wayland") << Kind::Other;
+
+    // Platforms with no window system shared with other clients.
+    QTest::newRow("offscreen") << QStringLiteral("offscreen") << Kind::Other;
+    QTest::newRow("minimal") << QStringLiteral("minimal") << Kind::Other;
+    QTest::newRow("eglfs") << QStringLiteral("eglfs") << Kind::Other;
+    QTest::newRow("vnc") << QStringLiteral("vnc") << Kind::Other;
+    QTest::newRow("empty") << QString() << Kind::Other;
+}
+
+void SolvanePlatformTest::kindOf()
+{
+    QFETCH(QString, name);
+    QFETCH(SolvanePlatform::Kind, kind);
+    QCOMPARE(SolvanePlatform::kindOf(name), kind);
+}
+
 void SolvanePlatformTest::platformDetection()
 {
+    // The run is on the plugin the environment asked for (wayland-egl in one
+    // run), not on a fallback.
     const QString platform = QGuiApplication::platformName();
-    QVERIFY2(platform == QLatin1String("offscreen") || platform == QLatin1String("xcb") ||
-                 platform == QLatin1String("wayland"),
-             qPrintable(platform));
-    QCOMPARE(SolvanePlatform::isWayland(), platform == QLatin1String("wayland"));
-    QCOMPARE(SolvanePlatform::isX11(), platform == QLatin1String("xcb"));
+    QCOMPARE(platform, qEnvironmentVariable("QT_QPA_PLATFORM"));
+    // The environment gives a compositor or an X server, never both.
+    QCOMPARE(SolvanePlatform::isWayland(), qEnvironmentVariableIsSet("WAYLAND_DISPLAY"));
+    QCOMPARE(SolvanePlatform::isX11(), qEnvironmentVariableIsSet("DISPLAY"));
+}
+
+void SolvanePlatformTest::backendsOfThePlatform()
+{
+    // The classes that pick a backend by platform: on Wayland the clipboard
+    // goes through data control (sway offers it), on X11 and elsewhere
+    // through the toolkit; the modifier keys come from the keymap of the
+    // seat or of the X server, and on any other platform none are known.
+    const bool wayland = SolvanePlatform::isWayland();
+    const bool x11 = SolvanePlatform::isX11();
+    VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+    QVERIFY(clipboard);
+    QCOMPARE(QByteArray(clipboard->metaObject()->className()),
+             QByteArray(wayland ? "SolvaneClipboard::WaylandClipboard" : "SolvaneClipboard::QtClipboard"));
+
+    const VelModifierKeyInfo info;
+    if (wayland || x11) {
+        // The seat's keymap arrives from the compositor after the start.
+        QTRY_VERIFY(info.knowsKey(Qt::Key_Shift));
+        QVERIFY(info.knowsKey(Qt::Key_CapsLock));
+    } else {
+        QCOMPARE(info.knownKeys(), QList<Qt::Key>());
+    }
 }
 
 void SolvanePlatformTest::nativeObjectsOfThePlatform()

@@ -8,6 +8,7 @@
 #include "keysequencerecorder_p.h"
 #include "shortcutinhibition_p.h"
 #include "solvane_debug_p.h"
+#include "solvane_platform_p.h"
 #include "solvane_qtcompat_p.h"
 #include "waylandinhibition_p.h"
 
@@ -603,7 +604,7 @@ void KeySequenceRecorder::setWindow(QWindow *window)
     if (d->m_inhibition && d->m_inhibition->shortcutsAreInhibited()) {
         d->m_inhibition->disableInhibition();
     }
-    d->m_modifierStateKnown = QGuiApplication::platformName() == QLatin1String("wayland");
+    d->m_modifierStateKnown = SolvanePlatform::isWayland();
     if (d->m_modifierStateKnown) {
         d->m_inhibition.reset(new WaylandInhibition(window));
     } else {

@@ -59,8 +59,7 @@ void QtClipboard::clear(QClipboard::Mode mode)
     // it makes nobody the owner); only this process's content is ours to drop.
     // Other platforms (offscreen, for one) share no clipboard with other
     // clients and report no ownership: there the content is always ours.
-    const QString platform = QGuiApplication::platformName();
-    const bool sharedWithOthers = platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+    const bool sharedWithOthers = SolvanePlatform::isX11() || SolvanePlatform::isWayland();
     if (toolkitOwns(mode) || !sharedWithOthers) {
         QGuiApplication::clipboard()->clear(mode);
     }

@@ -7,6 +7,7 @@
 #include "clipboardread_p.h"
 #include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
+#include "solvane_platform_p.h"
 #include "velsystemclipboard_p.h"
 #include "waylandclipboardfactory_p.h"
 
@@ -138,7 +139,7 @@ VelSystemClipboard *VelSystemClipboard::instance()
         return clipboard;
     };
 
-    if (QGuiApplication::platformName() == QLatin1String("wayland") && !s_waylandChecked) {
+    if (SolvanePlatform::isWayland() && !s_waylandChecked) {
         s_waylandChecked = true;
         if (VelSystemClipboard *waylandClipboard = SolvaneClipboard::createWaylandClipboard(app)) {
             return adopt(waylandClipboard);

@@ -73,14 +73,28 @@ bool bindWaylandExtension(QWaylandClientExtension *extension)
     return true;
 }
 
+Kind kindOf(const QString &name)
+{
+    // A bare prefix test would also take a plugin merely named alike
+    // ("waylandfoo"); the Wayland plugins are "wayland" and "wayland-" plus
+    // their buffer integration.
+    if (name == QLatin1String("wayland") || name.startsWith(QLatin1String("wayland-"))) {
+        return Kind::Wayland;
+    }
+    if (name == QLatin1String("xcb")) {
+        return Kind::X11;
+    }
+    return Kind::Other;
+}
+
 bool isWayland()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return kindOf(QGuiApplication::platformName()) == Kind::Wayland;
 }
 
 bool isX11()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return kindOf(QGuiApplication::platformName()) == Kind::X11;
 }
 
 struct ::wl_display *waylandDisplay()

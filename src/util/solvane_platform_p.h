@@ -13,6 +13,7 @@
 // silently missing feature. The differences between Qt 5 and Qt 6 in this
 // area live here too, so the rest of the code has no version branches.
 
+#include <QString>
 #include <QtGlobal>
 
 class QWaylandClientExtension;
@@ -42,7 +43,24 @@ const char *waylandExtensionBindSlot();
 // the slot cannot be invoked.
 bool bindWaylandExtension(QWaylandClientExtension *extension);
 
-// Whether the application runs on the Wayland or the X11 (xcb) platform.
+// The window system a Qt platform plugin talks to.
+enum class Kind {
+    Wayland,
+    X11,
+    Other,
+};
+
+// The window system of the platform plugin called name, as
+// QGuiApplication::platformName() gives it (Qt lower-cases the requested
+// name to the plugin's key): Wayland for "wayland" and every "wayland-..."
+// variant, which differ only in how they get buffers (wayland-egl,
+// wayland-brcm, wayland-xcomposite-egl, wayland-xcomposite-glx), X11 for
+// "xcb" alone, Other for anything else. Every decision the library makes on
+// the platform goes through here.
+Kind kindOf(const QString &name);
+
+// Whether the application runs on the Wayland or the X11 (xcb) platform:
+// kindOf() of QGuiApplication::platformName().
 bool isWayland();
 bool isX11();
 

@@ -5,6 +5,7 @@
 #include "velmodifierkeyinfo.h"
 
 #include "solvane_debug_p.h"
+#include "solvane_platform_p.h"
 #include "velmodifierkeyinfoprovider_p.h"
 #include "velmodifierkeyinfoprovider_wayland.h"
 #include "velmodifierkeyinfoprovider_xcb.h"
@@ -35,11 +36,13 @@ static VelModifierKeyInfoProvider *sharedProvider()
 static VelModifierKeyInfoProvider *createProvider()
 {
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("wayland")) {
+    switch (SolvanePlatform::kindOf(platform)) {
+    case SolvanePlatform::Kind::Wayland:
         return sharedProvider<VelModifierKeyInfoProviderWayland>();
-    }
-    if (platform == QLatin1String("xcb")) {
+    case SolvanePlatform::Kind::X11:
         return sharedProvider<VelModifierKeyInfoProviderXcb>();
+    case SolvanePlatform::Kind::Other:
+        break;
     }
     qCWarning(SOLVANE_LOG) << "No modifierkeyinfo backend for platform" << platform;
     return new VelModifierKeyInfoProvider;

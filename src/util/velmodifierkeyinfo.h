@@ -88,7 +88,8 @@ public:
 
     /**
      * Starts following the modifier keys through the window system of the
-     * application's platform ("xcb" or "wayland"); any other platform is
+     * application's platform: X11 under "xcb", Wayland under "wayland" and
+     * every "wayland-" plugin such as "wayland-egl". Any other platform is
      * logged as a warning and gives an object that knows no keys. Deleting
      * the object from a slot connected to its own signals is safe.
      */

@@ -5,6 +5,7 @@
 #include "velmodifierkeyinfoprovider_wayland.h"
 
 #include "seatmodifiers_p.h"
+#include "solvane_platform_p.h"
 #include "waylandproxyguard_p.h"
 
 #include <QGuiApplication>
@@ -72,7 +73,7 @@ VelModifierKeyInfoProviderWayland::VelModifierKeyInfoProviderWayland()
 {
     // The extension template reaches into the Wayland integration at once,
     // which crashes on any other platform.
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    if (SolvanePlatform::isWayland()) {
         m_keystate = new KeyState;
         KeyState *keystate = m_keystate;
         connect(keystate, &KeyState::activeChanged, this, [this, keystate] {

@@ -176,7 +176,7 @@ unsigned int keysymToModifiers(XkbDescPtr xkb, KeySym keysym)
 VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
 {
     if (qApp) {
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (SolvanePlatform::isX11()) {
             int opcode = 0;
             int errorBase = 0;
             int major = XkbMajorVersion;
