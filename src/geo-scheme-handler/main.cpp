@@ -57,7 +57,7 @@ QUrl geoUriFrom(const QString &argument)
 // whatever the opener takes as its base).
 QUrl mapAddressFrom(const QString &address)
 {
-    const QUrl url(address);
+    QUrl url(address);
     if (!url.isValid() || url.isRelative()) {
         return QUrl();
     }

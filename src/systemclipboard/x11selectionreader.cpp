@@ -384,7 +384,7 @@ bool X11SelectionReader::drain(uint32_t window)
 void X11SelectionReader::destroyQuietWindows()
 {
     const qint64 now = m_clock.elapsed();
-    for (int i = m_drainingWindows.size() - 1; i >= 0; --i) {
+    for (auto i = m_drainingWindows.size() - 1; i >= 0; --i) {
         if (m_drainingWindows.at(i).quietUntilMs <= now) {
             // An owner that writes after this gets an error, not a reader.
             xcb_destroy_window(m_connection, m_drainingWindows.takeAt(i).window);
