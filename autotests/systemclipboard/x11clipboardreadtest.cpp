@@ -566,6 +566,89 @@ private Q_SLOTS:
         PeerProcess::stop(xclip);
     }
 
+    // The answer of an owner may reach the reader's connection while the
+    // reader writes outside its event handling (here: dropping a cancelled
+    // read), which takes it off the socket; the socket notifier does not
+    // tell of it again, and the read must go on all the same. The test is
+    // the owner, so that the answer is on the socket before the cancel.
+    void answerTakenInWhileWriting()
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
+        const xcb_window_t ownWindow = xcb_generate_id(m_x);
+        xcb_create_window(m_x, XCB_COPY_FROM_PARENT, ownWindow, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(m_x, ownWindow, selectionAtom(QClipboard::Clipboard), XCB_CURRENT_TIME);
+        QCOMPARE(owner(QClipboard::Clipboard), ownWindow);
+        QTRY_VERIFY(!ownedHere(QClipboard::Clipboard));
+
+        MessageRecorder recorder;
+        auto result = std::make_shared<VelClipboardReadResult>();
+        auto calls = std::make_shared<int>(0);
+        startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls);
+        auto context = std::make_unique<QObject>();
+        auto cancelledResult = std::make_shared<VelClipboardReadResult>();
+        auto cancelledCalls = std::make_shared<int>(0);
+        startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), cancelledResult, cancelledCalls, context.get());
+
+        // Both requests, in the order of the reads, taken without running
+        // the event loop.
+        QList<xcb_selection_request_event_t> requests;
+        while (requests.size() < 2) {
+            xcb_generic_event_t *event = xcb_wait_for_event(m_x);
+            QVERIFY(event);
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                requests.append(*reinterpret_cast<const xcb_selection_request_event_t *>(event));
+            }
+            std::free(event);
+        }
+        const xcb_atom_t targetsAtom = atom("TARGETS");
+        const xcb_atom_t utf8 = atom("UTF8_STRING");
+        const xcb_selection_request_event_t first = requests.constFirst();
+        QCOMPARE(first.target, targetsAtom);
+        const auto answer = [&](const xcb_selection_request_event_t &request, xcb_atom_t type, uint8_t format,
+                                uint32_t length, const void *data) {
+            xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, request.requestor, request.property, type, format, length,
+                                data);
+            xcb_selection_notify_event_t notify {};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request.time;
+            notify.requestor = request.requestor;
+            notify.selection = request.selection;
+            notify.target = request.target;
+            notify.property = request.property;
+            xcb_send_event(m_x, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+            xcb_flush(m_x);
+        };
+        const xcb_atom_t offered[] = {targetsAtom, utf8};
+        answer(first, XCB_ATOM_ATOM, 32, 2, offered);
+        // A round trip: the server has passed the answer on.
+        std::free(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr));
+        context.reset();
+
+        const QByteArray text("answered while the reader wrote");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (xcb_generic_event_t *event = xcb_poll_for_event(m_x)) {
+                    if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                        const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+                        if (request->requestor == first.requestor && request->target == utf8) {
+                            answer(*request, utf8, 8, uint32_t(text.size()), text.constData());
+                        }
+                    }
+                    std::free(event);
+                }
+                return *calls == 1;
+            },
+            120000));
+        QCOMPARE(result->status(), VelClipboardReadResult::Data);
+        QCOMPARE(result->data(), text);
+        QCOMPARE(*cancelledCalls, 0);
+        QCOMPARE(recorder.messages(), QStringList());
+        xcb_destroy_window(m_x, ownWindow);
+        xcb_flush(m_x);
+        QTRY_COMPARE(owner(QClipboard::Clipboard), xcb_window_t(XCB_NONE));
+    }
+
     // xclip answers one request after the other, and loses requests that
     // come during an INCR transfer: it serves the many small reads, and an
     // owner of this test's own the many INCR transfers at once.

@@ -275,11 +275,13 @@ void DataControlOffer::finishEmptyRead(PendingRead *read)
     // dispatched: an offer still current had its owner write nothing.
     // An empty copy replaced at the same moment fails too; the other way
     // round, a lost copy would pass for empty content.
+    // The round trip is taken also when the offer is no longer current: a
+    // compositor that drops this connection may first have cleared the
+    // selection (its owner went with the same cut) and the owner may close
+    // the pipe before this process sees the connection close. Only a live
+    // connection answers the round trip; on a lost one the read fails with
+    // the loss, the real reason.
     const QString lost = QStringLiteral("the content was replaced before its owner answered");
-    if (!isCurrent()) {
-        read->fail(lost);
-        return;
-    }
     const std::shared_ptr<DataControlOffer> self = shared_from_this();
     new RoundTrip(
         m_display, m_queue,

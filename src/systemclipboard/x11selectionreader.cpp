@@ -11,6 +11,7 @@
 #include "solvane_platform_p.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -283,12 +284,37 @@ void X11SelectionReader::convert(X11SelectionTransfer *transfer, uint32_t target
         target == m_targetsAtom ? X11SelectionTransfer::AwaitingTargets : X11SelectionTransfer::AwaitingData;
     xcb_convert_selection(m_connection, transfer->m_window, transfer->m_selection, target, m_propertyAtom,
                           XCB_CURRENT_TIME);
-    xcb_flush(m_connection);
+    flush();
     transfer->m_silence.start();
+}
+
+void X11SelectionReader::flush()
+{
+    xcb_flush(m_connection);
+    // Writing, the connection also reads what the server has sent meanwhile
+    // into its queue, off the socket: the socket notifier does not tell of
+    // those events again. In processEvents() its loop takes them; anywhere
+    // else (a timer, a cancelled read) they would wait for whatever comes
+    // next on the socket, maybe nothing, and a read would hang until its
+    // silence limit.
+    if (m_eventDepth == 0 && !m_eventsScheduled) {
+        m_eventsScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_eventsScheduled = false;
+                processEvents();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void X11SelectionReader::processEvents()
 {
+    ++m_eventDepth;
+    const auto leave = qScopeGuard([this] {
+        --m_eventDepth;
+    });
     while (m_connection) {
         xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
         if (!event) {
@@ -373,7 +399,7 @@ bool X11SelectionReader::drain(uint32_t window)
         if (draining.window == window) {
             // Taken off unread, so that the owner goes on to its end.
             xcb_delete_property(m_connection, window, m_propertyAtom);
-            xcb_flush(m_connection);
+            flush();
             draining.quietUntilMs = m_clock.elapsed() + drainQuietMs();
             return true;
         }
@@ -391,7 +417,7 @@ void X11SelectionReader::destroyQuietWindows()
         }
     }
     if (m_connection) {
-        xcb_flush(m_connection);
+        flush();
     }
     if (m_drainingWindows.isEmpty()) {
         m_drainTimer->stop();
@@ -447,7 +473,7 @@ void X11SelectionReader::receive(X11SelectionTransfer *transfer)
     const PropertyValue value = readProperty(transfer->m_window, transfer->limit());
     // Deleting the property tells an INCR owner to send the first chunk.
     xcb_delete_property(m_connection, transfer->m_window, m_propertyAtom);
-    xcb_flush(m_connection);
+    flush();
     const QByteArray selection = selectionName(transfer->m_read->mode());
     switch (value.result) {
     case PropertyValue::Ok:
@@ -497,7 +523,7 @@ void X11SelectionReader::receiveIncrChunk(X11SelectionTransfer *transfer)
 {
     const PropertyValue value = readProperty(transfer->m_window, transfer->limit() - transfer->m_data.size());
     xcb_delete_property(m_connection, transfer->m_window, m_propertyAtom);
-    xcb_flush(m_connection);
+    flush();
     switch (value.result) {
     case PropertyValue::Ok:
         break;
@@ -569,7 +595,7 @@ void X11SelectionReader::releaseTransfer(X11SelectionTransfer *transfer, bool cl
             m_drainTimer->start(int(drainQuietMs() / 2));
         }
     }
-    xcb_flush(m_connection);
+    flush();
 }
 
 void X11SelectionReader::failAll(const QString &errorString)

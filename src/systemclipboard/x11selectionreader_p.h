@@ -81,6 +81,8 @@ private:
     void disconnectFromServer();
     uint32_t internAtom(const QByteArray &name, bool onlyIfExists);
     uint32_t takeWindow();
+    // Sends the requests made so far; see there why it may handle events.
+    void flush();
     void processEvents();
     void handleSelectionNotify(const void *event);
     void handlePropertyNotify(const void *event);
@@ -113,6 +115,9 @@ private:
     QTimer *m_drainTimer;
     QElapsedTimer m_clock;
     bool m_warnedConnect = false;
+    // Calls of processEvents() under way, and whether one is queued.
+    int m_eventDepth = 0;
+    bool m_eventsScheduled = false;
 };
 
 } // namespace SolvaneClipboard
