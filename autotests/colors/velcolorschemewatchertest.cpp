@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
+#include "scopedsetting.h"
 #include "testportalprocess.h"
 #include "velcolorschemewatcher_xdg.h"
 
@@ -45,19 +46,8 @@ public:
 
 // The constructor's wait for the portal, for one test, the previous one
 // restored after: short where the portal is made to answer late.
-class StartupWait
-{
-public:
-    explicit StartupWait(int milliseconds = 100) : m_previous(VelColorSchemeWatcherXDG::startupWait())
-    {
-        VelColorSchemeWatcherXDG::setStartupWait(milliseconds);
-    }
-    ~StartupWait() { VelColorSchemeWatcherXDG::setStartupWait(m_previous); }
-    Q_DISABLE_COPY(StartupWait)
-
-private:
-    const int m_previous;
-};
+using StartupWait =
+    ScopedSetting<int, &VelColorSchemeWatcherXDG::startupWait, &VelColorSchemeWatcherXDG::setStartupWait, 100>;
 
 static Setting scheme(uint value)
 {

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "keysequencerecorder_p.h"
+#include "scopedsetting.h"
 
 #include <KeySequenceRecorder>
 
@@ -64,19 +65,8 @@ static QList<KeyStep> ctrlA()
 
 // The recorders' rest timeout for one test, the previous one restored after.
 // At most 20 ms, the toolkit keeps a timer precise.
-class RestTimeout
-{
-public:
-    explicit RestTimeout(int milliseconds = 10) : m_previous(SolvaneRecorder::modifierlessTimeout())
-    {
-        SolvaneRecorder::setModifierlessTimeout(milliseconds);
-    }
-    ~RestTimeout() { SolvaneRecorder::setModifierlessTimeout(m_previous); }
-    Q_DISABLE_COPY(RestTimeout)
-
-private:
-    const int m_previous;
-};
+using RestTimeout =
+    ScopedSetting<int, &SolvaneRecorder::modifierlessTimeout, &SolvaneRecorder::setModifierlessTimeout, 10>;
 
 // Returns once a rest timeout a recorder started before this call would
 // have run out: precise timers fire in the order of their deadlines, and a

@@ -243,9 +243,6 @@ static bool isShiftAsModifierAllowed(int keyQt)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
     case Qt::Key_Help:
     case Qt::Key_Back:
     case Qt::Key_Forward:
