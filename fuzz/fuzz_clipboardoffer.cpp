@@ -42,7 +42,8 @@ bool throughPipe(const QByteArray &bytes, QByteArray &received)
     // Inputs stay below the pipe's capacity, so the write cannot block.
     const bool written = write(fds[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
     close(fds[1]);
-    const bool read = DataControlPipe::read(fds[0], received, VelSystemClipboard::defaultMaximumReadSize) ==
+    const bool read = DataControlPipe::read(fds[0], received, VelSystemClipboard::defaultMaximumReadSize,
+                                            DataControlPipe::Transfer {QClipboard::Clipboard, QString(), false}) ==
         DataControlPipe::ReadResult::Complete;
     close(fds[0]);
     return written && read;
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(throughPipe(payload, received));
     check(received == payload);
 
-    const QVariant value = DataControlFormats::convertReceived(asked, requested, received);
+    const QVariant value = DataControlFormats::convertReceived(asked, requested, received, QClipboard::Clipboard);
     // Nothing only for an image whose header announces too many pixels.
     check(value.isValid() || asked == qtImage);
     if (!value.isValid()) {

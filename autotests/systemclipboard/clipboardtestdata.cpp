@@ -4,6 +4,8 @@
 
 #include "clipboardtestdata.h"
 
+#include "clipboardtimeouts_p.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
@@ -124,6 +126,14 @@ bool deliverPosted()
             return reached;
         },
         60000);
+}
+
+QString silenceMessage(QClipboard::Mode mode, const QString &type)
+{
+    return QStringLiteral("Clipboard: the owner of the %1 sent nothing for %2 ms when asked for %3")
+        .arg(mode == QClipboard::Selection ? QStringLiteral("primary selection") : QStringLiteral("clipboard"))
+        .arg(SolvaneClipboard::clipboardTimeouts().pipeReadSilenceMs)
+        .arg(type);
 }
 
 } // namespace ClipboardTestData

@@ -6,6 +6,7 @@
 #define CLIPBOARDTESTDATA_H
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
@@ -34,6 +35,10 @@ bool resetPeakResident();
 // delivered (false if that took over a minute): a read's answer is a posted
 // call, so an answer not delivered by then was never sent.
 bool deliverPosted();
+
+// The clipboard's message for an owner of mode that, asked for type, sent
+// nothing for the silence limit now in force.
+QString silenceMessage(QClipboard::Mode mode, const QString &type);
 
 } // namespace ClipboardTestData
 

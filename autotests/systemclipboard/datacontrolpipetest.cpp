@@ -43,6 +43,29 @@ constexpr qint64 unlimited = qint64(1) << 30;
 constexpr int chunkedSilenceMs = 600;
 constexpr int chunkPauseMs = 200;
 
+// What the transfers of these tests carry, as their messages name it: a
+// blocking read's, whose failures are warnings.
+DataControlPipe::Transfer testTransfer()
+{
+    return DataControlPipe::Transfer {QClipboard::Clipboard, QStringLiteral("text/plain"), false};
+}
+
+QString silenceWarning()
+{
+    return QStringLiteral("Clipboard: the owner of the clipboard sent nothing for %1 ms when asked for text/plain")
+        .arg(SolvaneClipboard::clipboardTimeouts().pipeReadSilenceMs);
+}
+
+QString writeSilenceWarning()
+{
+    return QStringLiteral(
+               "Clipboard: a client that asked for the clipboard as text/plain took nothing for %1 ms; stopped "
+               "serving it")
+        .arg(SolvaneClipboard::clipboardTimeouts().pipeWriteSilenceMs);
+}
+
+const char *const readFailedWarning = "Clipboard: reading text/plain from the clipboard failed: Is a directory";
+
 void shortReadSilence(SolvaneClipboard::ClipboardTimeouts &timeouts)
 {
     timeouts.pipeReadSilenceMs = TestTimeouts::shortMs;
@@ -170,7 +193,7 @@ ReaderOutcome readThroughLoop(Pipe &pipe, qint64 maximumSize)
     pipe.readEnd = -1;
     QObject owner;
     new PipeReader(
-        fd, maximumSize,
+        fd, maximumSize, testTransfer(),
         [&](PipeReader::Result result, const QByteArray &data) {
             outcome.result = result;
             outcome.data = data;
@@ -194,7 +217,7 @@ bool writeThroughLoop(Pipe &pipe, const QByteArray &data)
     const int fd = pipe.writeEnd;
     pipe.writeEnd = -1;
     QObject owner;
-    QPointer<PipeWriter> writer = new PipeWriter(fd, data, &owner);
+    QPointer<PipeWriter> writer = new PipeWriter(fd, data, testTransfer(), &owner);
     return QTest::qWaitFor(
         [&] {
             return writer.isNull();
@@ -254,7 +277,8 @@ private Q_SLOTS:
         });
 
         QByteArray data;
-        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited) == DataControlPipe::ReadResult::Complete;
+        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited, testTransfer()) ==
+            DataControlPipe::ReadResult::Complete;
         writer.join();
         QVERIFY(ok);
         QCOMPARE(data.size(), size);
@@ -279,7 +303,8 @@ private Q_SLOTS:
             pipe.closeWrite();
         });
         QByteArray data;
-        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited) == DataControlPipe::ReadResult::Complete;
+        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited, testTransfer()) ==
+            DataControlPipe::ReadResult::Complete;
         writer.join();
         QVERIFY(ok);
         QCOMPARE(data, QByteArray(100, 'a') + QByteArray(100, 'b') + QByteArray(100, 'c') + QByteArray(100, 'd'));
@@ -291,9 +316,10 @@ private Q_SLOTS:
         Pipe pipe;
         QVERIFY(pipe.isValid());
         QVERIFY(writeAll(pipe.writeEnd, "partial"));
-        QTest::ignoreMessage(QtWarningMsg, "DataControlOffer: timeout reading from pipe");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(silenceWarning()));
         QByteArray data;
-        QCOMPARE(DataControlPipe::read(pipe.readEnd, data, unlimited), DataControlPipe::ReadResult::Silent);
+        QCOMPARE(DataControlPipe::read(pipe.readEnd, data, unlimited, testTransfer()),
+                 DataControlPipe::ReadResult::Silent);
     }
 
     // The warnings belong to the library's category, so that logging rules
@@ -306,7 +332,7 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("solvane.warning=false"));
         MessageRecorder recorder;
         QByteArray data;
-        const DataControlPipe::ReadResult result = DataControlPipe::read(pipe.readEnd, data, unlimited);
+        const DataControlPipe::ReadResult result = DataControlPipe::read(pipe.readEnd, data, unlimited, testTransfer());
         QLoggingCategory::setFilterRules(QString());
         QCOMPARE(result, DataControlPipe::ReadResult::Silent);
         QCOMPARE(recorder.messages(), QStringList());
@@ -317,9 +343,9 @@ private Q_SLOTS:
         // A directory polls readable and fails to read.
         const int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(fd >= 0);
-        QTest::ignoreMessage(QtWarningMsg, "DataControlOffer: read() failed: Is a directory");
+        QTest::ignoreMessage(QtWarningMsg, readFailedWarning);
         QByteArray data;
-        QCOMPARE(DataControlPipe::read(fd, data, unlimited), DataControlPipe::ReadResult::Failed);
+        QCOMPARE(DataControlPipe::read(fd, data, unlimited, testTransfer()), DataControlPipe::ReadResult::Failed);
         close(fd);
     }
 
@@ -343,7 +369,8 @@ private Q_SLOTS:
             pipe.closeWrite();
         });
         QByteArray data;
-        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited) == DataControlPipe::ReadResult::Complete;
+        const bool ok = DataControlPipe::read(pipe.readEnd, data, unlimited, testTransfer()) ==
+            DataControlPipe::ReadResult::Complete;
         writer.join();
         QCOMPARE(s_signals.load(), 1);
         QVERIFY(ok);
@@ -419,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.result, PipeReader::Result::Silent);
         QCOMPARE(outcome.data, QByteArray());
         QVERIFY2(ticks >= 1, QByteArray::number(ticks).constData());
-        QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlOffer: timeout reading from pipe")});
+        QCOMPARE(recorder.messages(), QStringList {silenceWarning()});
         QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
     }
 
@@ -461,7 +488,9 @@ private Q_SLOTS:
             QCOMPARE(outcome.result, PipeReader::Result::TooLarge);
             QCOMPARE(outcome.data, QByteArray());
             QCOMPARE(recorder.messages(),
-                     QStringList {QStringLiteral("DataControlOffer: the owner sent more than %1 bytes").arg(limit)});
+                     QStringList {
+                         QStringLiteral("Clipboard: the owner of the clipboard sent more than %1 bytes of text/plain")
+                             .arg(limit)});
         }
     }
 
@@ -474,7 +503,7 @@ private Q_SLOTS:
         PipeReader::Result result = PipeReader::Result::Complete;
         bool finished = false;
         new PipeReader(
-            fd, unlimited,
+            fd, unlimited, testTransfer(),
             [&](PipeReader::Result r, const QByteArray &) {
                 result = r;
                 finished = true;
@@ -482,7 +511,7 @@ private Q_SLOTS:
             this);
         QTRY_VERIFY(finished);
         QCOMPARE(result, PipeReader::Result::Failed);
-        QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlOffer: read() failed: Is a directory")});
+        QCOMPARE(recorder.messages(), QStringList {QString::fromLatin1(readFailedWarning)});
         // The reader closed what it owned.
         QCOMPARE(fcntl(fd, F_GETFD), -1);
         qDeleteAll(findChildren<PipeReader *>());
@@ -508,7 +537,7 @@ private Q_SLOTS:
         const int fd = pipe.readEnd;
         pipe.readEnd = -1;
         auto *reader = new PipeReader(
-            fd, unlimited,
+            fd, unlimited, testTransfer(),
             [&called](PipeReader::Result, const QByteArray &) {
                 called = true;
             },
@@ -563,7 +592,7 @@ private Q_SLOTS:
         QVERIFY(pipe.isValid());
         const int fd = pipe.writeEnd;
         pipe.writeEnd = -1;
-        QPointer<PipeWriter> writer = new PipeWriter(fd, patternBytes(2 * 1024 * 1024), this);
+        QPointer<PipeWriter> writer = new PipeWriter(fd, patternBytes(2 * 1024 * 1024), testTransfer(), this);
         QCOMPARE(fcntl(pipe.readEnd, F_GETPIPE_SZ), DataControlPipe::largePipeSize);
         QByteArray received;
         std::thread reader([&] {
@@ -622,7 +651,7 @@ private Q_SLOTS:
         // More than even the enlarged pipe holds.
         QVERIFY(writeThroughLoop(pipe, patternBytes(4 * DataControlPipe::largePipeSize)));
         QVERIFY2(ticks >= 1, QByteArray::number(ticks).constData());
-        QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlSource: timeout writing to pipe")});
+        QCOMPARE(recorder.messages(), QStringList {writeSilenceWarning()});
         // The pipe is closed: the reader sees what fitted, then the end.
         QVERIFY(readAll(pipe.readEnd).size() < 4 * DataControlPipe::largePipeSize);
     }
@@ -658,7 +687,7 @@ private Q_SLOTS:
         }
         QVERIFY(currentSigPipeHandler() == before);
         // Not silence: no warning.
-        QCOMPARE(recorder.count(QtWarningMsg, QStringLiteral("DataControlSource: timeout writing to pipe")), 0);
+        QCOMPARE(recorder.count(QtWarningMsg, writeSilenceWarning()), 0);
     }
 
     // Deleting the writer's parent ends the transfer: the reader sees the end.
@@ -669,7 +698,7 @@ private Q_SLOTS:
         auto parent = std::make_unique<QObject>();
         const int fd = pipe.writeEnd;
         pipe.writeEnd = -1;
-        new PipeWriter(fd, patternBytes(4 * DataControlPipe::largePipeSize), parent.get());
+        new PipeWriter(fd, patternBytes(4 * DataControlPipe::largePipeSize), testTransfer(), parent.get());
         // Deleted mid-transfer: once the first bytes are in the pipe.
         QVERIFY(QTest::qWaitFor(
             [&] {

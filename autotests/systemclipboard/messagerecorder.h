@@ -23,6 +23,8 @@ public:
     QStringList messages() const { return m_messages; }
     // The logging category of each recorded message, in the same order.
     QStringList categories() const { return m_categories; }
+    // The type of each recorded message, in the same order.
+    QList<QtMsgType> types() const { return m_types; }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);

@@ -31,7 +31,9 @@ private Q_SLOTS:
             QCOMPARE(VelSystemClipboard::instance(), clipboard);
         }
         QCOMPARE(recorder.count(QtWarningMsg,
-                                QStringLiteral("Could not init WaylandClipboard, falling back to QtClipboard.")),
+                                QStringLiteral("Clipboard: the compositor offers no data-control protocol; the "
+                                               "clipboard goes through the toolkit, which sees it only while a window "
+                                               "of the application has keyboard focus")),
                  1);
         QCOMPARE(recorder.messages().size(), 1);
     }

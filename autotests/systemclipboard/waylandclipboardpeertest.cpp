@@ -6,6 +6,7 @@
 // compositor, once per data-control protocol it offers: large content both
 // ways, the primary selection, a silent owner and descriptors. The peer is
 // datacontrolpeer, speaking the same protocol.
+#include "clipboardtestdata.h"
 #include "datacontrolconnection_p.h"
 #include "datacontroltestprotocol.h"
 #include "messagerecorder.h"
@@ -163,7 +164,8 @@ private Q_SLOTS:
                       "never sent", QStringLiteral("silent"));
         QVERIFY(peer);
         MessageRecorder recorder;
-        const QString timeout = QStringLiteral("DataControlOffer: timeout reading from pipe");
+        const QString timeout =
+            ClipboardTestData::silenceMessage(QClipboard::Clipboard, QStringLiteral("text/plain;charset=utf-8"));
         QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QString());
         QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QString());
         QCOMPARE(recorder.messages(), QStringList {timeout});

@@ -12,8 +12,11 @@
 #include "waylandclipboard_p.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -367,42 +370,73 @@ private Q_SLOTS:
         PeerProcess::stop(peer);
     }
 
-    // A read of an offer that the compositor replaced before the request
+    // A read of an offer that the compositor dropped before the request
     // reached it: wlroots closes the pipe of a request on such an offer
-    // unwritten. That copy is lost, and the read must say so rather than
-    // hand out empty text.
+    // unwritten. That copy is lost, and the read must say so, and why,
+    // rather than hand out empty text: another copy took the content's
+    // place, or its owner went and left the selection empty.
+    void lostCopyIsFailure_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QString>("reason");
+        const QString replaced = QStringLiteral("the content was replaced before its owner answered");
+        const QString closed = QStringLiteral("the owner closed without answering");
+        QTest::newRow("replaced") << QClipboard::Clipboard << true << replaced;
+        QTest::newRow("replaced, primary") << QClipboard::Selection << true << replaced;
+        QTest::newRow("owner exited") << QClipboard::Clipboard << false << closed;
+        QTest::newRow("owner exited, primary") << QClipboard::Selection << false << closed;
+    }
+
     void lostCopyIsFailure()
     {
-        QVERIFY(copyForeign(QClipboard::Clipboard, "first"));
-        const QMimeData *first = m_clipboard->mimeData(QClipboard::Clipboard);
-        // The next copy, made current by sway while this process dispatches
-        // none of its events: its own view is still the first offer.
-        std::unique_ptr<QProcess> second =
-            PeerProcess::start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")}, "second");
-        QVERIFY(second);
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(bool, replace);
+        QFETCH(QString, reason);
+        QVERIFY(copyForeign(mode, "first"));
+        const QMimeData *first = m_clipboard->mimeData(mode);
+        // The change, made by sway while this process dispatches none of its
+        // events: its own view is still the first offer.
+        std::unique_ptr<QProcess> second;
+        if (replace) {
+            second = PeerProcess::start(QStringLiteral("wl-copy"),
+                                        modeArguments(mode) << QStringLiteral("--foreground"), "second");
+            QVERIFY(second);
+        } else {
+            m_copier->kill();
+            QVERIFY(m_copier->waitForFinished(10000));
+            m_copier.reset();
+        }
+        const auto changed = [&] {
+            const QByteArray pasted = pasteWithoutEvents(mode);
+            return replace ? pasted == "second" : pasted.isNull();
+        };
         QElapsedTimer waited;
         waited.start();
-        while (pasteWithoutEvents(QClipboard::Clipboard) != "second" && waited.elapsed() < 10000) {
+        while (!changed() && waited.elapsed() < 10000) {
             QThread::msleep(20);
         }
-        QCOMPARE(pasteWithoutEvents(QClipboard::Clipboard), QByteArray("second"));
-        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), first);
+        QVERIFY(changed());
+        QCOMPARE(m_clipboard->mimeData(mode), first);
 
-        MessageRecorder recorder;
         Results results;
-        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
+        m_clipboard->read(mode, QStringLiteral("text/plain"), this, results.callback());
         QVERIFY(results.waitFor(1));
         const VelClipboardReadResult &result = results.list.front();
         QCOMPARE(result.status(), VelClipboardReadResult::Failed);
         QCOMPARE(result.data(), QByteArray());
-        QVERIFY(!result.errorString().isEmpty());
-        // The second copy reads in full.
-        QTRY_VERIFY(m_clipboard->mimeData(QClipboard::Clipboard) != first);
-        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
-        QVERIFY(results.waitFor(2));
-        QCOMPARE(results.list.back().data(), QByteArray("second"));
-        PeerProcess::stop(m_copier);
-        m_copier = std::move(second);
+        QCOMPARE(result.errorString(), reason);
+        QTRY_VERIFY(m_clipboard->mimeData(mode) != first);
+        if (replace) {
+            // The second copy reads in full.
+            m_clipboard->read(mode, QStringLiteral("text/plain"), this, results.callback());
+            QVERIFY(results.waitFor(2));
+            QCOMPARE(results.list.back().data(), QByteArray("second"));
+            PeerProcess::stop(m_copier);
+            m_copier = std::move(second);
+        } else {
+            QCOMPARE(m_clipboard->mimeData(mode), nullptr);
+        }
     }
 
     // Destroying the context closes the read's pipe at once, and the callback
@@ -530,9 +564,10 @@ private Q_SLOTS:
         PeerProcess::stop(peer);
     }
 
-    // A silent owner fails the read after the silence limit without a byte,
-    // with the blocking path's warning; the loop's timer, due long before
-    // the limit, ticks before the read ends.
+    // A silent owner fails the read after the silence limit without a byte;
+    // the loop's timer, due long before the limit, ticks before the read
+    // ends. The result carries the reason, so the library tells it in its
+    // debug output only: no warning.
     void silentOwnerFails()
     {
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
@@ -541,6 +576,13 @@ private Q_SLOTS:
         std::unique_ptr<QProcess> peer =
             startPeer(QClipboard::Clipboard, {testType}, "never", QStringLiteral("silent"));
         QVERIFY(peer);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+#endif
+        QLoggingCategory::setFilterRules(QStringLiteral("solvane.debug=true"));
+        const auto rules = qScopeGuard([] {
+            QLoggingCategory::setFilterRules(QString());
+        });
         MessageRecorder recorder;
         Results results;
         int ticksBeforeEnd = -1;
@@ -553,7 +595,9 @@ private Q_SLOTS:
         QVERIFY(results.waitFor(1, 60000));
         QVERIFY2(ticksBeforeEnd >= 1, QByteArray::number(ticksBeforeEnd).constData());
         QCOMPARE(results.list.front().status(), VelClipboardReadResult::Failed);
-        QCOMPARE(recorder.messages(), QStringList {QStringLiteral("DataControlOffer: timeout reading from pipe")});
+        QCOMPARE(results.list.front().errorString(), QStringLiteral("the owner sent nothing for 200 ms"));
+        QCOMPARE(recorder.messages(), QStringList {silenceMessage(QClipboard::Clipboard, testType)});
+        QCOMPARE(recorder.types(), QList<QtMsgType> {QtDebugMsg});
         QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
         PeerProcess::stop(peer);
     }
@@ -591,12 +635,17 @@ private Q_SLOTS:
         }
         const qint64 peakBefore = peakResidentBytes();
         MessageRecorder recorder;
-        QString expectedWarning = QStringLiteral("DataControlOffer: the owner sent more than %1 bytes").arg(limit);
+        // A read() has its reason in its result, and warns of nothing.
+        QString expectedWarning;
         if (blocking && image) {
             QVERIFY(!mime->imageData().isValid());
-            expectedWarning = QStringLiteral("DataControlOffer: refusing an image of 16384 x 16384 pixels");
+            expectedWarning = QStringLiteral(
+                "Clipboard: not decoding the clipboard's image/png, an image of 16384 x 16384 pixels: too large");
         } else if (blocking) {
             QCOMPARE(mime->data(type), QByteArray());
+            expectedWarning = QStringLiteral("Clipboard: the owner of the clipboard sent more than %1 bytes of %2")
+                                  .arg(limit)
+                                  .arg(type);
         } else {
             Results results;
             m_clipboard->read(QClipboard::Clipboard, image ? QStringLiteral("application/x-qt-image") : type, this,
@@ -606,9 +655,10 @@ private Q_SLOTS:
                 // The encoded bytes only: nothing is decoded.
                 QCOMPARE(results.list.front().status(), VelClipboardReadResult::Data);
                 QCOMPARE(results.list.front().data(), content);
-                expectedWarning.clear();
             } else {
                 QCOMPARE(results.list.front().status(), VelClipboardReadResult::Failed);
+                QCOMPARE(results.list.front().errorString(),
+                         QStringLiteral("the owner sent more than %1 bytes").arg(limit));
             }
         }
         const qint64 growth = peakResidentBytes() - peakBefore;

@@ -43,7 +43,7 @@ int countOf(const QSignalSpy &spy, QClipboard::Mode mode)
 
 int lossWarnings(const MessageRecorder &messages)
 {
-    return messages.messages().filter(QStringLiteral("dropped the data-control connection")).size();
+    return messages.messages().filter(QStringLiteral("closed the clipboard's connection")).size();
 }
 
 QMimeData *textData(const QString &text)
@@ -113,7 +113,7 @@ private Q_SLOTS:
         PeerProcess::settle();
         QCOMPARE(lossWarnings(messages), 1);
         QCOMPARE(messages.categories().at(messages.messages().indexOf(
-                     messages.messages().filter(QStringLiteral("dropped the data-control connection")).first())),
+                     messages.messages().filter(QStringLiteral("closed the clipboard's connection")).first())),
                  QStringLiteral("solvane"));
         QVERIFY(clipboard->isValid());
         QVERIFY(clipboard->hasOwnConnection());
@@ -223,7 +223,7 @@ private Q_SLOTS:
         qputenv("WAYLAND_DISPLAY", display);
         QVERIFY(clipboard->isValid());
         QVERIFY(!clipboard->hasOwnConnection());
-        QCOMPARE(messages.messages().filter(QStringLiteral("no connection of its own")).size(), 1);
+        QCOMPARE(messages.messages().filter(QStringLiteral("cannot open a connection of its own")).size(), 1);
         clipboard->setMimeData(textData(QStringLiteral("on the toolkit's connection")), QClipboard::Clipboard);
         QCOMPARE(pasted(), QByteArray("on the toolkit's connection"));
         if (otherCompositor) {

@@ -118,9 +118,11 @@ private Q_SLOTS:
         const QByteArray pasted = paste();
         // Readers that never read are given up after their silence limit.
         const int neverReading = int(readers.count(QStringLiteral("never")));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            recorder.count(QtWarningMsg, QStringLiteral("DataControlSource: timeout writing to pipe")), neverReading,
-            60000);
+        const QString givenUp =
+            QStringLiteral("Clipboard: a client that asked for the clipboard as %1 took nothing for 500 ms; stopped "
+                           "serving it")
+                .arg(testType);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QtWarningMsg, givenUp), neverReading, 60000);
         // The loop ran while they were served: the well-behaved reader got
         // every byte through it. How long its longest gap was is a speed
         // figure, shown here only.

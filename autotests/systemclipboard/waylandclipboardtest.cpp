@@ -613,8 +613,7 @@ private Q_SLOTS:
 
         MessageRecorder recorder;
         const QByteArray data = mime->data(type);
-        QCOMPARE(recorder.count(QtWarningMsg, QStringLiteral("DataControlOffer: timeout reading from pipe")),
-                 expectTimeout ? 1 : 0);
+        QCOMPARE(recorder.count(QtWarningMsg, silenceMessage(QClipboard::Clipboard, type)), expectTimeout ? 1 : 0);
         QCOMPARE(recorder.messages().size(), expectTimeout ? 1 : 0);
         QCOMPARE(data.size(), expected.size());
         QCOMPARE(sha256(data), sha256(expected));
@@ -685,7 +684,10 @@ private Q_SLOTS:
             QCOMPARE(sha256(data), sha256(content));
         } else {
             QCOMPARE(data, QByteArray());
-            const QString warning = QStringLiteral("DataControlOffer: the owner sent more than %1 bytes").arg(limit);
+            const QString warning =
+                QStringLiteral("Clipboard: the owner of the clipboard sent more than %1 bytes of %2")
+                    .arg(limit)
+                    .arg(type);
             QCOMPARE(recorder.messages(), QStringList {warning});
             QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
         }
@@ -729,7 +731,10 @@ private Q_SLOTS:
         QVERIFY(!image.isValid());
         QCOMPARE(recorder.messages(),
                  QStringList {
-                     QStringLiteral("DataControlOffer: refusing an image of %1 x %2 pixels").arg(width).arg(height)});
+                     QStringLiteral("Clipboard: not decoding the clipboard's image/png, an image of %1 x %2 pixels: "
+                                    "too large")
+                         .arg(width)
+                         .arg(height)});
         QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
         // The bytes themselves are still there for whoever wants them.
         QCOMPARE(mime->data(QStringLiteral("image/png")), png);
@@ -762,8 +767,9 @@ private Q_SLOTS:
         // Ended by the deadline (the owner takes 11 s for its bytes).
         QCOMPARE(data, QByteArray());
         QCOMPARE(recorder.messages(),
-                 QStringList {QStringLiteral("DataControlOffer: the owner did not finish within "
-                                             "%1 ms")
+                 QStringList {QStringLiteral("Clipboard: the owner of the clipboard did not finish sending %1 within "
+                                             "%2 ms")
+                                  .arg(type)
                                   .arg(deadlineMs)});
         QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
         QVERIFY2(elapsed >= deadlineMs, QByteArray::number(elapsed).constData());
@@ -792,7 +798,7 @@ private Q_SLOTS:
         QVERIFY(mime);
 
         MessageRecorder recorder;
-        const QString timeout = QStringLiteral("DataControlOffer: timeout reading from pipe");
+        const QString timeout = silenceMessage(QClipboard::Clipboard, QStringLiteral("text/plain;charset=utf-8"));
         QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QString());
         QCOMPARE(recorder.count(QtWarningMsg, timeout), 1);
         QCOMPARE(mime->data(QStringLiteral("text/plain")), QByteArray());
@@ -833,7 +839,12 @@ private Q_SLOTS:
         // The write gives up after a second of silence, and the event loop
         // runs on; the bound is generous so that a loaded machine passes.
         QTRY_COMPARE_WITH_TIMEOUT(
-            recorder.count(QtWarningMsg, QStringLiteral("DataControlSource: timeout writing to pipe")), 1, 15000);
+            recorder.count(QtWarningMsg,
+                           QStringLiteral("Clipboard: a client that asked for the clipboard as %1 took nothing for %2 "
+                                          "ms; stopped serving it")
+                               .arg(type)
+                               .arg(SolvaneClipboard::clipboardTimeouts().pipeWriteSilenceMs)),
+            1, 15000);
         sink.kill();
         QVERIFY(sink.waitForFinished());
         // wl-paste dies on its broken standard output.

@@ -16,8 +16,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -390,23 +393,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("behaviour");
         QTest::addColumn<QClipboard::Mode>("mode");
-        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("message");
         QTest::newRow("silent, clipboard") << QStringLiteral("silent") << QClipboard::Clipboard
-                                           << QStringLiteral("the owner of CLIPBOARD kept silent");
+                                           << QStringLiteral("the owner of the clipboard sent nothing for");
         QTest::newRow("silent, primary") << QStringLiteral("silent") << QClipboard::Selection
-                                         << QStringLiteral("the owner of PRIMARY kept silent");
+                                         << QStringLiteral("the owner of the primary selection sent nothing for");
         QTest::newRow("INCR without chunks") << QStringLiteral("stall-incr") << QClipboard::Clipboard
-                                             << QStringLiteral("the owner of CLIPBOARD kept silent");
+                                             << QStringLiteral("the owner of the clipboard sent nothing for");
         // Announces one byte, then sends without end: the chunks hit the limit.
         QTest::newRow("endless INCR") << QStringLiteral("endless-incr") << QClipboard::Clipboard
-                                      << QStringLiteral("the owner of CLIPBOARD sent more than");
+                                      << QStringLiteral("the owner of the clipboard sent more than");
     }
 
     void hostileOwnerNeverStallsTheLoop()
     {
         QFETCH(QString, behaviour);
         QFETCH(QClipboard::Mode, mode);
-        QFETCH(QString, warning);
+        QFETCH(QString, message);
         // Small, so that the endless owner reaches it in a few round trips
         // even on a loaded machine, where each may take a while.
         m_clipboard->setMaximumReadSize(1024 * 1024);
@@ -415,6 +418,15 @@ private Q_SLOTS:
         QVERIFY(owner);
         QTRY_VERIFY(!ownedHere(mode));
 
+        // The result carries the reason: the library tells it in its debug
+        // output, and warns of nothing.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+#endif
+        QLoggingCategory::setFilterRules(QStringLiteral("solvane.debug=true"));
+        const auto rules = qScopeGuard([] {
+            QLoggingCategory::setFilterRules(QString());
+        });
         MessageRecorder recorder;
         // The event loop went on while the read waited: it made passes
         // before the result came (a read that blocked the loop until the
@@ -441,16 +453,18 @@ private Q_SLOTS:
             // timer of no interval waits for an idle loop.)
             QVERIFY2(passesBeforeResult >= 1, qPrintable(QString::number(passesBeforeResult)));
             // Not before the silence limit; that the limit ended it, and no
-            // other cause, the warning below tells.
+            // other cause, the message below tells.
             QVERIFY2(ms >= hostileSilenceMs, qPrintable(QString::number(ms)));
         }
         const QStringList messages = recorder.messages();
-        QVERIFY2(std::any_of(messages.begin(), messages.end(),
-                             [&](const QString &m) {
-                                 return m.contains(warning);
-                             }),
-                 qPrintable(messages.join(QLatin1Char('\n'))));
-        QVERIFY(recorder.categories().contains(QStringLiteral("solvane")));
+        const auto found = std::find_if(messages.begin(), messages.end(), [&](const QString &m) {
+            return m.contains(message) && m.contains(QLatin1String("text/plain"));
+        });
+        QVERIFY2(found != messages.end(), qPrintable(messages.join(QLatin1Char('\n'))));
+        const auto index = std::distance(messages.begin(), found);
+        QCOMPARE(recorder.types().at(index), QtDebugMsg);
+        QCOMPARE(recorder.categories().at(index), QStringLiteral("solvane"));
+        QVERIFY2(!recorder.types().contains(QtWarningMsg), qPrintable(messages.join(QLatin1Char('\n'))));
         owner->kill();
         owner->waitForFinished();
     }
@@ -485,8 +499,8 @@ private Q_SLOTS:
         } else {
             QVERIFY(result.data().isEmpty());
             QCOMPARE(result.errorString(), QStringLiteral("the content is larger than the read's limit"));
-            QCOMPARE(recorder.messages().size(), 1);
-            QVERIFY(recorder.messages().constFirst().contains(QLatin1String("X11SelectionReader")));
+            // The result says why: nothing is printed at the default level.
+            QCOMPARE(recorder.messages(), QStringList());
         }
         // A failed read leaves nothing behind that spoils the next one, while
         // the first owner may still be sending the rest to the failed read.

@@ -119,4 +119,17 @@ void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipbo
         Qt::QueuedConnection);
 }
 
+QByteArray selectionName(QClipboard::Mode mode)
+{
+    switch (mode) {
+    case QClipboard::Clipboard:
+        break;
+    case QClipboard::Selection:
+        return QByteArrayLiteral("primary selection");
+    case QClipboard::FindBuffer:
+        return QByteArrayLiteral("find buffer");
+    }
+    return QByteArrayLiteral("clipboard");
+}
+
 } // namespace SolvaneClipboard

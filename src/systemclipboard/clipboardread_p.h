@@ -73,6 +73,10 @@ void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes);
 // their own.
 void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard);
 
+// What the clipboard's messages call a mode: "clipboard", "primary
+// selection", "find buffer".
+QByteArray selectionName(QClipboard::Mode mode);
+
 } // namespace SolvaneClipboard
 
 #endif

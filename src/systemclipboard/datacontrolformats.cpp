@@ -4,6 +4,7 @@
 
 #include "datacontrolformats_p.h"
 
+#include "clipboardread_p.h"
 #include "solvane_debug_p.h"
 
 #include <QBuffer>
@@ -125,7 +126,8 @@ bool DataControlFormats::imageSizeAllowed(const QSize &size)
     return !size.isEmpty() && qint64(size.width()) * size.height() <= maximumImagePixels;
 }
 
-QVariant DataControlFormats::convertReceived(const QString &mimeType, const QString &requested, const QByteArray &data)
+QVariant DataControlFormats::convertReceived(const QString &mimeType, const QString &requested, const QByteArray &data,
+                                             QClipboard::Mode mode)
 {
     if (mimeType == qtImage()) {
         QBuffer buffer;
@@ -138,8 +140,8 @@ QVariant DataControlFormats::convertReceived(const QString &mimeType, const QStr
         // front is left to fail or succeed on its own.
         const QSize size = reader.size();
         if (size.isValid() && !imageSizeAllowed(size)) {
-            qCWarning(SOLVANE_LOG, "DataControlOffer: refusing an image of %d x %d pixels", size.width(),
-                      size.height());
+            qCWarning(SOLVANE_LOG, "Clipboard: not decoding the %s's %s, an image of %d x %d pixels: too large",
+                      selectionName(mode).constData(), qPrintable(requested), size.width(), size.height());
             return QVariant();
         }
         const QImage image = reader.read();

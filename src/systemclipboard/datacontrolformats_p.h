@@ -6,6 +6,7 @@
 #define DATACONTROLFORMATS_P_H
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -40,8 +41,10 @@ constexpr qint64 maximumImagePixels = qint64(8192) * 8192;
 bool imageSizeAllowed(const QSize &size);
 // The value for the reader of mimeType, from the bytes received as requested:
 // an image decoded from them (none when its header announces a size
-// imageSizeAllowed() refuses), or the bytes.
-QVariant convertReceived(const QString &mimeType, const QString &requested, const QByteArray &data);
+// imageSizeAllowed() refuses), or the bytes. mode names the selection in
+// the warning.
+QVariant convertReceived(const QString &mimeType, const QString &requested, const QByteArray &data,
+                         QClipboard::Mode mode);
 
 // The types own content is offered as: its own formats, the explicit-charset
 // text type when it has text, and every type the image writers produce when

@@ -166,6 +166,9 @@ void DataControlOffer::setQueue(wl_event_queue *queue)
 void DataControlOffer::setNamed(QClipboard::Mode mode, bool named)
 {
     m_namedModes = named ? m_namedModes | modeBit(mode) : m_namedModes & ~modeBit(mode);
+    if (named) {
+        m_mode = mode;
+    }
 }
 
 int DataControlOffer::requestPipe(const QString &requested) const
@@ -209,7 +212,8 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
     }
     QByteArray data;
     const qint64 maximumSize = maximumReadSize ? maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize;
-    const DataControlPipe::ReadResult result = DataControlPipe::read(fd, data, maximumSize);
+    const DataControlPipe::ReadResult result =
+        DataControlPipe::read(fd, data, maximumSize, DataControlPipe::Transfer {m_mode, requested, false});
     close(fd);
     // A silent or overdue owner has cost its time once. Content over the
     // limit is not the owner's fault, and a later read may allow more.
@@ -219,7 +223,7 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
     if (result != DataControlPipe::ReadResult::Complete) {
         return QVariant();
     }
-    return DataControlFormats::convertReceived(mimeType, requested, data);
+    return DataControlFormats::convertReceived(mimeType, requested, data, m_mode);
 }
 
 void DataControlOffer::startRead(PendingRead *read)
@@ -263,7 +267,7 @@ void DataControlOffer::startRead(PendingRead *read)
             return;
         }
     };
-    new PipeReader(fd, read->maximumSize(), finished, read);
+    new PipeReader(fd, read->maximumSize(), DataControlPipe::Transfer {read->mode(), requested, true}, finished, read);
 }
 
 void DataControlOffer::finishEmptyRead(PendingRead *read)
@@ -281,18 +285,29 @@ void DataControlOffer::finishEmptyRead(PendingRead *read)
     // the pipe before this process sees the connection close. Only a live
     // connection answers the round trip; on a lost one the read fails with
     // the loss, the real reason.
-    const QString lost = QStringLiteral("the content was replaced before its owner answered");
     const std::shared_ptr<DataControlOffer> self = shared_from_this();
     new RoundTrip(
         m_display, m_queue,
-        [read, self, lost] {
+        [read, self] {
             if (self->isCurrent()) {
                 read->finish(VelClipboardReadResult::Data, QByteArray(""));
             } else {
-                read->fail(lost);
+                read->fail(self->lostCopyReason(read->mode()));
             }
         },
         read);
+}
+
+QString DataControlOffer::lostCopyReason(QClipboard::Mode mode) const
+{
+    // Another offer in the selection: a newer copy took this one's place.
+    // None: the owner gave the content up (it exited, or withdrew it), and
+    // nothing took its place.
+    const std::shared_ptr<DataControlOffer> now = currentOffer ? currentOffer(mode) : nullptr;
+    if (now && now.get() != this) {
+        return QStringLiteral("the content was replaced before its owner answered");
+    }
+    return QStringLiteral("the owner closed without answering");
 }
 
 // DataControlSource
@@ -365,7 +380,9 @@ void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType,
 {
     auto *self = static_cast<DataControlSource *>(data);
     // Written from the event loop as the reader takes it; the writer owns fd.
-    new PipeWriter(fd, self->m_content->bytesFor(QString::fromUtf8(mimeType)), self->writerParent.data());
+    const QString type = QString::fromUtf8(mimeType);
+    new PipeWriter(fd, self->m_content->bytesFor(type), DataControlPipe::Transfer {self->mode, type, false},
+                   self->writerParent.data());
 }
 
 void DataControlSource::handleCancelled(void *data, wl_proxy *)
@@ -445,6 +462,7 @@ void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
     // New proxies are on the queue of the device that announced them.
     auto announced = std::make_shared<DataControlOffer>(self->m_display, offer, self->m_queue);
     announced->maximumReadSize = self->maximumReadSize;
+    announced->currentOffer = self->currentOffer;
     self->m_announced.insert(offer, announced);
 }
 

@@ -85,6 +85,9 @@ public:
 
     // The most bytes one read takes; the library's default when unset.
     std::function<qint64()> maximumReadSize;
+    // The offer a mode's selection holds now (null: none), as far as the
+    // clipboard knows; unset, none.
+    std::function<std::shared_ptr<DataControlOffer>(QClipboard::Mode)> currentOffer;
 
     bool hasFormat(const QString &mimeType) const override;
     QStringList formats() const override;
@@ -100,6 +103,8 @@ private:
     int requestPipe(const QString &requested) const;
     // Ends read with the empty data its owner sent, unless the copy was lost.
     void finishEmptyRead(PendingRead *read);
+    // Why a read of mode on this offer, no longer current, lost its copy.
+    QString lostCopyReason(QClipboard::Mode mode) const;
 
     wl_display *m_display;
     wl_proxy *m_offer;
@@ -107,6 +112,8 @@ private:
     QStringList m_receivedFormats;
     // The modes whose current selection the offer is, one bit each.
     unsigned m_namedModes = 0;
+    // The mode a selection event named the offer for last, for messages.
+    QClipboard::Mode m_mode = QClipboard::Clipboard;
     // An owner that kept silent once, or missed the deadline, is not asked
     // again by a blocking read: every further one would cost another timeout.
     mutable bool m_silent = false;
@@ -132,6 +139,8 @@ public:
     // source (a reader may still read after the selection changed) but not
     // this object.
     QPointer<QObject> writerParent;
+    // The mode the source is set for, for messages.
+    QClipboard::Mode mode = QClipboard::Clipboard;
 
 private:
     static void handleSend(void *data, wl_proxy *source, const char *mimeType, int32_t fd);
@@ -166,6 +175,7 @@ public:
     std::function<void()> onFinished;
     // Handed to every offer the device announces.
     std::function<qint64()> maximumReadSize;
+    std::function<std::shared_ptr<DataControlOffer>(QClipboard::Mode)> currentOffer;
 
 private:
     static void handleDataOffer(void *data, wl_proxy *device, wl_proxy *offer);

@@ -4,6 +4,7 @@
 
 #include "datacontrolpipe_p.h"
 
+#include "clipboardread_p.h"
 #include "clipboardtimeouts_p.h"
 #include "solvane_debug_p.h"
 
@@ -18,7 +19,22 @@
 
 namespace SolvaneClipboard {
 
-DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint64 maximumSize)
+namespace {
+
+// A warning, or debug output where the caller gets the reason anyway.
+void report(const DataControlPipe::Transfer &transfer, const QString &message)
+{
+    if (transfer.failureReported) {
+        qCDebug(SOLVANE_LOG, "%s", qPrintable(message));
+    } else {
+        qCWarning(SOLVANE_LOG, "%s", qPrintable(message));
+    }
+}
+
+} // namespace
+
+DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint64 maximumSize,
+                                                  const Transfer &transfer)
 {
     // Non-blocking, read in large chunks, and poll only when the pipe is
     // empty: a poll before every chunk halves the throughput. The buffer is
@@ -40,8 +56,10 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
         data.clear();
         return result;
     };
-    const auto overdue = [&fail, deadlineMs] {
-        qCWarning(SOLVANE_LOG, "DataControlOffer: the owner did not finish within %d ms", deadlineMs);
+    const auto overdue = [&fail, &transfer, deadlineMs] {
+        report(transfer,
+               QString::asprintf("Clipboard: the owner of the %s did not finish sending %s within %d ms",
+                                 selectionName(transfer.mode).constData(), qPrintable(transfer.type), deadlineMs));
         return fail(ReadResult::Overdue);
     };
 
@@ -51,7 +69,7 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
         }
         const ssize_t n = ::read(fd, buffer, chunkSize);
         if (n > 0) {
-            if (!appendWithinLimit(data, buffer, n, maximumSize)) {
+            if (!appendWithinLimit(data, buffer, n, maximumSize, transfer)) {
                 return fail(ReadResult::TooLarge);
             }
             continue;
@@ -63,7 +81,7 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            warnReadFailed(errno);
+            warnReadFailed(transfer, errno);
             return fail(ReadResult::Failed);
         }
 
@@ -77,25 +95,30 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
             if (errno == EINTR) {
                 continue;
             }
-            qCWarning(SOLVANE_LOG, "DataControlOffer: poll() failed: %s", strerror(errno));
+            report(transfer,
+                   QString::asprintf("Clipboard: waiting for %s from the %s failed: %s", qPrintable(transfer.type),
+                                     selectionName(transfer.mode).constData(), strerror(errno)));
             return fail(ReadResult::Failed);
         }
         if (ready == 0) {
             if (deadlineFirst) {
                 return overdue();
             }
-            warnSilentWriter();
+            warnSilentWriter(transfer);
             return fail(ReadResult::Silent);
         }
         // Data, the writer's end closed, or an error the next read reports.
     }
 }
 
-bool DataControlPipe::appendWithinLimit(QByteArray &data, const char *chunk, qint64 size, qint64 maximumSize)
+bool DataControlPipe::appendWithinLimit(QByteArray &data, const char *chunk, qint64 size, qint64 maximumSize,
+                                        const Transfer &transfer)
 {
     if (size > maximumSize - data.size()) {
-        qCWarning(SOLVANE_LOG, "DataControlOffer: the owner sent more than %lld bytes",
-                  static_cast<long long>(maximumSize));
+        report(transfer,
+               QString::asprintf("Clipboard: the owner of the %s sent more than %lld bytes of %s",
+                                 selectionName(transfer.mode).constData(), static_cast<long long>(maximumSize),
+                                 qPrintable(transfer.type)));
         return false;
     }
     // Grow by doubling, by hand: Qt 6's own growth for append() reallocates
@@ -109,14 +132,19 @@ bool DataControlPipe::appendWithinLimit(QByteArray &data, const char *chunk, qin
     return true;
 }
 
-void DataControlPipe::warnSilentWriter()
+void DataControlPipe::warnSilentWriter(const Transfer &transfer)
 {
-    qCWarning(SOLVANE_LOG, "DataControlOffer: timeout reading from pipe");
+    report(transfer,
+           QString::asprintf("Clipboard: the owner of the %s sent nothing for %d ms when asked for %s",
+                             selectionName(transfer.mode).constData(), clipboardTimeouts().pipeReadSilenceMs,
+                             qPrintable(transfer.type)));
 }
 
-void DataControlPipe::warnReadFailed(int error)
+void DataControlPipe::warnReadFailed(const Transfer &transfer, int error)
 {
-    qCWarning(SOLVANE_LOG, "DataControlOffer: read() failed: %s", strerror(error));
+    report(transfer,
+           QString::asprintf("Clipboard: reading %s from the %s failed: %s", qPrintable(transfer.type),
+                             selectionName(transfer.mode).constData(), strerror(error)));
 }
 
 } // namespace SolvaneClipboard

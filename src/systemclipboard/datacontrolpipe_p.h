@@ -6,6 +6,8 @@
 #define DATACONTROLPIPE_P_H
 
 #include <QByteArray>
+#include <QClipboard>
+#include <QString>
 
 #include <QtGlobal>
 
@@ -19,6 +21,17 @@ namespace SolvaneClipboard::DataControlPipe {
 // The pipe size asked for before large transfers.
 constexpr int largePipeSize = 1 << 20;
 
+// What a transfer carries, as its messages name it: the selection and the
+// type. A read whose caller gets its failure with the reason (read()) logs
+// debug output only; a mimeData() reader learns nothing but that the data is
+// missing, so its messages are warnings.
+struct Transfer
+{
+    QClipboard::Mode mode;
+    QString type;
+    bool failureReported;
+};
+
 enum class ReadResult {
     Complete, // the writer closed its end; data holds everything it wrote
     Silent, // the writer kept the pipe open without writing for the silence limit
@@ -30,7 +43,7 @@ enum class ReadResult {
 // Reads fd until the writer closes it, taking at most maximumSize bytes,
 // blocking the caller meanwhile (for at most the blocking read's deadline). data holds
 // what was read only when the result is Complete.
-ReadResult read(int fd, QByteArray &data, qint64 maximumSize);
+ReadResult read(int fd, QByteArray &data, qint64 maximumSize, const Transfer &transfer);
 
 // The rules both reads share, the blocking one and the event loop's
 // (PipeReader), with their warnings:
@@ -38,9 +51,9 @@ ReadResult read(int fd, QByteArray &data, qint64 maximumSize);
 // maximumSize, which is checked before the array grows, so that an endless
 // writer costs at most the limit and never reaches the size at which a
 // QByteArray throws; warns and returns false then.
-bool appendWithinLimit(QByteArray &data, const char *chunk, qint64 size, qint64 maximumSize);
-void warnSilentWriter();
-void warnReadFailed(int error);
+bool appendWithinLimit(QByteArray &data, const char *chunk, qint64 size, qint64 maximumSize, const Transfer &transfer);
+void warnSilentWriter(const Transfer &transfer);
+void warnReadFailed(const Transfer &transfer, int error);
 
 // Serving own content is PipeWriter's, in the event loop.
 

@@ -5,7 +5,6 @@
 #include "pipereader_p.h"
 
 #include "clipboardtimeouts_p.h"
-#include "datacontrolpipe_p.h"
 
 #include <QSocketNotifier>
 
@@ -16,12 +15,13 @@
 
 namespace SolvaneClipboard {
 
-PipeReader::PipeReader(int fd, qint64 maximumSize, Finished finished, QObject *parent)
-    : QObject(parent), m_fd(fd), m_maximumSize(maximumSize), m_finished(std::move(finished))
+PipeReader::PipeReader(int fd, qint64 maximumSize, const DataControlPipe::Transfer &transfer, Finished finished,
+                       QObject *parent)
+    : QObject(parent), m_fd(fd), m_maximumSize(maximumSize), m_transfer(transfer), m_finished(std::move(finished))
 {
     const int flags = fcntl(m_fd, F_GETFL);
     if (flags < 0 || (!(flags & O_NONBLOCK) && fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) < 0)) {
-        DataControlPipe::warnReadFailed(errno);
+        DataControlPipe::warnReadFailed(m_transfer, errno);
         // Reported from the event loop, like every other end.
         QMetaObject::invokeMethod(
             this,
@@ -38,7 +38,7 @@ PipeReader::PipeReader(int fd, qint64 maximumSize, Finished finished, QObject *p
     m_silence.setSingleShot(true);
     m_silence.setInterval(clipboardTimeouts().pipeReadSilenceMs);
     connect(&m_silence, &QTimer::timeout, this, [this] {
-        DataControlPipe::warnSilentWriter();
+        DataControlPipe::warnSilentWriter(m_transfer);
         end(Result::Silent);
     });
     m_silence.start();
@@ -60,7 +60,7 @@ void PipeReader::readAvailable()
         const ssize_t n = ::read(m_fd, buffer, chunkSize);
         if (n > 0) {
             m_silence.start();
-            if (!DataControlPipe::appendWithinLimit(m_data, buffer, n, m_maximumSize)) {
+            if (!DataControlPipe::appendWithinLimit(m_data, buffer, n, m_maximumSize, m_transfer)) {
                 end(Result::TooLarge);
                 return;
             }
@@ -74,7 +74,7 @@ void PipeReader::readAvailable()
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            DataControlPipe::warnReadFailed(errno);
+            DataControlPipe::warnReadFailed(m_transfer, errno);
             end(Result::Failed);
             return;
         }
@@ -83,7 +83,7 @@ void PipeReader::readAvailable()
             // report would wake the notifier for ever.
             pollfd pfd = {m_fd, POLLIN, 0};
             if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLERR | POLLNVAL)) && !(pfd.revents & POLLIN)) {
-                DataControlPipe::warnReadFailed(EIO);
+                DataControlPipe::warnReadFailed(m_transfer, EIO);
                 end(Result::Failed);
             }
         }

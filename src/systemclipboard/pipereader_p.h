@@ -5,6 +5,8 @@
 #ifndef PIPEREADER_P_H
 #define PIPEREADER_P_H
 
+#include "datacontrolpipe_p.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -34,8 +36,9 @@ public:
     // Reads fd (made non-blocking) until the writer closes it, taking at most
     // maximumSize bytes, and calls finished once, from the event loop, with
     // the data when the result is Complete (empty otherwise). Each failure
-    // warns in the library's category, as the blocking read does.
-    PipeReader(int fd, qint64 maximumSize, Finished finished, QObject *parent);
+    // is told in the library's category, naming transfer's selection and type.
+    PipeReader(int fd, qint64 maximumSize, const DataControlPipe::Transfer &transfer, Finished finished,
+               QObject *parent);
     ~PipeReader() override;
     Q_DISABLE_COPY(PipeReader)
 
@@ -46,6 +49,7 @@ private:
 
     int m_fd;
     qint64 m_maximumSize;
+    DataControlPipe::Transfer m_transfer;
     Finished m_finished;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_silence;

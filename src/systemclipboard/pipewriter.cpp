@@ -4,8 +4,8 @@
 
 #include "pipewriter_p.h"
 
+#include "clipboardread_p.h"
 #include "clipboardtimeouts_p.h"
-#include "datacontrolpipe_p.h"
 #include "solvane_debug_p.h"
 
 #include <QSocketNotifier>
@@ -52,11 +52,13 @@ constexpr qint64 maximumWrite = DataControlPipe::largePipeSize;
 
 } // namespace
 
-PipeWriter::PipeWriter(int fd, const QByteArray &data, QObject *parent) : QObject(parent), m_fd(fd), m_data(data)
+PipeWriter::PipeWriter(int fd, const QByteArray &data, const DataControlPipe::Transfer &transfer, QObject *parent)
+    : QObject(parent), m_fd(fd), m_data(data), m_transfer(transfer)
 {
     const int flags = fcntl(m_fd, F_GETFL);
     if (flags < 0 || fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) < 0) {
-        qCWarning(SOLVANE_LOG) << "DataControlSource: cannot make the pipe non-blocking:" << strerror(errno);
+        qCWarning(SOLVANE_LOG, "Clipboard: cannot serve the %s as %s to another client: %s",
+                  selectionName(m_transfer.mode).constData(), qPrintable(m_transfer.type), strerror(errno));
         end();
         return;
     }
@@ -69,7 +71,9 @@ PipeWriter::PipeWriter(int fd, const QByteArray &data, QObject *parent) : QObjec
     m_silence.setSingleShot(true);
     m_silence.setInterval(clipboardTimeouts().pipeWriteSilenceMs);
     connect(&m_silence, &QTimer::timeout, this, [this] {
-        qCWarning(SOLVANE_LOG) << "DataControlSource: timeout writing to pipe";
+        qCWarning(SOLVANE_LOG,
+                  "Clipboard: a client that asked for the %s as %s took nothing for %d ms; stopped serving it",
+                  selectionName(m_transfer.mode).constData(), qPrintable(m_transfer.type), m_silence.interval());
         end();
     });
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
@@ -108,7 +112,8 @@ void PipeWriter::writeSome()
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
         // Typically EPIPE: the reader went away; nobody is left to serve.
-        qCDebug(SOLVANE_LOG) << "DataControlSource: write() failed:" << strerror(errno);
+        qCDebug(SOLVANE_LOG, "Clipboard: a client that asked for the %s as %s went before taking it all (%s)",
+                selectionName(m_transfer.mode).constData(), qPrintable(m_transfer.type), strerror(errno));
         end();
     }
 }

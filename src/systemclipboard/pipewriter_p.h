@@ -5,6 +5,8 @@
 #ifndef PIPEWRITER_P_H
 #define PIPEWRITER_P_H
 
+#include "datacontrolpipe_p.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -26,8 +28,9 @@ class PipeWriter : public QObject
 public:
     // Starts writing data (shared, not copied) to fd, which it makes
     // non-blocking. parent bounds its life: deleting the parent closes the
-    // pipe mid-transfer.
-    PipeWriter(int fd, const QByteArray &data, QObject *parent);
+    // pipe mid-transfer. transfer names the selection and type in its
+    // messages.
+    PipeWriter(int fd, const QByteArray &data, const DataControlPipe::Transfer &transfer, QObject *parent);
     ~PipeWriter() override;
     Q_DISABLE_COPY(PipeWriter)
 
@@ -37,6 +40,7 @@ private:
 
     int m_fd;
     QByteArray m_data;
+    DataControlPipe::Transfer m_transfer;
     qint64 m_written = 0;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_silence;

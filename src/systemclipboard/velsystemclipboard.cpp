@@ -144,7 +144,10 @@ VelSystemClipboard *VelSystemClipboard::instance()
         if (VelSystemClipboard *waylandClipboard = SolvaneClipboard::createWaylandClipboard(app)) {
             return adopt(waylandClipboard);
         }
-        qCWarning(SOLVANE_LOG) << "Could not init WaylandClipboard, falling back to QtClipboard.";
+        qCWarning(SOLVANE_LOG,
+                  "Clipboard: the compositor offers no data-control protocol; the clipboard goes "
+                  "through the toolkit, which sees it only while a window of the application has "
+                  "keyboard focus");
     }
 
     return adopt(new SolvaneClipboard::QtClipboard(app));

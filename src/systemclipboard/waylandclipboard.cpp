@@ -98,7 +98,9 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
     QString reason;
     std::unique_ptr<DataControlConnection> connection = DataControlConnection::open(m_toolkitDisplay, &reason);
     if (!connection) {
-        qCWarning(SOLVANE_LOG, "Wayland clipboard: no connection of its own (%s); data-control runs on the toolkit's",
+        qCWarning(SOLVANE_LOG,
+                  "Clipboard: cannot open a connection of its own to the compositor (%s); clipboard transfers share "
+                  "the application's",
                   qPrintable(reason));
         connection = DataControlConnection::borrow(m_toolkitDisplay, seat);
     }
@@ -144,6 +146,10 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
     };
     m_device->maximumReadSize = [self = QPointer<WaylandClipboard>(this)] {
         return self ? self->maximumReadSize() : defaultMaximumReadSize;
+    };
+    m_device->currentOffer = [self = QPointer<WaylandClipboard>(this)](QClipboard::Mode mode) {
+        const ModeRecord *r = self ? self->record(mode) : nullptr;
+        return r ? r->offer : nullptr;
     };
     c->onManagerRemoved = [this] {
         dataControlLost();
@@ -318,6 +324,7 @@ void WaylandClipboard::serve(QClipboard::Mode mode, std::shared_ptr<OwnContent> 
                 sourceCancelled(mode, source);
             };
             r.source->writerParent = this;
+            r.source->mode = mode;
             m_device->setSelection(mode, source);
         }
     }
@@ -535,7 +542,7 @@ void WaylandClipboard::connectionLost()
     const bool newSeries = !m_lossSeries || m_connectedFor.elapsed() >= clipboardTimeouts().stableConnectionMs;
     if (newSeries) {
         qCWarning(SOLVANE_LOG,
-                  "Wayland clipboard: the compositor dropped the data-control connection (%s); "
+                  "Clipboard: the compositor closed the clipboard's connection (%s); "
                   "connecting again",
                   qPrintable(m_connection->errorString()));
         m_lossSeries = true;
@@ -584,7 +591,7 @@ void WaylandClipboard::reconnect()
         fallBackToToolkit();
         return;
     }
-    qCDebug(SOLVANE_LOG, "Wayland clipboard: connecting again failed (%s)", qPrintable(reason));
+    qCDebug(SOLVANE_LOG, "Clipboard: connecting to the compositor again failed (%s); trying later", qPrintable(reason));
     // Meanwhile the toolkit clipboard serves, as without data-control.
     fallBackToToolkit();
     m_reconnectDelayMs = nextRetryDelay(m_reconnectDelayMs);

@@ -44,11 +44,6 @@ qint64 drainQuietMs()
 // Windows kept for later reads; more were in use at once only in a burst.
 constexpr int maximumIdleWindows = 8;
 
-QByteArray selectionName(QClipboard::Mode mode)
-{
-    return mode == QClipboard::Selection ? QByteArrayLiteral("PRIMARY") : QByteArrayLiteral("CLIPBOARD");
-}
-
 } // namespace
 
 QList<QByteArray> x11SelectionTargetsFor(const QString &mimeType)
@@ -79,9 +74,11 @@ public:
         m_silence.setTimerType(Qt::PreciseTimer);
         m_silence.setInterval(clipboardTimeouts().x11SilenceMs);
         connect(&m_silence, &QTimer::timeout, this, [this] {
-            qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s kept silent for %d ms",
-                      selectionName(m_read->mode()).constData(), m_silence.interval());
-            end(VelClipboardReadResult::Failed, QStringLiteral("the owner kept silent"), false);
+            // Debug output: the read's result carries the reason.
+            qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent nothing for %d ms when asked for %s",
+                    selectionName(m_read->mode()).constData(), m_silence.interval(), qPrintable(m_read->mimeType()));
+            end(VelClipboardReadResult::Failed,
+                QStringLiteral("the owner sent nothing for %1 ms").arg(m_silence.interval()), false);
         });
     }
 
@@ -184,8 +181,8 @@ bool X11SelectionReader::ensureConnected()
         if (!m_warnedConnect) {
             m_warnedConnect = true;
             qCWarning(SOLVANE_LOG,
-                      "X11SelectionReader: cannot connect to the X server %s; clipboard reads wait for the owner "
-                      "inside the toolkit",
+                      "Clipboard: cannot connect to the X server %s; clipboard reads go through the toolkit, "
+                      "which holds the application until the owner answers",
                       displayName ? displayName : "(default)");
         }
         return false;
@@ -336,7 +333,7 @@ void X11SelectionReader::processEvents()
     }
     if (m_connection && xcb_connection_has_error(m_connection)) {
         qCWarning(SOLVANE_LOG,
-                  "X11SelectionReader: the X server closed the connection; the next read opens "
+                  "Clipboard: the X server closed the connection for clipboard reads; the next read opens "
                   "another");
         failAll(QStringLiteral("the connection to the X server was lost"));
     }
@@ -482,12 +479,12 @@ void X11SelectionReader::receive(X11SelectionTransfer *transfer)
         transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner announced data it did not store"));
         return;
     case PropertyValue::TooLarge:
-        qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s sent more than %lld bytes", selection.constData(),
-                  transfer->limit());
+        qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent more than %lld bytes of %s", selection.constData(),
+                transfer->limit(), qPrintable(transfer->m_read->mimeType()));
         transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"));
         return;
     case PropertyValue::Error:
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's property could not be read"), false);
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's answer could not be read"), false);
         return;
     }
     if (value.type == m_incrAtom) {
@@ -498,14 +495,14 @@ void X11SelectionReader::receive(X11SelectionTransfer *transfer)
             std::memcpy(&lowerBound, value.data.constData(), sizeof lowerBound);
         }
         if (qint64(lowerBound) > transfer->limit()) {
-            qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s announced %u bytes, more than %lld",
-                      selection.constData(), lowerBound, transfer->limit());
+            qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s announced %u bytes of %s, more than %lld",
+                    selection.constData(), lowerBound, qPrintable(transfer->m_read->mimeType()), transfer->limit());
             transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"),
                           false);
             return;
         }
-        qCDebug(SOLVANE_LOG, "X11SelectionReader: the owner of %s sends at least %u bytes in chunks",
-                selection.constData(), lowerBound);
+        qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sends %s in chunks, at least %u bytes",
+                selection.constData(), qPrintable(transfer->m_read->mimeType()), lowerBound);
         transfer->m_incrementalOf = transfer->m_step;
         transfer->m_step = X11SelectionTransfer::Incremental;
         transfer->m_data.clear();
@@ -531,13 +528,14 @@ void X11SelectionReader::receiveIncrChunk(X11SelectionTransfer *transfer)
         // Our own deletion racing a notification: nothing to take.
         return;
     case PropertyValue::TooLarge:
-        qCWarning(SOLVANE_LOG, "X11SelectionReader: the owner of %s sent more than %lld bytes",
-                  selectionName(transfer->m_read->mode()).constData(), transfer->limit());
+        qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent more than %lld bytes of %s",
+                selectionName(transfer->m_read->mode()).constData(), transfer->limit(),
+                qPrintable(transfer->m_read->mimeType()));
         transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"),
                       false);
         return;
     case PropertyValue::Error:
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's property could not be read"), false);
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's answer could not be read"), false);
         return;
     }
     if (!value.data.isEmpty()) {
