@@ -10,7 +10,8 @@
 # $XDG_RUNTIME_DIR/doc. The command leaves that server unable to react (it
 # is stopped), a mount of its own (as root) and a process in the background.
 # testenv must return the command's exit status and leave nothing behind: no
-# directory, no mount, no process of the run.
+# directory, no mount, no process of the run. A client the command leaves
+# behind ends before its server, without a word.
 set -euo pipefail
 
 testenv="$1"
@@ -83,6 +84,18 @@ for code in 0 7; do
         while read -r mount; do fusermount3 -u -z "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true; done
     rm -rf "$tmp" 2>/dev/null || true
 done
+
+# A client that the command leaves running goes before the servers it talks
+# to, so that it ends quietly: wl-copy serves its copy from the background
+# until replaced, and once the compositor has gone it prints
+# "wl_display_dispatch: Broken pipe". testenv waits for what it ends, so all
+# it printed is in the log when testenv returns.
+status=0
+timeout 60 "$testenv" --sway -- sh -c 'echo copied | wl-copy' >"$scratch/log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "exit status $status of a run that left wl-copy serving"
+if [ -s "$scratch/log" ]; then
+    fail "a run that left wl-copy serving printed: $(cat "$scratch/log")"
+fi
 
 [ "$failures" = 0 ] && echo "PASS"
 exit "$((failures > 0))"
