@@ -640,7 +640,7 @@ private Q_SLOTS:
         if (blocking && image) {
             QVERIFY(!mime->imageData().isValid());
             expectedWarning = QStringLiteral(
-                "Clipboard: not decoding the clipboard's image/png, an image of 16384 x 16384 pixels: too large");
+                "Clipboard: the owner of the clipboard sent an image/png of 16384 x 16384 pixels, too large to decode");
         } else if (blocking) {
             QCOMPARE(mime->data(type), QByteArray());
             expectedWarning = QStringLiteral("Clipboard: the owner of the clipboard sent more than %1 bytes of %2")

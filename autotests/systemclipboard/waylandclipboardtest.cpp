@@ -731,8 +731,8 @@ private Q_SLOTS:
         QVERIFY(!image.isValid());
         QCOMPARE(recorder.messages(),
                  QStringList {
-                     QStringLiteral("Clipboard: not decoding the clipboard's image/png, an image of %1 x %2 pixels: "
-                                    "too large")
+                     QStringLiteral("Clipboard: the owner of the clipboard sent an image/png of %1 x %2 pixels, too "
+                                    "large to decode")
                          .arg(width)
                          .arg(height)});
         QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});

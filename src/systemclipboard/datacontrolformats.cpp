@@ -140,7 +140,7 @@ QVariant DataControlFormats::convertReceived(const QString &mimeType, const QStr
         // front is left to fail or succeed on its own.
         const QSize size = reader.size();
         if (size.isValid() && !imageSizeAllowed(size)) {
-            qCWarning(SOLVANE_LOG, "Clipboard: not decoding the %s's %s, an image of %d x %d pixels: too large",
+            qCWarning(SOLVANE_LOG, "Clipboard: the owner of the %s sent an %s of %d x %d pixels, too large to decode",
                       selectionName(mode).constData(), qPrintable(requested), size.width(), size.height());
             return QVariant();
         }
