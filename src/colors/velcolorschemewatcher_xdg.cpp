@@ -4,6 +4,8 @@
 
 #include "velcolorschemewatcher_xdg.h"
 
+#include "solvane_debug_p.h"
+
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -261,7 +263,7 @@ VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::fdoToInternal(u
     case 2:
         return VelColorSchemeWatcher::PreferLight;
     default:
-        qWarning() << "Unhandled org.freedesktop.appearance color-scheme value" << value;
+        qCWarning(SOLVANE_LOG) << "Unhandled org.freedesktop.appearance color-scheme value" << value;
         return VelColorSchemeWatcher::NoPreference;
     }
 }
