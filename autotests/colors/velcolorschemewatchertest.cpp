@@ -354,10 +354,21 @@ private Q_SLOTS:
         QCOMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferLight});
     }
 
+    void signalFromAnotherSender_data()
+    {
+        QTest::addColumn<bool>("portalFirst");
+        QTest::newRow("while the portal runs") << true;
+        // The watcher knows no owner of the portal's name yet.
+        QTest::newRow("before the portal starts") << false;
+    }
+
     void signalFromAnotherSender()
     {
+        QFETCH(bool, portalFirst);
         TestPortal portal;
-        QVERIFY(portal.start(QStringLiteral("uint:1")));
+        if (portalFirst) {
+            QVERIFY(portal.start(QStringLiteral("uint:1")));
+        }
         VelColorSchemeWatcher watcher;
         Recorder recorder(&watcher);
 
@@ -373,6 +384,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_anySignals, before + 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("other"));
 
+        if (!portalFirst) {
+            QVERIFY(portal.start(QStringLiteral("uint:1")));
+        }
         fence(portal);
         QCOMPARE(recorder.seen, Preferences {});
     }
