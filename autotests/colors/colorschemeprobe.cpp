@@ -6,11 +6,14 @@
 // prints each one's preference as soon as its constructor has returned, and
 // then each change it signals:
 //
-//   colorschemeprobe COUNT [WAIT]
+//   colorschemeprobe COUNT [WAIT [call]]
 //   -> "preference N" per watcher, then "changed I N" (watcher I, new value N)
 //
 // WAIT is how many milliseconds each constructor waits for the bus and the
-// portal (the library's own wait by default).
+// portal (the library's own wait by default). With "call", the probe first
+// connects to the session bus itself and calls the bus (GetId) with the bus's
+// own timeout, and each watcher's line tells whether that call is still
+// unanswered: "preference N pending 1" (or "pending 0").
 //
 // It ends when standard input closes. It is a process of its own so that a
 // test can run it against a session bus that answers late or never: Qt's
@@ -21,10 +24,14 @@
 #include <VelColorSchemeWatcher>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -36,11 +43,25 @@ int main(int argc, char **argv)
     if (argc > 2) {
         VelColorSchemeWatcherXDG::setStartupWait(std::atoi(argv[2]));
     }
+    const bool call = argc > 3 && std::strcmp(argv[3], "call") == 0;
+    std::unique_ptr<QDBusPendingCall> busCall;
+    if (call) {
+        busCall =
+            std::make_unique<QDBusPendingCall>(QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"))));
+    }
     std::vector<std::unique_ptr<VelColorSchemeWatcher>> watchers;
     for (int i = 0; i < count; ++i) {
         watchers.push_back(std::make_unique<VelColorSchemeWatcher>());
         VelColorSchemeWatcher *watcher = watchers.back().get();
-        std::printf("preference %d\n", int(watcher->systemPreference()));
+        if (busCall) {
+            // Qt's D-Bus thread ends the call at its timeout, whatever this
+            // thread does.
+            std::printf("preference %d pending %d\n", int(watcher->systemPreference()), int(!busCall->isFinished()));
+        } else {
+            std::printf("preference %d\n", int(watcher->systemPreference()));
+        }
         std::fflush(stdout);
         QObject::connect(watcher, &VelColorSchemeWatcher::systemPreferenceChanged, watcher, [i, watcher] {
             std::printf("changed %d %d\n", i, int(watcher->systemPreference()));

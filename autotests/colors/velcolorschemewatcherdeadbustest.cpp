@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QtEndian>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -50,15 +52,82 @@ QByteArray realBusPath()
 
 } // namespace
 
+// The bus's answer to Hello, the first call on a connection: its serial
+// answered with the unique name ":1.1", in the message format of the
+// D-Bus specification, little-endian.
+QByteArray helloReply(quint32 serial)
+{
+    QByteArray fields;
+    const auto align = [](QByteArray &bytes, int to) {
+        while (bytes.size() % to != 0) {
+            bytes.append('\0');
+        }
+    };
+    const auto appendUint = [](QByteArray &bytes, quint32 value) {
+        const quint32 little = qToLittleEndian(value);
+        bytes.append(reinterpret_cast<const char *>(&little), 4);
+    };
+    const auto appendString = [&](QByteArray &bytes, const QByteArray &text) {
+        appendUint(bytes, quint32(text.size()));
+        bytes.append(text);
+        bytes.append('\0');
+    };
+    // Each header field: code, then a variant (signature, value); the array
+    // starts at offset 16, so aligning in it aligns in the message.
+    const auto field = [&](char code, char type) {
+        align(fields, 8);
+        fields.append(code);
+        fields.append('\1');
+        fields.append(type);
+        fields.append('\0');
+    };
+    field(5, 'u'); // REPLY_SERIAL
+    appendUint(fields, serial);
+    field(6, 's'); // DESTINATION
+    appendString(fields, ":1.1");
+    field(7, 's'); // SENDER
+    appendString(fields, "org.freedesktop.DBus");
+    field(8, 'g'); // SIGNATURE
+    fields.append('\1');
+    fields.append("s");
+    fields.append('\0');
+
+    QByteArray body;
+    appendString(body, ":1.1");
+
+    QByteArray message("l\2\0\1", 4); // little-endian method return, version 1
+    appendUint(message, quint32(body.size()));
+    appendUint(message, 1);
+    appendUint(message, quint32(fields.size()));
+    message.append(fields);
+    align(message, 8);
+    message.append(body);
+    return message;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (int done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written <= 0) {
+            return false;
+        }
+        done += int(written);
+    }
+    return true;
+}
+
 // A session bus that takes connections and says nothing. Listening: the
 // socket listens and never accepts, so connecting succeeds at once. Silent:
 // a thread accepts every connection and holds it open without reading.
 // Relaying: like silent until release(), then every connection is relayed to
-// the test's own session bus, as if the bus had woken up.
+// the test's own session bus, as if the bus had woken up. Greeting: every
+// connection is authenticated and its Hello answered, so the client is
+// connected; after that the bus reads everything and answers nothing.
 class StalledBus
 {
 public:
-    enum Mode { Listening, Silent, Relaying };
+    enum Mode { Listening, Silent, Relaying, Greeting };
 
     StalledBus(const QString &path, Mode mode) : m_mode(mode)
     {
@@ -132,6 +201,10 @@ private:
                 m_relays.emplace_back([this, client] {
                     relay(client);
                 });
+            } else if (m_mode == Greeting) {
+                m_relays.emplace_back([client] {
+                    greet(client);
+                });
             }
         }
     }
@@ -185,6 +258,73 @@ private:
         }
     }
 
+    // The authentication lines up to BEGIN, then the first message, Hello,
+    // answered; what comes later is read and dropped until the client or
+    // the destructor closes the connection.
+    static void greet(int client)
+    {
+        QByteArray input;
+        char buffer[65536];
+        bool authenticated = false;
+        bool greeted = false;
+        for (;;) {
+            const ssize_t n = ::read(client, buffer, sizeof(buffer));
+            if (n <= 0) {
+                return;
+            }
+            if (greeted) {
+                continue;
+            }
+            input.append(buffer, int(n));
+            // The client starts with one nul byte, then lines ending in CR LF.
+            if (input.startsWith('\0')) {
+                input.remove(0, 1);
+            }
+            while (!authenticated) {
+                const int end = input.indexOf("\r\n");
+                if (end < 0) {
+                    break;
+                }
+                const QByteArray line = input.left(end);
+                input.remove(0, end + 2);
+                QByteArray answer;
+                if (line.startsWith("AUTH")) {
+                    answer = "OK 0123456789abcdef0123456789abcdef\r\n";
+                } else if (line == "NEGOTIATE_UNIX_FD") {
+                    answer = "AGREE_UNIX_FD\r\n";
+                } else if (line == "BEGIN") {
+                    authenticated = true;
+                    continue;
+                } else {
+                    answer = "ERROR\r\n";
+                }
+                if (!writeAll(client, answer)) {
+                    return;
+                }
+            }
+            // The fixed header: endianness, type, flags, version, body
+            // length, serial, length of the header fields' array.
+            if (!authenticated || input.size() < 16) {
+                continue;
+            }
+            const bool little = input.at(0) == 'l';
+            const auto readUint = [&](int offset) {
+                quint32 value;
+                std::memcpy(&value, input.constData() + offset, 4);
+                return little ? qFromLittleEndian(value) : qFromBigEndian(value);
+            };
+            const quint32 fieldsLength = readUint(12);
+            const quint32 length = 16 + ((fieldsLength + 7) & ~7u) + readUint(4);
+            if (quint32(input.size()) < length) {
+                continue;
+            }
+            if (!writeAll(client, helloReply(readUint(8)))) {
+                return;
+            }
+            greeted = true;
+        }
+    }
+
     const Mode m_mode;
     int m_fd = -1;
     bool m_listening = false;
@@ -207,14 +347,15 @@ private:
         return qEnvironmentVariable("SOLVANE_TEST_TMPDIR") + QStringLiteral("/") + name;
     }
 
-    static void startProbe(QProcess &probe, const QString &busPath, int watchers)
+    static void startProbe(QProcess &probe, const QString &busPath, int watchers, const QStringList &options = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + busPath);
         probe.setProcessEnvironment(env);
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The constructors' wait shortened: the bus never lets them finish sooner.
-        probe.start(QStringLiteral(COLOR_SCHEME_PROBE), {QString::number(watchers), QStringLiteral("100")});
+        probe.start(QStringLiteral(COLOR_SCHEME_PROBE),
+                    QStringList {QString::number(watchers), QStringLiteral("100")} + options);
     }
 
     // The next count lines of the probe, waiting at most 20 s for each.
@@ -262,6 +403,26 @@ private Q_SLOTS:
         probe.kill();
         probe.waitForFinished();
         QCOMPARE(lines, QByteArrayLiteral("preference 0\npreference 0\n"));
+    }
+
+    // A bus that connects the client and then answers nothing, not even the
+    // calls it answers itself (the owner of a name, say). The probe first
+    // makes a call with the bus's own timeout (25 s), and it is still
+    // unanswered when each constructor has returned with no preference: the
+    // constructors kept to their own short wait and sat out no call to the bus.
+    void busAnswersOnlyHello()
+    {
+        const QString path = socketPath(QStringLiteral("hello-only-bus"));
+        StalledBus bus(path, StalledBus::Greeting);
+        QVERIFY(bus.isListening());
+
+        QProcess probe;
+        startProbe(probe, path, 2, {QStringLiteral("call")});
+        QVERIFY(probe.waitForStarted());
+        const QByteArray lines = readLines(probe, 2);
+        probe.kill();
+        probe.waitForFinished();
+        QCOMPARE(lines, QByteArrayLiteral("preference 0 pending 1\npreference 0 pending 1\n"));
     }
 
     // A bus that wakes up after the constructors stopped waiting: the

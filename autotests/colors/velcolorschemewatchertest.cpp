@@ -28,6 +28,38 @@ const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString colorScheme = QStringLiteral("color-scheme");
 const QString warning = QStringLiteral("Unhandled org.freedesktop.appearance color-scheme value %1");
 
+// The logging category of every message while one lives, each message then
+// passed on to the handler before (QtTest's, which checks ignoreMessage()).
+class MessageCategories
+{
+public:
+    MessageCategories()
+    {
+        s_categories = &categories;
+        s_previous = qInstallMessageHandler(record);
+    }
+    ~MessageCategories()
+    {
+        qInstallMessageHandler(s_previous);
+        s_categories = nullptr;
+    }
+    Q_DISABLE_COPY(MessageCategories)
+
+    QStringList categories;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        s_categories->append(QString::fromUtf8(context.category));
+        s_previous(type, context, message);
+    }
+
+    static QStringList *s_categories;
+    static QtMessageHandler s_previous;
+};
+QStringList *MessageCategories::s_categories = nullptr;
+QtMessageHandler MessageCategories::s_previous = nullptr;
+
 } // namespace
 Q_DECLARE_METATYPE(QList<Setting>)
 
@@ -194,6 +226,7 @@ private Q_SLOTS:
         for (int i = 0; i < warnings; ++i) {
             QTest::ignoreMessage(QtWarningMsg, qPrintable(warning.arg(7)));
         }
+        const MessageCategories messages;
 
         VelColorSchemeWatcher watcher;
         Recorder recorder(&watcher);
@@ -205,6 +238,12 @@ private Q_SLOTS:
         }
         fence(portal);
         QCOMPARE(recorder.seen, expected);
+        // The watcher's warnings are the library's, in its own category.
+        QStringList categories;
+        for (int i = 0; i < warnings; ++i) {
+            categories << QStringLiteral("solvane");
+        }
+        QCOMPARE(messages.categories, categories);
     }
 
     // A portal that does not answer costs the constructor a short wait, not
@@ -315,10 +354,21 @@ private Q_SLOTS:
         QCOMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferLight});
     }
 
+    void signalFromAnotherSender_data()
+    {
+        QTest::addColumn<bool>("portalFirst");
+        QTest::newRow("while the portal runs") << true;
+        // The watcher knows no owner of the portal's name yet.
+        QTest::newRow("before the portal starts") << false;
+    }
+
     void signalFromAnotherSender()
     {
+        QFETCH(bool, portalFirst);
         TestPortal portal;
-        QVERIFY(portal.start(QStringLiteral("uint:1")));
+        if (portalFirst) {
+            QVERIFY(portal.start(QStringLiteral("uint:1")));
+        }
         VelColorSchemeWatcher watcher;
         Recorder recorder(&watcher);
 
@@ -334,6 +384,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_anySignals, before + 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("other"));
 
+        if (!portalFirst) {
+            QVERIFY(portal.start(QStringLiteral("uint:1")));
+        }
         fence(portal);
         QCOMPARE(recorder.seen, Preferences {});
     }

@@ -4,6 +4,8 @@
 
 #include "velcolorschemewatcher_xdg.h"
 
+#include "solvane_debug_p.h"
+
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -25,6 +27,8 @@ const QLatin1String portalPath("/org/freedesktop/portal/desktop");
 const QLatin1String settingsInterface("org.freedesktop.portal.Settings");
 const QLatin1String appearanceNamespace("org.freedesktop.appearance");
 const QLatin1String colorSchemeKey("color-scheme");
+const QLatin1String busService("org.freedesktop.DBus");
+const QLatin1String busPath("/org/freedesktop/DBus");
 
 QDBusMessage readMessage()
 {
@@ -162,11 +166,6 @@ VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG()
         readLater(bus);
         return;
     }
-    // When the portal was not running, the read has just started it by bus
-    // activation. The connection above was made while the portal's name had
-    // no owner, and QtDBus then drops the portal's signals: connect again now
-    // that the owner exists.
-    followPortal(bus);
     // No portal, an error or an empty answer all leave NoPreference.
     m_preference = fromPortalValue(readValue(reply));
 }
@@ -194,21 +193,62 @@ void VelColorSchemeWatcherXDG::sessionBusReady()
     readLater(bus);
 }
 
+// Nothing here waits for the bus. Given the portal's well-known name as the
+// sender, QtDBus would ask the bus for the name's owner with a blocking call
+// (the bus's 25 s timeout) in its own thread while this thread waits for that
+// one, so a bus that has stopped answering would hold the constructor far past
+// its wait. With no sender, QtDBus makes no call: it adds the match rule
+// without waiting for the answer, and delivers the signal from every sender.
+// The watcher therefore keeps to the portal's connection itself, whose unique
+// name it learns from an asynchronous GetNameOwner and from NameOwnerChanged.
+// QtDBus connects the latter without a call too (the bus's own name is never
+// looked up) and delivers it only from the bus itself.
 void VelColorSchemeWatcherXDG::followPortal(QDBusConnection bus)
 {
-    bus.disconnect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                   SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(slotSettingChanged(QString, QString, QDBusVariant)));
+    bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), {QString(portalService)},
+                QString(), this, SLOT(portalOwnerChanged(QString, QString, QString)));
+    bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(portalSettingChanged(QString, QString, QDBusVariant, QDBusMessage)));
+    // Asked after both match rules, and before any read: an owner that changes
+    // after the answer comes as NameOwnerChanged. QtDBus hands the answer to
+    // this thread in the order it came among the signals.
+    QDBusMessage ownerCall =
+        QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetNameOwner"));
+    ownerCall << QString(portalService);
+    // An error (no owner yet, or no answer) leaves the owner unknown.
+    bus.callWithCallback(ownerCall, this, SLOT(portalOwnerFound(QString)), nullptr);
+}
+
+void VelColorSchemeWatcherXDG::portalOwnerChanged(const QString &, const QString &, const QString &newOwner)
+{
+    m_portalOwner = newOwner;
+}
+
+void VelColorSchemeWatcherXDG::portalOwnerFound(const QString &owner)
+{
+    m_portalOwner = owner;
+}
+
+void VelColorSchemeWatcherXDG::portalSettingChanged(const QString &nameSpace, const QString &key,
+                                                    const QDBusVariant &value, const QDBusMessage &message)
+{
+    // Any client on the bus can send a signal of this path, interface and
+    // name; the desktop's setting is what the portal's connection sends.
+    // While the owner is not known, nothing is taken: a signal of the portal
+    // that arrives before the owner's answer was sent before the read was
+    // asked for (the read goes after GetNameOwner), so the read's answer
+    // holds it.
+    if (m_portalOwner.isEmpty() || message.service() != m_portalOwner) {
+        return;
+    }
+    slotSettingChanged(nameSpace, key, value);
 }
 
 void VelColorSchemeWatcherXDG::readLater(const QDBusConnection &bus)
 {
     auto *call = new QDBusPendingCallWatcher(bus.asyncCall(readMessage()), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, bus, call] {
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {
         call->deleteLater();
-        // As in the constructor: the read may have started the portal.
-        followPortal(bus);
         takeAnswer(call->reply());
     });
 }
@@ -261,7 +301,7 @@ VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::fdoToInternal(u
     case 2:
         return VelColorSchemeWatcher::PreferLight;
     default:
-        qWarning() << "Unhandled org.freedesktop.appearance color-scheme value" << value;
+        qCWarning(SOLVANE_LOG) << "Unhandled org.freedesktop.appearance color-scheme value" << value;
         return VelColorSchemeWatcher::NoPreference;
     }
 }

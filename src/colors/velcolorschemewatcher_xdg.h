@@ -8,9 +8,8 @@
 #include "velcolorschemewatcherbackend.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
-
-class QDBusMessage;
 
 // Reads the preference from the desktop portal's Settings interface on the
 // session bus and follows its SettingChanged signal.
@@ -19,8 +18,10 @@ class QDBusMessage;
 // milliseconds in all (2000), including the time the session bus takes to accept the
 // connection. That is ten times what a portal started by D-Bus activation
 // takes to answer here, and far below the bus's own call timeout (25 s); a
-// bus that never answers would hold the constructor for ever. An answer that
-// comes later arrives as an ordinary change, with systemPreferenceChanged().
+// bus that never answers would hold the constructor for ever. The read is the
+// only call the constructor waits for: it follows the portal's signal without
+// asking the bus anything on the way. An answer that comes later arrives as an
+// ordinary change, with systemPreferenceChanged().
 class VelColorSchemeWatcherXDG : public VelColorSchemeWatcherBackend
 {
     Q_OBJECT
@@ -38,6 +39,11 @@ public:
 
 private Q_SLOTS:
     void slotSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+    // SettingChanged from any sender on the bus; only the portal's count.
+    void portalSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value,
+                              const QDBusMessage &message);
+    void portalOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+    void portalOwnerFound(const QString &owner);
 
 private:
     // The session bus became usable after the constructor had stopped waiting.
@@ -58,6 +64,9 @@ private:
     // Whether the constructor stopped waiting for the session bus, and the
     // watcher is still to be told when it is there.
     bool m_waitingForBus = false;
+    // The unique name of the portal's connection, empty while it has none or
+    // it is not known yet.
+    QString m_portalOwner;
 };
 
 #endif
