@@ -19,10 +19,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <thread>
@@ -237,6 +240,32 @@ public:
 
 private:
     sighandler_t m_previous;
+};
+
+std::atomic<int> s_sigPipes {0};
+
+void countSigPipe(int)
+{
+    ++s_sigPipes;
+}
+
+// Installs countSigPipe as the process's SIGPIPE handler while it lives.
+class SigPipeHandler
+{
+public:
+    SigPipeHandler()
+    {
+        struct sigaction action = {};
+        action.sa_handler = countSigPipe;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGPIPE, &action, &m_previous);
+    }
+    ~SigPipeHandler() { sigaction(SIGPIPE, &m_previous, nullptr); }
+    SigPipeHandler(const SigPipeHandler &) = delete;
+    SigPipeHandler &operator=(const SigPipeHandler &) = delete;
+
+private:
+    struct sigaction m_previous = {};
 };
 
 sighandler_t currentSigPipeHandler()
@@ -656,17 +685,31 @@ private Q_SLOTS:
         QVERIFY(readAll(pipe.readEnd).size() < 4 * DataControlPipe::largePipeSize);
     }
 
+    // A reader that has gone away makes the write fail with EPIPE, and the
+    // process lives on whatever the application does with SIGPIPE: under the
+    // default action (which would end the process), and with a process-wide
+    // handler of its own, which stays installed throughout (another thread
+    // watches it while the writer runs) and is never called.
     void pipeWriterSurvivesAVanishedReader_data()
     {
         QTest::addColumn<bool>("midWrite");
-        QTest::newRow("gone before") << false;
-        QTest::newRow("gone mid-write") << true;
+        QTest::addColumn<bool>("handler");
+        QTest::newRow("gone before, default action") << false << false;
+        QTest::newRow("gone mid-write, default action") << true << false;
+        QTest::newRow("gone before, handler") << false << true;
+        QTest::newRow("gone mid-write, handler") << true << true;
     }
 
     void pipeWriterSurvivesAVanishedReader()
     {
         QFETCH(bool, midWrite);
+        QFETCH(bool, handler);
+        std::optional<SigPipeHandler> installed;
+        if (handler) {
+            installed.emplace();
+        }
         const sighandler_t before = currentSigPipeHandler();
+        s_sigPipes = 0;
         Pipe pipe;
         QVERIFY(pipe.isValid());
         std::thread reader;
@@ -679,15 +722,74 @@ private Q_SLOTS:
         } else {
             pipe.closeRead();
         }
+        std::atomic<bool> writing {true};
+        std::atomic<int> otherActionsSeen {0};
+        std::thread watcher([&] {
+            while (writing) {
+                if (currentSigPipeHandler() != before) {
+                    ++otherActionsSeen;
+                }
+            }
+        });
+        QLoggingCategory::setFilterRules(QStringLiteral("solvane.debug=true"));
         MessageRecorder recorder;
-        // Without SIGPIPE ignored this would end the test process.
-        QVERIFY(writeThroughLoop(pipe, patternBytes(4 * DataControlPipe::largePipeSize)));
+        // Under the default action, a SIGPIPE would end the test process.
+        const bool ended = writeThroughLoop(pipe, patternBytes(4 * DataControlPipe::largePipeSize));
+        writing = false;
+        watcher.join();
+        QLoggingCategory::setFilterRules(QString());
         if (reader.joinable()) {
             reader.join();
         }
+        QVERIFY(ended);
+        QCOMPARE(otherActionsSeen.load(), 0);
         QVERIFY(currentSigPipeHandler() == before);
+        QCOMPARE(s_sigPipes.load(), 0);
+        const QString brokenPipe = QString::fromLocal8Bit(strerror(EPIPE));
+        QVERIFY2(std::any_of(recorder.messages().cbegin(), recorder.messages().cend(),
+                             [&](const QString &message) {
+                                 return message.contains(brokenPipe);
+                             }),
+                 qPrintable(recorder.messages().join(QLatin1Char('\n'))));
         // Not silence: no warning.
         QCOMPARE(recorder.count(QtWarningMsg, writeSilenceWarning()), 0);
+    }
+
+    // The writer takes only the SIGPIPE its own write raised. One the
+    // application holds blocked and pending stays pending for it; with
+    // SIGPIPE blocked and nothing pending, none is left behind.
+    void pipeWriterKeepsAPendingSigPipe_data()
+    {
+        QTest::addColumn<bool>("pendingBefore");
+        QTest::newRow("pending before") << true;
+        QTest::newRow("blocked, none pending") << false;
+    }
+
+    void pipeWriterKeepsAPendingSigPipe()
+    {
+        QFETCH(bool, pendingBefore);
+        sigset_t sigPipe;
+        sigemptyset(&sigPipe);
+        sigaddset(&sigPipe, SIGPIPE);
+        sigset_t previousMask;
+        QCOMPARE(pthread_sigmask(SIG_BLOCK, &sigPipe, &previousMask), 0);
+        if (pendingBefore) {
+            pthread_kill(pthread_self(), SIGPIPE);
+        }
+        Pipe pipe;
+        const bool valid = pipe.isValid();
+        pipe.closeRead();
+        const bool ended = valid && writeThroughLoop(pipe, patternBytes(4 * DataControlPipe::largePipeSize));
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        const bool pendingAfter = sigismember(&pending, SIGPIPE) == 1;
+        // Taken before the mask is restored, whatever the outcome.
+        const timespec noWait = {};
+        while (sigtimedwait(&sigPipe, nullptr, &noWait) == SIGPIPE) { }
+        pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        QVERIFY(ended);
+        QCOMPARE(pendingAfter, pendingBefore);
     }
 
     // Deleting the writer's parent ends the transfer: the reader sees the end.

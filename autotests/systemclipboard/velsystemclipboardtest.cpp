@@ -146,9 +146,17 @@ private Q_SLOTS:
     }
 
     // An image set by this process reads in the formats it would be served
-    // to other clients as, PNG first.
+    // to other clients as: PNG for the toolkit's own image type too.
+    void readOwnImage_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("png") << QStringLiteral("image/png");
+        QTest::newRow("toolkit image") << QStringLiteral("application/x-qt-image");
+    }
+
     void readOwnImage()
     {
+        QFETCH(QString, type);
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
         QImage image(4, 3, QImage::Format_ARGB32);
         image.fill(Qt::red);
@@ -156,12 +164,12 @@ private Q_SLOTS:
         mime->setImageData(image);
         clipboard->setMimeData(mime, QClipboard::Clipboard);
         std::vector<VelClipboardReadResult> results;
-        clipboard->read(QClipboard::Clipboard, QStringLiteral("image/png"), nullptr,
-                        [&results](const VelClipboardReadResult &result) {
-                            results.push_back(result);
-                        });
+        clipboard->read(QClipboard::Clipboard, type, nullptr, [&results](const VelClipboardReadResult &result) {
+            results.push_back(result);
+        });
         QTRY_COMPARE(results.size(), size_t(1));
         QCOMPARE(results.front().status(), VelClipboardReadResult::Data);
+        QVERIFY(results.front().data().startsWith("\x89PNG"));
         const QImage read = QImage::fromData(results.front().data(), "PNG");
         QCOMPARE(read.size(), image.size());
         QCOMPARE(read.pixelColor(0, 0), QColor(Qt::red));

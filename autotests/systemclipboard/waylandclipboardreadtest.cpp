@@ -20,8 +20,11 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace ClipboardTestData;
@@ -459,6 +462,135 @@ private Q_SLOTS:
         QVERIFY(deliverPosted());
         QVERIFY(!called);
         QVERIFY(PeerProcess::openFileDescriptors() <= descriptors);
+        PeerProcess::stop(peer);
+    }
+
+    // read() belongs to the clipboard's thread. Called from another one, it
+    // fails at once and asks the owner for nothing: through the callback on
+    // the context's thread when that thread runs an event loop, else with a
+    // warning alone. Either way no read, pipe or descriptor stays behind.
+    void readFromAnotherThread_data()
+    {
+        QTest::addColumn<bool>("qthread"); // a QThread running its event loop, or a std::thread
+        QTest::addColumn<QString>("context"); // "none", "caller" (the calling thread's) or "clipboard"
+        for (const bool qthread : {false, true}) {
+            const char *caller = qthread ? "QThread" : "std::thread";
+            for (const char *context : {"none", "caller", "clipboard"}) {
+                QTest::addRow("%s, context: %s", caller, context) << qthread << QString::fromLatin1(context);
+            }
+        }
+    }
+
+    void readFromAnotherThread()
+    {
+        QFETCH(bool, qthread);
+        QFETCH(QString, context);
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {testType, QStringLiteral("text/plain")}, "foreign bytes");
+        QVERIFY(peer);
+        // Its start-up pipe is closed by now, before the count.
+        QVERIFY(peer->waitForStarted());
+
+        QObject workerObject;
+        // Stopped before workerObject goes, however the test ends.
+        struct Worker : QThread
+        {
+            ~Worker() override
+            {
+                quit();
+                wait();
+            }
+        } worker;
+        if (qthread) {
+            worker.start();
+            workerObject.moveToThread(&worker);
+            // Its event loop, and what that opens, exist from here on.
+            QMetaObject::invokeMethod(
+                &workerObject, [] {}, Qt::BlockingQueuedConnection);
+        }
+        QObject clipboardThreadContext;
+        const int descriptors = PeerProcess::openFileDescriptors();
+
+        std::mutex mutex;
+        int calls = 0;
+        QThread *calledOn = nullptr;
+        VelClipboardReadResult result;
+        const VelSystemClipboard::ReadCallback callback = [&](const VelClipboardReadResult &r) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++calls;
+            calledOn = QThread::currentThread();
+            result = r;
+        };
+        QThread *callerThread = nullptr;
+        const auto call = [&](const QObject *callerContext) {
+            callerThread = QThread::currentThread();
+            const QObject *readContext = context == QLatin1String("caller") ? callerContext
+                : context == QLatin1String("clipboard")                     ? &clipboardThreadContext
+                                                                            : nullptr;
+            m_clipboard->read(QClipboard::Clipboard, testType, readContext, callback);
+        };
+
+        bool expectCallback = false;
+        QThread *expectedThread = nullptr;
+        MessageRecorder recorder;
+        if (qthread) {
+            QMetaObject::invokeMethod(
+                &workerObject,
+                [&] {
+                    call(&workerObject);
+                },
+                Qt::BlockingQueuedConnection);
+            expectCallback = context != QLatin1String("none");
+            expectedThread = context == QLatin1String("caller") ? &worker : QThread::currentThread();
+        } else {
+            std::thread thread([&] {
+                // Lives in the calling thread, which has no event loop.
+                const QObject callerContext;
+                call(&callerContext);
+            });
+            thread.join();
+            expectCallback = context == QLatin1String("clipboard");
+            expectedThread = QThread::currentThread();
+        }
+        QVERIFY(callerThread != QThread::currentThread());
+
+        if (expectCallback) {
+            QTRY_VERIFY([&] {
+                const std::lock_guard<std::mutex> lock(mutex);
+                return calls > 0;
+            }());
+            const std::lock_guard<std::mutex> lock(mutex);
+            QCOMPARE(calledOn, expectedThread);
+            QCOMPARE(result.status(), VelClipboardReadResult::Failed);
+            QCOMPARE(result.mode(), QClipboard::Clipboard);
+            QCOMPARE(result.mimeType(), testType);
+            QVERIFY(result.data().isEmpty());
+            QVERIFY(result.errorString().contains(QLatin1String("thread")));
+            QCOMPARE(recorder.messages(), QStringList());
+        } else {
+            QCOMPARE(recorder.messages().size(), 1);
+            QVERIFY2(recorder.messages().constFirst().contains(QLatin1String("thread")),
+                     qPrintable(recorder.messages().constFirst()));
+            QCOMPARE(recorder.categories(), QStringList {QStringLiteral("solvane")});
+        }
+        // Nothing more arrives on either thread: once.
+        QVERIFY(deliverPosted());
+        if (qthread) {
+            QMetaObject::invokeMethod(
+                &workerObject, [] {}, Qt::BlockingQueuedConnection);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            QCOMPARE(calls, expectCallback ? 1 : 0);
+        }
+        QCOMPARE(PeerProcess::openFileDescriptors(), descriptors);
+
+        // The owner was never asked: the next request it sees is this one.
+        Results results;
+        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
+        QCOMPARE(nextLine(*peer), QByteArray("send text/plain"));
+        QVERIFY(results.waitFor(1));
+        QCOMPARE(results.list.front().data(), QByteArray("foreign bytes"));
         PeerProcess::stop(peer);
     }
 

@@ -5,6 +5,7 @@
 // VelSystemClipboard::read() on the toolkit backend under a real X server
 // (Xvfb), with xclip and hostileselectionowner as the other clients.
 #include "clipboardread_p.h"
+#include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "qtclipboard_p.h"
@@ -386,6 +387,40 @@ private Q_SLOTS:
                  QStringLiteral("own: Grüße").toUtf8());
         QCOMPARE(readAndWait(mode, QStringLiteral("application/x-solvane-own")).data(), QByteArray("bytes"));
         QCOMPARE(readAndWait(mode, QStringLiteral("image/png")).status(), VelClipboardReadResult::NoSuchType);
+        disown(mode);
+    }
+
+    // An image this process owns reads as another client reads it: PNG,
+    // whether asked for by the toolkit's own type or by the image type.
+    void readsOwnImage_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("clipboard, toolkit image") << QClipboard::Clipboard << QStringLiteral("application/x-qt-image");
+        QTest::newRow("clipboard, png") << QClipboard::Clipboard << QStringLiteral("image/png");
+        QTest::newRow("primary, toolkit image") << QClipboard::Selection << QStringLiteral("application/x-qt-image");
+        QTest::newRow("primary, png") << QClipboard::Selection << QStringLiteral("image/png");
+    }
+
+    void readsOwnImage()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QString, type);
+        const QImage image = ClipboardTestData::testImage().convertToFormat(QImage::Format_ARGB32);
+        auto *mime = new QMimeData;
+        mime->setImageData(image);
+        m_clipboard->setMimeData(mime, mode);
+        QTRY_VERIFY(ownedHere(mode));
+        const VelClipboardReadResult result = readAndWait(mode, type);
+        QCOMPARE(result.status(), VelClipboardReadResult::Data);
+        QVERIFY2(result.data().startsWith("\x89PNG"), result.data().left(16).toHex().constData());
+        QCOMPARE(QImage::fromData(result.data(), "PNG").convertToFormat(QImage::Format_ARGB32), image);
+        // What another client reads of the same content.
+        const QByteArray peer =
+            PeerProcess::run(QStringLiteral("xclip"),
+                             {QStringLiteral("-o"), QStringLiteral("-selection"), selectionName(mode),
+                              QStringLiteral("-t"), QStringLiteral("image/png")});
+        QCOMPARE(QImage::fromData(peer, "PNG").convertToFormat(QImage::Format_ARGB32), image);
         disown(mode);
     }
 

@@ -86,16 +86,24 @@ void finishFromMimeData(PendingRead *read, const QMimeData *mime)
         read->finish(VelClipboardReadResult::NoSuchType);
         return;
     }
+    // Content set by this process holds text and images rather than their
+    // encodings (an image is a QImage: data() of its type is empty), so it
+    // answers with the types and bytes it is served to other clients as:
+    // explicit-charset text, PNG for the toolkit's image type and the image
+    // formats. That decision is the data-control source's, taken first.
+    OwnContent held(const_cast<QMimeData *>(mime));
+    held.toolkitOwns = true;
+    if (held.offers(read->mimeType())) {
+        held.finishRead(read);
+        return;
+    }
+    // A type the toolkit's view of another client's content converts to
+    // without listing it.
     if (mime->hasFormat(read->mimeType())) {
         finishWithLocalBytes(read, mime->data(read->mimeType()));
         return;
     }
-    // Content set by this process holds text and images rather than their
-    // encodings: the types and bytes it would be served to other clients
-    // as (explicit-charset text, PNG and the other image formats).
-    OwnContent held(const_cast<QMimeData *>(mime));
-    held.toolkitOwns = true;
-    held.finishRead(read);
+    read->finish(VelClipboardReadResult::NoSuchType);
 }
 
 void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes)

@@ -59,9 +59,10 @@ private:
 };
 
 // Finishes read with the bytes of its type in mime, which this process holds
-// (own content, or the toolkit clipboard's): a type mime has, else what
-// OwnContent serves for it (the text as "text/plain;charset=utf-8", an image
-// encoded in the image formats); NoSuchType when mime is null or neither.
+// (own content, or the toolkit clipboard's): what OwnContent serves for it
+// to other clients (the text as "text/plain;charset=utf-8", an image encoded
+// as PNG for "application/x-qt-image" and in the image formats), else the
+// bytes of a type mime has; NoSuchType when mime is null or neither.
 void finishFromMimeData(PendingRead *read, const QMimeData *mime);
 
 // Finishes read with bytes this process holds: Data, or a failure when they

@@ -363,13 +363,18 @@ QByteArray OwnContent::bytesFor(const QString &requested)
     return bytes;
 }
 
+bool OwnContent::offers(const QString &type) const
+{
+    const QMimeData *mime = data;
+    return mime && DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage()).contains(type);
+}
+
 void OwnContent::finishRead(PendingRead *read)
 {
     // What the source offers, and the bytes it serves: this process reads
     // its own content exactly as another client would.
-    const QMimeData *mime = data;
     const QString type = read->mimeType();
-    if (!mime || !DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage()).contains(type)) {
+    if (!offers(type)) {
         read->finish(VelClipboardReadResult::NoSuchType);
         return;
     }

@@ -44,8 +44,10 @@ struct OwnContent
     // The bytes served for request, encoded on the first request of each
     // kind and kept for every later one; empty once data is gone.
     QByteArray bytesFor(const QString &requested);
+    // Whether the content is offered to other clients as type.
+    bool offers(const QString &type) const;
     // Finishes read as another client's read of the same type would end:
-    // NoSuchType unless the content is offered as that type, else the bytes
+    // NoSuchType unless the content offers() that type, else the bytes
     // bytesFor() serves.
     void finishRead(PendingRead *read);
 

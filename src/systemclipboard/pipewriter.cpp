@@ -13,38 +13,55 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace SolvaneClipboard {
 
 namespace {
 
-// Ignores SIGPIPE for its lifetime: a reader that has gone away must turn a
-// write into EPIPE, not end the process. Only around the write itself, so
-// that the application's own disposition holds everywhere else.
-class SigPipeIgnorer
+// For its lifetime, a write to a reader that has gone away fails with EPIPE
+// and raises no SIGPIPE: the calling thread alone blocks SIGPIPE, and one the
+// write left pending is taken before the old mask returns. The process-wide
+// action is never touched, so the application's own (which another thread
+// may be setting meanwhile) holds throughout. A SIGPIPE pending before is
+// the application's own and stays pending for it.
+class SigPipeBlocker
 {
 public:
-    SigPipeIgnorer()
+    SigPipeBlocker()
     {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        m_saved = sigaction(SIGPIPE, &ignore, &m_previous) == 0;
+        sigemptyset(&m_sigPipe);
+        sigaddset(&m_sigPipe, SIGPIPE);
+        m_blocked = pthread_sigmask(SIG_BLOCK, &m_sigPipe, &m_previousMask) == 0;
+        sigset_t pending;
+        sigemptyset(&pending);
+        m_wasPending = m_blocked && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
     }
-    ~SigPipeIgnorer()
+    ~SigPipeBlocker()
     {
-        if (m_saved) {
-            sigaction(SIGPIPE, &m_previous, nullptr);
+        if (!m_blocked) {
+            return;
         }
+        // The write's errno is still to be read.
+        const int savedErrno = errno;
+        if (!m_wasPending) {
+            const timespec noWait = {};
+            while (sigtimedwait(&m_sigPipe, nullptr, &noWait) < 0 && errno == EINTR) { }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+        errno = savedErrno;
     }
-    SigPipeIgnorer(const SigPipeIgnorer &) = delete;
-    SigPipeIgnorer &operator=(const SigPipeIgnorer &) = delete;
+    SigPipeBlocker(const SigPipeBlocker &) = delete;
+    SigPipeBlocker &operator=(const SigPipeBlocker &) = delete;
 
 private:
-    struct sigaction m_previous = {};
-    bool m_saved = false;
+    sigset_t m_sigPipe = {};
+    sigset_t m_previousMask = {};
+    bool m_blocked = false;
+    bool m_wasPending = false;
 };
 
 // The most one wake-up writes: with the enlarged pipe, about what it holds.
@@ -97,7 +114,7 @@ void PipeWriter::writeSome()
     }
     ssize_t n;
     {
-        const SigPipeIgnorer sigPipeIgnorer;
+        const SigPipeBlocker sigPipeBlocker;
         do {
             n = ::write(m_fd, m_data.constData() + m_written, size_t(qMin(remaining, maximumWrite)));
         } while (n < 0 && errno == EINTR);

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSharedData>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -73,6 +74,37 @@ QString VelClipboardReadResult::errorString() const
     return d->m_errorString;
 }
 
+namespace {
+
+// A read() called on a thread other than the clipboard's fails without
+// touching the clipboard: its backend, the pending reads it owns and the
+// pipes, notifiers and timers they open all belong to the clipboard's thread,
+// where nothing of a foreign thread's would ever run or be cleaned up. The
+// callback's promise is to run from an event loop, never from inside read():
+// it runs from the loop of the context's thread when that thread has one
+// (and is dropped with the context, as a cancelled read's is); with no such
+// loop to run it, the warning is all the caller gets.
+void refuseForeignThreadRead(QClipboard::Mode mode, const QString &mimeType, const QObject *context,
+                             VelSystemClipboard::ReadCallback callback)
+{
+    const QThread *contextThread = context ? context->thread() : nullptr;
+    if (callback && contextThread && contextThread->eventDispatcher()) {
+        const VelClipboardReadResult result(mode, mimeType, VelClipboardReadResult::Failed, QByteArray(),
+                                            QStringLiteral("read() was called outside the clipboard's thread"));
+        QMetaObject::invokeMethod(
+            const_cast<QObject *>(context),
+            [callback = std::move(callback), result] {
+                callback(result);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    qCWarning(SOLVANE_LOG) << "VelSystemClipboard: read() of" << mimeType
+                           << "called outside the clipboard's thread: nothing is read, and the callback never runs";
+}
+
+} // namespace
+
 VelSystemClipboard::VelSystemClipboard(QObject *parent)
     : QObject(parent), d(std::make_unique<VelSystemClipboardPrivate>())
 { }
@@ -82,6 +114,10 @@ VelSystemClipboard::~VelSystemClipboard() = default;
 void VelSystemClipboard::read(QClipboard::Mode mode, const QString &mimeType, const QObject *context,
                               ReadCallback callback)
 {
+    if (QThread::currentThread() != thread()) {
+        refuseForeignThreadRead(mode, mimeType, context, std::move(callback));
+        return;
+    }
     // Owned by this object: reads still running when it goes are cancelled
     // with it.
     auto *pending = new SolvaneClipboard::PendingRead(this, mode, mimeType, context, std::move(callback));

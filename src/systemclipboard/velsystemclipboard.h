@@ -206,6 +206,13 @@ public:
      * cancelled and @p callback never runs; reads still running when the
      * clipboard object goes are cancelled too.
      *
+     * Call it on this object's thread, the GUI thread. A call from another
+     * thread reads nothing and asks no owner; it fails at once and leaves
+     * nothing behind. When @p context lives in a thread that has an event
+     * loop, @p callback runs there, from that loop, with Failed (and never
+     * runs if @p context goes first); otherwise it never runs, and a warning
+     * in the "solvane" logging category says why.
+     *
      * The types are those mimeData(@p mode)->formats() lists; foreign text
      * offered as "text/plain;charset=utf-8" is read by that name too.
      *
