@@ -1,0 +1,84 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
+// Under a compositor that offers no seat at all (weston's headless backend:
+// CI machines, kiosks, signage), the clipboard falls back to the toolkit's
+// with one warning instead of crashing inside the toolkit's seat lookup, and
+// the platform gateway answers "no seat" without asking the toolkit.
+#include "messagerecorder.h"
+#include "qtclipboard_p.h"
+#include "solvane_platform_p.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+#include <wayland-client.h>
+
+using SolvaneClipboard::QtClipboard;
+
+namespace {
+
+// The warnings of the solvane category among what recorder holds.
+QStringList solvaneWarnings(const MessageRecorder &recorder)
+{
+    QStringList warnings;
+    for (int i = 0; i < recorder.messages().size(); ++i) {
+        if (recorder.categories().at(i) == QLatin1String("solvane")) {
+            warnings.append(recorder.messages().at(i));
+        }
+    }
+    return warnings;
+}
+
+} // namespace
+
+class WaylandClipboardSeatlessTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noSeatWithoutAskingTheToolkit()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        MessageRecorder recorder;
+        QVERIFY(SolvanePlatform::waylandDisplay());
+        // No seat is the compositor's choice, not a lookup that failed.
+        QCOMPARE(SolvanePlatform::waylandSeat(), nullptr);
+        QCOMPARE(SolvanePlatform::waylandSeat(), nullptr);
+        QCOMPARE(solvaneWarnings(recorder), QStringList());
+    }
+
+    void fallsBackOnce()
+    {
+        MessageRecorder recorder;
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        QVERIFY(qobject_cast<QtClipboard *>(clipboard));
+        QCOMPARE(VelSystemClipboard::instance(), clipboard);
+        QCOMPARE(solvaneWarnings(recorder),
+                 QStringList(QStringLiteral("Could not init WaylandClipboard, falling back to QtClipboard.")));
+    }
+
+    void setsAndClearsWithoutASeat()
+    {
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+            auto *mime = new QMimeData;
+            mime->setText(QStringLiteral("no seat"));
+            clipboard->setMimeData(mime, mode);
+            clipboard->clear(mode);
+        }
+        // Still alive, and the connection still works.
+        QVERIFY(wl_display_roundtrip(SolvanePlatform::waylandDisplay()) >= 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    WaylandClipboardSeatlessTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "waylandclipboardseatlesstest.moc"
