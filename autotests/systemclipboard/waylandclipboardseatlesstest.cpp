@@ -16,9 +16,16 @@
 
 #include <wayland-client.h>
 
+#include <optional>
+
 using SolvaneClipboard::QtClipboard;
 
 namespace {
+
+// Qt 5.15's Wayland clipboard does not delete the data it refuses. It stays
+// reachable from here, so that the sanitizer build's leak checker reports
+// leaks of this library, not that one.
+QList<QMimeData *> *const s_toolkitData = new QList<QMimeData *>;
 
 // The warnings of the solvane category among what recorder holds.
 QStringList solvaneWarnings(const MessageRecorder &recorder)
@@ -60,12 +67,30 @@ private Q_SLOTS:
                  QStringList(QStringLiteral("Could not init WaylandClipboard, falling back to QtClipboard.")));
     }
 
+    void contentIsUnknown()
+    {
+        // Without a seat no client is ever told a selection: the clipboard
+        // is not known to be empty.
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        std::optional<VelClipboardReadResult> result;
+        clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this,
+                        [&result](const VelClipboardReadResult &r) {
+                            result = r;
+                        });
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->status(), VelClipboardReadResult::Failed);
+        QCOMPARE(result->errorString(),
+                 QStringLiteral("this platform gives no access to other clients' clipboard content while no window "
+                                "of the application has keyboard focus"));
+    }
+
     void setsAndClearsWithoutASeat()
     {
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
         for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
             auto *mime = new QMimeData;
             mime->setText(QStringLiteral("no seat"));
+            s_toolkitData->append(mime);
             clipboard->setMimeData(mime, mode);
             clipboard->clear(mode);
         }
