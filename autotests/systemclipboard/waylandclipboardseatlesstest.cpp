@@ -5,10 +5,12 @@
 // Under a compositor that offers no seat at all (weston's headless backend:
 // CI machines, kiosks, signage), the clipboard falls back to the toolkit's
 // with one warning instead of crashing inside the toolkit's seat lookup, and
-// the platform gateway answers "no seat" without asking the toolkit.
+// the platform gateway answers "no seat" without asking the toolkit; the
+// modifier keys, which follow the seat's keyboard, know only the lock keys.
 #include "messagerecorder.h"
 #include "qtclipboard_p.h"
 #include "solvane_platform_p.h"
+#include "velmodifierkeyinfo.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -16,6 +18,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <optional>
 
 using SolvaneClipboard::QtClipboard;
@@ -82,6 +85,20 @@ private Q_SLOTS:
         QCOMPARE(result->errorString(),
                  QStringLiteral("this platform gives no access to other clients' clipboard content while no window "
                                 "of the application has keyboard focus"));
+    }
+
+    void modifierKeysWithoutASeat()
+    {
+        // The seat's keymap never comes: only the lock keys, known on Wayland
+        // from the start, and nothing fails.
+        MessageRecorder recorder;
+        const VelModifierKeyInfo info;
+        QVERIFY(wl_display_roundtrip(SolvanePlatform::waylandDisplay()) >= 0);
+        QCoreApplication::processEvents();
+        QList<Qt::Key> known = info.knownKeys();
+        std::sort(known.begin(), known.end());
+        QCOMPARE(known, QList<Qt::Key>({Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock}));
+        QCOMPARE(solvaneWarnings(recorder), QStringList());
     }
 
     void setsAndClearsWithoutASeat()
