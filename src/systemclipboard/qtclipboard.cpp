@@ -12,7 +12,6 @@
 #include "x11selectionreader_p.h"
 
 #include <QGuiApplication>
-#include <QMimeData>
 
 namespace SolvaneClipboard {
 
@@ -89,9 +88,7 @@ void QtClipboard::startRead(PendingRead *read)
 // are known without it.
 bool QtClipboard::foreignContentKnown(QClipboard::Mode mode) const
 {
-    const bool shared = mode == QClipboard::Clipboard ||
-        (mode == QClipboard::Selection && QGuiApplication::clipboard()->supportsSelection());
-    return !shared || toolkitOwns(mode) || (m_keyboardFocus && m_keyboardFocus->hasFocus());
+    return !toolkitServes(mode) || toolkitOwns(mode) || (m_keyboardFocus && m_keyboardFocus->hasFocus());
 }
 
 QtClipboard::Reported QtClipboard::reported(QClipboard::Mode mode) const
@@ -116,6 +113,12 @@ void QtClipboard::toolkitChanged(QClipboard::Mode mode)
     }
     m_reported[index] = std::move(now);
     Q_EMIT changed(mode);
+}
+
+bool toolkitServes(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Clipboard ||
+        (mode == QClipboard::Selection && QGuiApplication::clipboard()->supportsSelection());
 }
 
 bool toolkitOwns(QClipboard::Mode mode)

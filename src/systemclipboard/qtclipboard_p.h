@@ -7,6 +7,8 @@
 
 #include "velsystemclipboard.h"
 
+#include <QMimeData>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -20,6 +22,11 @@ class X11SelectionReader;
 
 // Whether the toolkit clipboard holds this process's content of mode.
 bool toolkitOwns(QClipboard::Mode mode);
+
+// Whether the toolkit clipboard shares mode with other clients: the
+// clipboard always, the primary selection where the platform has one. It
+// deletes data set for any other mode.
+bool toolkitServes(QClipboard::Mode mode);
 
 // The clipboard backend that forwards everything to QGuiApplication::clipboard():
 // used on every platform but Wayland, and under a Wayland compositor without
@@ -49,10 +56,11 @@ private:
     void toolkitChanged(QClipboard::Mode mode);
 
     // What mimeData() reported for a mode when changed() last went out for
-    // it (or when this object was made): the object and its types.
+    // it (or when this object was made): the object and its types. Guarded,
+    // so that new content at the address of deleted content differs.
     struct Reported
     {
-        const QMimeData *data = nullptr;
+        QPointer<const QMimeData> data;
         QStringList formats;
         bool operator==(const Reported &other) const { return data == other.data && formats == other.formats; }
     };
