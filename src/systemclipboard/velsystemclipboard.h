@@ -89,13 +89,18 @@ private:
  * through a data-control protocol (the standard ext_data_control_manager_v1,
  * or the wlroots zwlr_data_control_manager_v1), which works while none of the
  * application's windows has keyboard focus; everywhere else, and when the
- * compositor offers neither, it forwards to QGuiApplication::clipboard().
- * With a data-control protocol, the current content is known as soon as
- * instance() returns. Without one, the compositor tells the application
- * other clients' content only while one of its windows has keyboard focus
- * (and never when it offers no seat): until then, and again after the
- * focus leaves, that content is unknown, and read() fails for it rather
- * than answering NoSuchType. Under X11 it is known at once.
+ * compositor offers neither or no seat, it forwards to
+ * QGuiApplication::clipboard().
+ *
+ * Under X11, and under Wayland with a data-control protocol, the current
+ * content is known as soon as instance() returns. Under Wayland without
+ * one, the compositor tells the application other clients' content only
+ * while one of its windows has keyboard focus (and never when it offers no
+ * seat): until then, and again after the focus leaves, that content is
+ * unknown, and read() fails for it rather than answering NoSuchType. There,
+ * changed() comes once per change of what mimeData() reports, and the
+ * application's own content is reported as set even when the compositor
+ * refused it (the toolkit does not tell).
  *
  * Get it with instance(); it lives as long as the application object. In a
  * widget:
