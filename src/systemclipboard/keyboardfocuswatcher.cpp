@@ -10,7 +10,32 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 namespace SolvaneClipboard {
+
+namespace {
+
+// The first seat a registry lists.
+struct SeatGlobal
+{
+    uint32_t name = 0;
+    uint32_t version = 0;
+
+    static void global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
+    {
+        auto *self = static_cast<SeatGlobal *>(data);
+        if (self->name == 0 && std::strcmp(interface, wl_seat_interface.name) == 0) {
+            self->name = name;
+            self->version = version;
+        }
+    }
+    static void globalRemove(void *, wl_registry *, uint32_t) { }
+};
+
+const wl_registry_listener seatRegistryListener = {&SeatGlobal::global, &SeatGlobal::globalRemove};
+
+} // namespace
 
 class FocusKeyboard : public SeatKeyboard
 {
@@ -47,6 +72,34 @@ private:
 KeyboardFocusWatcher::KeyboardFocusWatcher(struct ::wl_registry *registry, uint32_t name, uint32_t version)
 {
     init(registry, int(name), int(qMin(version, 5u)));
+}
+
+std::unique_ptr<KeyboardFocusWatcher> KeyboardFocusWatcher::watch(struct ::wl_display *display)
+{
+    wl_event_queue *queue = wl_display_create_queue(display);
+    // Created through a wrapper already on the queue, the registry's
+    // globals cannot be dispatched on the default queue first.
+    auto *wrapper = static_cast<struct ::wl_display *>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), queue);
+    wl_registry *registry = wl_display_get_registry(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    SeatGlobal seat;
+    wl_registry_add_listener(registry, &seatRegistryListener, &seat);
+    wl_display_roundtrip_queue(display, queue);
+    std::unique_ptr<KeyboardFocusWatcher> watcher;
+    if (seat.name != 0) {
+        watcher = std::make_unique<KeyboardFocusWatcher>(registry, seat.name, seat.version);
+        // The seat's capabilities; then the keyboard's focus.
+        wl_display_roundtrip_queue(display, queue);
+        wl_display_roundtrip_queue(display, queue);
+        watcher->setQueue(nullptr);
+    }
+    wl_registry_destroy(registry);
+    // Events read into the private queue meanwhile (by another reading
+    // thread) are delivered before the queue goes.
+    wl_display_dispatch_queue_pending(display, queue);
+    wl_event_queue_destroy(queue);
+    return watcher;
 }
 
 KeyboardFocusWatcher::~KeyboardFocusWatcher()

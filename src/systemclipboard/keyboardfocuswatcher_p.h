@@ -28,6 +28,13 @@ public:
     ~KeyboardFocusWatcher() override;
     Q_DISABLE_COPY(KeyboardFocusWatcher)
 
+    // A watcher on display (the toolkit's connection, whose surfaces it
+    // follows) of the first seat its registry lists, with the focus known on
+    // return; null when the compositor offers no seat. The set-up runs on a
+    // queue of its own, so that the toolkit's events are not dispatched from
+    // here; afterwards the watcher is on the display's default queue.
+    static std::unique_ptr<KeyboardFocusWatcher> watch(struct ::wl_display *display);
+
     bool hasFocus() const { return m_focus; }
     // Moves the seat and its keyboard to another event queue (null: the
     // display's default queue).

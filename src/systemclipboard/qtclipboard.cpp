@@ -5,23 +5,53 @@
 #include "qtclipboard_p.h"
 
 #include "clipboardread_p.h"
+#include "keyboardfocuswatcher_p.h"
 #include "solvane_platform_p.h"
 #include "velsystemclipboard_p.h"
+#include "waylandproxyguard_p.h"
 #include "x11selectionreader_p.h"
 
 #include <QGuiApplication>
 
 namespace SolvaneClipboard {
 
+namespace {
+
+constexpr QClipboard::Mode allModes[] = {QClipboard::Clipboard, QClipboard::Selection, QClipboard::FindBuffer};
+
+} // namespace
+
 QtClipboard::QtClipboard(QObject *parent) : VelSystemClipboard(parent)
 {
-    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &QtClipboard::changed);
     if (SolvanePlatform::isX11()) {
+        connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &QtClipboard::changed);
         m_selectionReader = std::make_unique<X11SelectionReader>();
         VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
             startRead(read);
         };
+        return;
     }
+    if (!SolvanePlatform::isWayland()) {
+        connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &QtClipboard::changed);
+        return;
+    }
+    // The toolkit under Wayland signals a change more than once per change:
+    // on its own set and again on the compositor's echo of it, and on every
+    // selection the compositor re-sends with a keyboard enter. Its content
+    // objects are local (own data, or the types an offer announced), so
+    // comparing them blocks on nobody.
+    for (const QClipboard::Mode mode : allModes) {
+        m_reported[size_t(mode)] = reported(mode);
+    }
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &QtClipboard::toolkitChanged);
+    if (struct ::wl_display *display = SolvanePlatform::waylandDisplay()) {
+        // Its seat proxies must go before the toolkit's connection does.
+        WaylandProxyGuard::deleteBeforeDisconnect(this);
+        m_keyboardFocus = KeyboardFocusWatcher::watch(display);
+    }
+    VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
+        startRead(read);
+    };
 }
 
 // The reads still running are children of this object and go after the
@@ -30,14 +60,65 @@ QtClipboard::~QtClipboard() = default;
 
 void QtClipboard::startRead(PendingRead *read)
 {
-    // Own content is at hand without asking the X server; the find buffer
-    // does not exist there. Under Wayland without data control, and when the
-    // reader has no connection, the toolkit's reads are all there is.
     const QClipboard::Mode mode = read->mode();
+    if (!m_selectionReader) {
+        // Wayland without data control: the toolkit's reads are all there
+        // is, and they know other clients' content only while it is told.
+        if (!foreignContentKnown(mode)) {
+            read->fail(QStringLiteral("this platform gives no access to other clients' clipboard content while "
+                                      "no window of the application has keyboard focus"));
+            return;
+        }
+        finishFromMimeDataLater(read, this);
+        return;
+    }
+    // Own content is at hand without asking the X server; the find buffer
+    // does not exist there. When the reader has no connection, the
+    // toolkit's reads are all there is.
     const bool foreign = (mode == QClipboard::Clipboard || mode == QClipboard::Selection) && !toolkitOwns(mode);
     if (!foreign || !m_selectionReader->start(read)) {
         finishFromMimeDataLater(read, this);
     }
+}
+
+// Under Wayland the compositor tells a client the selections only while one
+// of its surfaces has keyboard focus (and not at all without a seat): before
+// that, the toolkit's empty content means "not told", and after a leave its
+// content may be stale. Own content, and a mode the toolkit does not serve,
+// are known without it.
+bool QtClipboard::foreignContentKnown(QClipboard::Mode mode) const
+{
+    return !toolkitServes(mode) || toolkitOwns(mode) || (m_keyboardFocus && m_keyboardFocus->hasFocus());
+}
+
+QtClipboard::Reported QtClipboard::reported(QClipboard::Mode mode) const
+{
+    Reported now;
+    now.data = mimeData(mode);
+    if (now.data) {
+        now.formats = now.data->formats();
+    }
+    return now;
+}
+
+void QtClipboard::toolkitChanged(QClipboard::Mode mode)
+{
+    const auto index = size_t(mode);
+    if (index >= m_reported.size()) {
+        return;
+    }
+    Reported now = reported(mode);
+    if (now == m_reported[index]) {
+        return;
+    }
+    m_reported[index] = std::move(now);
+    Q_EMIT changed(mode);
+}
+
+bool toolkitServes(QClipboard::Mode mode)
+{
+    return mode == QClipboard::Clipboard ||
+        (mode == QClipboard::Selection && QGuiApplication::clipboard()->supportsSelection());
 }
 
 bool toolkitOwns(QClipboard::Mode mode)

@@ -7,21 +7,34 @@
 
 #include "velsystemclipboard.h"
 
+#include <QMimeData>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
 #include <memory>
 
 namespace SolvaneClipboard {
 
+class KeyboardFocusWatcher;
 class PendingRead;
 class X11SelectionReader;
 
 // Whether the toolkit clipboard holds this process's content of mode.
 bool toolkitOwns(QClipboard::Mode mode);
 
+// Whether the toolkit clipboard shares mode with other clients: the
+// clipboard always, the primary selection where the platform has one. It
+// deletes data set for any other mode.
+bool toolkitServes(QClipboard::Mode mode);
+
 // The clipboard backend that forwards everything to QGuiApplication::clipboard():
 // used on every platform but Wayland, and under a Wayland compositor without
 // the data-control protocol. Under X11, read() of other clients' content goes
 // through an X11SelectionReader instead, so that it never waits inside the
-// toolkit.
+// toolkit. Under Wayland it follows the keyboard focus of the application's
+// surfaces, which decides whether other clients' content is known at all, and
+// passes on the toolkit's changed() only when what mimeData() reports changed.
 class QtClipboard : public VelSystemClipboard
 {
     Q_OBJECT
@@ -39,8 +52,24 @@ public:
 
 private:
     void startRead(PendingRead *read);
+    bool foreignContentKnown(QClipboard::Mode mode) const;
+    void toolkitChanged(QClipboard::Mode mode);
+
+    // What mimeData() reported for a mode when changed() last went out for
+    // it (or when this object was made): the object and its types. Guarded,
+    // so that new content at the address of deleted content differs.
+    struct Reported
+    {
+        QPointer<const QMimeData> data;
+        QStringList formats;
+        bool operator==(const Reported &other) const { return data == other.data && formats == other.formats; }
+    };
+    Reported reported(QClipboard::Mode mode) const;
 
     std::unique_ptr<X11SelectionReader> m_selectionReader;
+    // Under Wayland: null when the compositor offers no seat.
+    std::unique_ptr<KeyboardFocusWatcher> m_keyboardFocus;
+    std::array<Reported, 3> m_reported;
 };
 
 } // namespace SolvaneClipboard

@@ -38,8 +38,10 @@ public:
         NoSuchType,
         /**
          * The owner did not deliver: it kept silent, its pipe failed, it
-         * sent more than the limit, or the content went before it answered.
-         * errorString() says which.
+         * sent more than the limit, or the content went before it answered;
+         * or the platform gives no access to the content (Wayland without
+         * data-control while no window of the application has keyboard
+         * focus). errorString() says which.
          */
         Failed
     };
@@ -87,8 +89,18 @@ private:
  * through a data-control protocol (the standard ext_data_control_manager_v1,
  * or the wlroots zwlr_data_control_manager_v1), which works while none of the
  * application's windows has keyboard focus; everywhere else, and when the
- * compositor offers neither, it forwards to QGuiApplication::clipboard().
- * Under Wayland the current content is known as soon as instance() returns.
+ * compositor offers neither or no seat, it forwards to
+ * QGuiApplication::clipboard().
+ *
+ * Under X11, and under Wayland with a data-control protocol, the current
+ * content is known as soon as instance() returns. Under Wayland without
+ * one, the compositor tells the application other clients' content only
+ * while one of its windows has keyboard focus (and never when it offers no
+ * seat): until then, and again after the focus leaves, that content is
+ * unknown, and read() fails for it rather than answering NoSuchType. There,
+ * changed() comes once per change of what mimeData() reports, and the
+ * application's own content is reported as set even when the compositor
+ * refused it (the toolkit does not tell).
  *
  * Get it with instance(); it lives as long as the application object. In a
  * widget:
@@ -221,7 +233,11 @@ public:
      * connection cannot be opened, the bytes come from the toolkit
      * clipboard: the callback still runs from the event loop, but the
      * toolkit waits for the owner while it reads (for up to its own
-     * timeout).
+     * timeout). Under Wayland without a data-control protocol, a read of
+     * content this process does not own fails while no window of the
+     * application has keyboard focus: the compositor tells the content only
+     * to the focused client, so an empty answer would not mean an empty
+     * clipboard.
      */
     void read(QClipboard::Mode mode, const QString &mimeType, const QObject *context, ReadCallback callback);
 

@@ -31,14 +31,6 @@ namespace SolvaneClipboard {
 
 namespace {
 
-// The toolkit clipboard deletes data for a mode it does not support (the
-// primary selection, when the compositor gives it no protocol for it).
-bool toolkitServes(QClipboard::Mode mode)
-{
-    return mode == QClipboard::Clipboard ||
-        (mode == QClipboard::Selection && QGuiApplication::clipboard()->supportsSelection());
-}
-
 constexpr QClipboard::Mode selectionModes[] = {QClipboard::Clipboard, QClipboard::Selection};
 
 // Connecting again after the compositor dropped the connection: see

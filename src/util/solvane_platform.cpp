@@ -12,6 +12,10 @@
 #include <QtWaylandClient/QWaylandClientExtension>
 #include <qpa/qplatformnativeinterface.h>
 
+#include <wayland-client.h>
+
+#include <cstring>
+
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QtGui/qguiapplication_platform.h>
 #else
@@ -42,6 +46,16 @@ void *waylandResource(const char *name, QWindow *window)
     }
     return resource;
 }
+
+// Counts the seats among the globals a registry announces.
+void countSeat(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
+{
+    if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+        ++*static_cast<int *>(data);
+    }
+}
+void ignoreRemoval(void *, wl_registry *, uint32_t) { }
+const wl_registry_listener seatCounter = {&countSeat, &ignoreRemoval};
 
 } // namespace
 
@@ -102,8 +116,40 @@ struct ::wl_display *waylandDisplay()
     return static_cast<struct ::wl_display *>(waylandResource("wl_display", nullptr));
 }
 
+bool waylandHasSeat()
+{
+    struct ::wl_display *display = waylandDisplay();
+    if (!display) {
+        return false;
+    }
+    // A registry of its own, on a queue of its own, created through a
+    // wrapper already on that queue: its globals are not dispatched on the
+    // toolkit's queue (by the toolkit's thread, on Qt 6) before they are
+    // counted here, and the toolkit's own dispatching is not run from here.
+    wl_event_queue *queue = wl_display_create_queue(display);
+    auto *wrapper = static_cast<struct ::wl_display *>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), queue);
+    wl_registry *registry = wl_display_get_registry(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    int seats = 0;
+    wl_registry_add_listener(registry, &seatCounter, &seats);
+    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
+    wl_registry_destroy(registry);
+    wl_event_queue_destroy(queue);
+    if (!answered) {
+        qCWarning(SOLVANE_LOG) << "The Wayland connection failed while listing the compositor's globals";
+    }
+    return answered && seats > 0;
+}
+
 struct ::wl_seat *waylandSeat()
 {
+    // The toolkit's lookup dereferences its default input device, which a
+    // compositor without a seat (weston's headless backend) never gives it:
+    // ask the compositor first.
+    if (!waylandHasSeat()) {
+        return nullptr;
+    }
     return static_cast<struct ::wl_seat *>(waylandResource("wl_seat", nullptr));
 }
 

@@ -64,9 +64,16 @@ Kind kindOf(const QString &name);
 bool isWayland();
 bool isX11();
 
+// Whether the compositor announces a seat, as its registry says at the time
+// of the call (one round trip on a queue of its own); false off Wayland.
+// Some compositors offer none at all (weston's headless backend).
+bool waylandHasSeat();
+
 // The toolkit's Wayland connection, its seat and the surface of a window;
 // null when the application does not run on Wayland (and a warning when it
-// does but the object cannot be had).
+// does but the object cannot be had). The seat is also null, without a
+// warning, when the compositor offers none (waylandHasSeat()): the toolkit is
+// asked for it only when there is one.
 struct ::wl_display *waylandDisplay();
 struct ::wl_seat *waylandSeat();
 struct ::wl_surface *waylandSurface(QWindow *window);
