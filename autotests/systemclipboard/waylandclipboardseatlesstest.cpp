@@ -67,7 +67,9 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<QtClipboard *>(clipboard));
         QCOMPARE(VelSystemClipboard::instance(), clipboard);
         QCOMPARE(solvaneWarnings(recorder),
-                 QStringList(QStringLiteral("Could not init WaylandClipboard, falling back to QtClipboard.")));
+                 QStringList(QStringLiteral("Clipboard: the compositor offers no seat; the clipboard goes through "
+                                            "the toolkit, which sees it only while a window of the application "
+                                            "has keyboard focus")));
     }
 
     void contentIsUnknown()

@@ -180,10 +180,12 @@ VelSystemClipboard *VelSystemClipboard::instance()
         if (VelSystemClipboard *waylandClipboard = SolvaneClipboard::createWaylandClipboard(app)) {
             return adopt(waylandClipboard);
         }
+        // Name the cause the user can act on: without a seat no client is
+        // ever told a selection, whatever the protocols offered.
         qCWarning(SOLVANE_LOG,
-                  "Clipboard: the compositor offers no data-control protocol; the clipboard goes "
-                  "through the toolkit, which sees it only while a window of the application has "
-                  "keyboard focus");
+                  "Clipboard: the compositor offers %s; the clipboard goes through the toolkit, which "
+                  "sees it only while a window of the application has keyboard focus",
+                  SolvanePlatform::waylandHasSeat() ? "no data-control protocol" : "no seat");
     }
 
     return adopt(new SolvaneClipboard::QtClipboard(app));
