@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <vector>
+
 // Content and measures shared by the clipboard tests.
 namespace ClipboardTestData {
 
@@ -34,6 +36,27 @@ bool resetPeakResident();
 // delivered (false if that took over a minute): a read's answer is a posted
 // call, so an answer not delivered by then was never sent.
 bool deliverPosted();
+
+// Leaves this process exactly freeDescriptors free file descriptors while
+// it lives: lowers the soft RLIMIT_NOFILE to a little above the highest
+// descriptor open, and fills the rest. Restores both when it goes.
+class DescriptorShortage
+{
+public:
+    explicit DescriptorShortage(int freeDescriptors);
+    ~DescriptorShortage();
+    DescriptorShortage(const DescriptorShortage &) = delete;
+    DescriptorShortage &operator=(const DescriptorShortage &) = delete;
+
+    // Whether the limit could be lowered and filled as asked.
+    bool isValid() const { return m_valid; }
+
+private:
+    std::vector<int> m_filled;
+    unsigned long long m_previousLimit = 0;
+    bool m_limitLowered = false;
+    bool m_valid = false;
+};
 
 } // namespace ClipboardTestData
 

@@ -184,6 +184,37 @@ private Q_SLOTS:
         PeerProcess::stop(reader);
     }
 
+    // A request from another client hands this process a descriptor, which
+    // it must receive from the socket: with every descriptor of the process
+    // taken, it is served all the same, and the connection stays.
+    void servesWithNoDescriptorFree()
+    {
+        const QByteArray content = setOwn(1000);
+        // The reader waits for a line before it asks: started while
+        // starting it costs no descriptor shortage.
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("read line && exec wl-paste "
+                                     "--no-newline --type ") +
+                          testType});
+        QVERIFY(reader.waitForStarted());
+        MessageRecorder recorder;
+        {
+            const DescriptorShortage shortage(0);
+            QVERIFY(shortage.isValid());
+            reader.write("go\n");
+            QTRY_COMPARE_WITH_TIMEOUT(reader.state(), QProcess::NotRunning, 30000);
+        }
+        QCOMPARE(reader.exitCode(), 0);
+        QCOMPARE(reader.readAllStandardOutput(), content);
+        PeerProcess::settle();
+        QVERIFY2(recorder.messages().filter(QStringLiteral("data-control connection")).isEmpty(),
+                 qPrintable(recorder.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(paste(), content);
+    }
+
     // Serving many readers costs no descriptor once they are done.
     void noDescriptorLeaks()
     {

@@ -25,6 +25,9 @@ struct wl_seat;
 namespace SolvaneClipboard {
 
 class PendingRead;
+namespace DataControlPipe {
+class DescriptorHeadroom;
+}
 
 // Thin wrappers of the data-control objects, one Wayland object each. They
 // hold a protocol description instead of generated bindings, so the same
@@ -85,6 +88,8 @@ public:
 
     // The most bytes one read takes; the library's default when unset.
     std::function<qint64()> maximumReadSize;
+    // The connection's room for descriptors, which a request respects.
+    std::shared_ptr<DataControlPipe::DescriptorHeadroom> descriptorHeadroom;
 
     bool hasFormat(const QString &mimeType) const override;
     QStringList formats() const override;
@@ -96,7 +101,8 @@ private:
     static void handleOffer(void *data, wl_proxy *offer, const char *mimeType);
     QVariant receive(const QString &mimeType) const;
     // Sends the owner a request for requested with a new pipe and returns
-    // the pipe's read end (non-blocking), or -1.
+    // the pipe's read end (non-blocking), or -1 with errno set (EMFILE when
+    // the descriptors ran out: the request is then not sent).
     int requestPipe(const QString &requested) const;
     // Ends read with the empty data its owner sent, unless the copy was lost.
     void finishEmptyRead(PendingRead *read);
@@ -166,6 +172,7 @@ public:
     std::function<void()> onFinished;
     // Handed to every offer the device announces.
     std::function<qint64()> maximumReadSize;
+    std::shared_ptr<DataControlPipe::DescriptorHeadroom> descriptorHeadroom;
 
 private:
     static void handleDataOffer(void *data, wl_proxy *device, wl_proxy *offer);

@@ -73,7 +73,7 @@ const wl_registry_listener seatRegistryListener = {&SeatGlobal::global, &SeatGlo
 VelSystemClipboard *createWaylandClipboard(QObject *parent)
 {
     auto *clipboard = new WaylandClipboard(parent);
-    if (clipboard->isValid()) {
+    if (clipboard->isValid() || clipboard->isReconnecting()) {
         return clipboard;
     }
     delete clipboard;
@@ -102,12 +102,24 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
                   qPrintable(reason));
         connection = DataControlConnection::borrow(m_toolkitDisplay, seat);
     }
-    if (setUpDataControl(std::move(connection)) != SetUp::Connected) {
-        dropDataControl();
+    const SetUp result = setUpDataControl(std::move(connection));
+    if (result == SetUp::Connected) {
+        setUpFocusWatcher();
+        m_starting = false;
         return;
     }
-    setUpFocusWatcher();
-    m_starting = false;
+    // The compositor offers data-control but dropped the connection of its
+    // own while it was set up (a current selection larger than it writes to
+    // a client in one go does that): as for a running clipboard, connect
+    // again, the toolkit clipboard serving meanwhile.
+    if (result == SetUp::Failed && m_connection->isOwn() && m_connection->manager() &&
+        wl_display_get_error(m_connection->display()) != 0) {
+        setUpFocusWatcher();
+        m_starting = false;
+        lostConnection();
+        return;
+    }
+    dropDataControl();
 }
 
 WaylandClipboard::~WaylandClipboard()
@@ -145,6 +157,7 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
     m_device->maximumReadSize = [self = QPointer<WaylandClipboard>(this)] {
         return self ? self->maximumReadSize() : defaultMaximumReadSize;
     };
+    m_device->descriptorHeadroom = c->descriptorHeadroom();
     c->onManagerRemoved = [this] {
         dataControlLost();
     };
@@ -202,7 +215,7 @@ void WaylandClipboard::dropDataControl()
         it->source.reset();
     }
     m_replacedSources.clear();
-    m_connection.reset();
+    DataControlConnection::dispose(std::move(m_connection));
 }
 
 void WaylandClipboard::flush()
@@ -494,11 +507,12 @@ void WaylandClipboard::dataControlLost()
     // connection.
     m_dataControlGone = true;
     m_reconnectTimer.stop();
-    fallBackToToolkit();
-    flush();
+    if (fallBackToToolkit()) {
+        flush();
+    }
 }
 
-void WaylandClipboard::fallBackToToolkit()
+bool WaylandClipboard::fallBackToToolkit()
 {
     // What data-control announced, and what it served of this process, is
     // gone for the process too. Content handed to the toolkit stays the
@@ -519,8 +533,23 @@ void WaylandClipboard::fallBackToToolkit()
         r.carried = false;
     }
     for (const QClipboard::Mode mode : qAsConst(lost)) {
-        Q_EMIT changed(mode);
+        if (!emitChanged(mode)) {
+            return false;
+        }
     }
+    return true;
+}
+
+bool WaylandClipboard::emitChanged(QClipboard::Mode mode)
+{
+    const QPointer<WaylandClipboard> alive(this);
+    Q_EMIT changed(mode);
+    return !alive.isNull();
+}
+
+bool WaylandClipboard::isReconnecting() const
+{
+    return m_reconnectTimer.isActive();
 }
 
 void WaylandClipboard::connectionLost()
@@ -529,6 +558,11 @@ void WaylandClipboard::connectionLost()
         // From a connection replaced already.
         return;
     }
+    lostConnection();
+}
+
+void WaylandClipboard::lostConnection()
+{
     // One warning per series of losses: a connection that dies again soon
     // after it was opened (the compositor keeps dropping it) waits longer
     // each time, without another warning.
@@ -552,8 +586,7 @@ void WaylandClipboard::connectionLost()
     }
     if (m_reconnectDelayMs == 0) {
         reconnect();
-    } else {
-        fallBackToToolkit();
+    } else if (fallBackToToolkit()) {
         m_reconnectTimer.start(m_reconnectDelayMs);
     }
 }
@@ -586,7 +619,9 @@ void WaylandClipboard::reconnect()
     }
     qCDebug(SOLVANE_LOG, "Wayland clipboard: connecting again failed (%s)", qPrintable(reason));
     // Meanwhile the toolkit clipboard serves, as without data-control.
-    fallBackToToolkit();
+    if (!fallBackToToolkit()) {
+        return;
+    }
     m_reconnectDelayMs = nextRetryDelay(m_reconnectDelayMs);
     m_reconnectTimer.start(m_reconnectDelayMs);
 }
@@ -607,13 +642,15 @@ void WaylandClipboard::restoreAfterReconnect()
                 // Another client's selection took its place meanwhile.
                 r.source.reset();
                 r.content.reset();
-                Q_EMIT changed(mode);
+                if (!emitChanged(mode)) {
+                    return;
+                }
             }
             continue;
         }
         // The content may have changed while no connection told.
-        if (server(mode) == ModeServer::Foreign || foreignBefore) {
-            Q_EMIT changed(mode);
+        if ((server(mode) == ModeServer::Foreign || foreignBefore) && !emitChanged(mode)) {
+            return;
         }
     }
     m_foreignBeforeLoss = {};
