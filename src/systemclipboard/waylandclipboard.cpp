@@ -108,12 +108,12 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
         m_starting = false;
         return;
     }
-    // The compositor offers data-control but dropped the connection of its
-    // own while it was set up (a current selection larger than it writes to
-    // a client in one go does that): as for a running clipboard, connect
-    // again, the toolkit clipboard serving meanwhile.
-    if (result == SetUp::Failed && m_connection->isOwn() && m_connection->manager() &&
-        wl_display_get_error(m_connection->display()) != 0) {
+    // The compositor dropped the connection of its own while it was set up
+    // (a current selection larger than it writes to a client in one go does
+    // that): as for a running clipboard, connect again, the toolkit
+    // clipboard serving meanwhile. Should the new connection find no
+    // data-control, the clipboard is invalid as without it.
+    if (result == SetUp::Failed && m_connection->isOwn() && wl_display_get_error(m_connection->display()) != 0) {
         setUpFocusWatcher();
         m_starting = false;
         lostConnection();
