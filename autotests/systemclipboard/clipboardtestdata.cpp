@@ -4,6 +4,8 @@
 
 #include "clipboardtestdata.h"
 
+#include "datacontrolconnection_p.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
@@ -133,6 +135,15 @@ bool deliverPosted()
 }
 
 DescriptorShortage::DescriptorShortage(int freeDescriptors)
+{
+    // Not while the clipboard's reading thread has its reserve freed: the
+    // filling would take the reserve's place.
+    SolvaneClipboard::DataControlConnection::whileReservesHeld([this, freeDescriptors] {
+        fill(freeDescriptors);
+    });
+}
+
+void DescriptorShortage::fill(int freeDescriptors)
 {
     rlimit limit = {};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {

@@ -52,6 +52,8 @@ public:
     bool isValid() const { return m_valid; }
 
 private:
+    void fill(int freeDescriptors);
+
     std::vector<int> m_filled;
     unsigned long long m_previousLimit = 0;
     bool m_limitLowered = false;

@@ -21,10 +21,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace SolvaneClipboard {
 
@@ -510,6 +512,15 @@ bool DataControlConnection::roundtripAll()
         }
     }
     return ok;
+}
+
+void DataControlConnection::whileReservesHeld(const std::function<void()> &f)
+{
+    std::vector<std::unique_lock<std::mutex>> locks;
+    for (DataControlConnection *connection : qAsConst(readingConnections())) {
+        locks.emplace_back(connection->m_headroom->lock());
+    }
+    f();
 }
 
 } // namespace SolvaneClipboard
