@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <vector>
+
 // Content and measures shared by the clipboard tests.
 namespace ClipboardTestData {
 
@@ -39,6 +41,28 @@ bool deliverPosted();
 // The clipboard's message for an owner of mode that, asked for type, sent
 // nothing for the silence limit now in force.
 QString silenceMessage(QClipboard::Mode mode, const QString &type);
+// Leaves this process exactly freeDescriptors free file descriptors while
+// it lives: lowers the soft RLIMIT_NOFILE to a little above the highest
+// descriptor open, and fills the rest. Restores both when it goes.
+class DescriptorShortage
+{
+public:
+    explicit DescriptorShortage(int freeDescriptors);
+    ~DescriptorShortage();
+    DescriptorShortage(const DescriptorShortage &) = delete;
+    DescriptorShortage &operator=(const DescriptorShortage &) = delete;
+
+    // Whether the limit could be lowered and filled as asked.
+    bool isValid() const { return m_valid; }
+
+private:
+    void fill(int freeDescriptors);
+
+    std::vector<int> m_filled;
+    unsigned long long m_previousLimit = 0;
+    bool m_limitLowered = false;
+    bool m_valid = false;
+};
 
 } // namespace ClipboardTestData
 

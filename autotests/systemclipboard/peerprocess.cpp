@@ -104,7 +104,12 @@ void settle()
 
 int openFileDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    // Not while the clipboard's reading thread has its reserve freed.
+    int count = 0;
+    SolvaneClipboard::DataControlConnection::whileReservesHeld([&count] {
+        count = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    });
+    return count;
 }
 
 } // namespace PeerProcess

@@ -8,6 +8,7 @@
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
+#include "solvane_platform_p.h"
 #include "testtimeouts.h"
 #include "waylandclipboard_p.h"
 
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <wayland-client.h>
 
 using namespace ClipboardTestData;
 using SolvaneClipboard::WaylandClipboard;
@@ -652,6 +654,65 @@ private Q_SLOTS:
         }
         QCOMPARE(results.list.size(), size_t(1000 - cancelled));
         QCOMPARE(PeerProcess::openFileDescriptors(), before);
+        PeerProcess::stop(peer);
+    }
+
+    // Too few free descriptors for a read: none, one, or the two of a pipe
+    // but none for the duplicate libwayland makes of its write end as it
+    // sends the request. The read fails alone, by that reason; the
+    // connection is not touched (no loss, no reconnect, no change), and the
+    // next read, with descriptors to spare, runs on it.
+    void descriptorsRunOut_data()
+    {
+        QTest::addColumn<int>("freeDescriptors");
+        QTest::addColumn<bool>("blocking");
+        for (const int free : {0, 1, 2}) {
+            QTest::addRow("%d free, read()", free) << free << false;
+            QTest::addRow("%d free, mimeData()", free) << free << true;
+        }
+    }
+
+    void descriptorsRunOut()
+    {
+        QFETCH(int, freeDescriptors);
+        QFETCH(bool, blocking);
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {QStringLiteral("text/plain")}, "foreign bytes");
+        QVERIFY(peer);
+        const QMimeData *offer = m_clipboard->mimeData(QClipboard::Clipboard);
+        const int changesBefore = changesOf(QClipboard::Clipboard);
+        MessageRecorder recorder;
+        Results results;
+        {
+            const DescriptorShortage shortage(freeDescriptors);
+            QVERIFY(shortage.isValid());
+            if (blocking) {
+                QCOMPARE(offer->data(QStringLiteral("text/plain")), QByteArray());
+            } else {
+                m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
+                QVERIFY(results.waitFor(1));
+            }
+        }
+        if (!blocking) {
+            QCOMPARE(results.list.front().status(), VelClipboardReadResult::Failed);
+            QCOMPARE(results.list.front().errorString(), QStringLiteral("too many open files"));
+        }
+        PeerProcess::settle();
+        QVERIFY2(recorder.messages().filter(QStringLiteral("data-control connection")).isEmpty(),
+                 qPrintable(recorder.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
+        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        QVERIFY(wayland->isValid());
+        QVERIFY(wayland->hasOwnConnection());
+        // The same offer, still current: nothing was lost or read again.
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), offer);
+        QCOMPARE(changesOf(QClipboard::Clipboard), changesBefore);
+        // The owner was never asked.
+        m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this, results.callback());
+        QVERIFY(results.waitFor(blocking ? 1 : 2));
+        QCOMPARE(results.list.back().data(), QByteArray("foreign bytes"));
+        QCOMPARE(nextLine(*peer), QByteArray("send text/plain"));
+        QVERIFY(!peer->canReadLine());
         PeerProcess::stop(peer);
     }
 

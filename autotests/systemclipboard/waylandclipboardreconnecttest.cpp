@@ -150,6 +150,30 @@ private Q_SLOTS:
         QVERIFY(clipboard->isValid());
     }
 
+    // The application deletes the clipboard from a slot of the change that
+    // follows connecting again: the clipboard goes, and the rest of the
+    // reconnect leaves it alone.
+    void deletedInTheChangeAfterReconnecting()
+    {
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer clipboard foreign-old text/plain")));
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer primary foreign-old text/plain")));
+        QPointer<WaylandClipboard> clipboard = new WaylandClipboard(nullptr);
+        QVERIFY(clipboard->hasOwnConnection());
+        QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign-old"));
+        bool deleted = false;
+        connect(clipboard.data(), &VelSystemClipboard::changed, this, [&clipboard, &deleted] {
+            delete clipboard.data();
+            deleted = true;
+        });
+        m_compositor->clearRecords();
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
+        QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
+        QTRY_VERIFY(deleted);
+        QVERIFY(clipboard.isNull());
+        QVERIFY(m_compositor->sync());
+        QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
+    }
+
     // A read waiting for a silent owner when the connection goes fails
     // with the connection, by that reason, rather than after the silence
     // limit (set out of reach here, so that the reason alone tells which

@@ -12,13 +12,19 @@
 #include "testtimeouts.h"
 #include "waylandclipboard_p.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ClipboardTestData;
@@ -184,6 +190,46 @@ private Q_SLOTS:
         QCOMPARE(nextLine(*reader), QByteArray("got ") + QByteArray::number(content.size()));
         QCOMPARE(paste(), next);
         PeerProcess::stop(reader);
+    }
+
+    // A request from another client hands this process a descriptor, which
+    // it must receive from the socket: with every descriptor of the process
+    // taken, it is served all the same, and the connection stays.
+    void servesWithNoDescriptorFree()
+    {
+        const QByteArray content = setOwn(1000);
+        // The reader waits for a line on a FIFO before it asks, so that
+        // starting it costs no descriptor meanwhile; the line goes through
+        // a descriptor opened before (a call into the process object under
+        // the shortage would fail the sanitizers' own checks, which need
+        // descriptors).
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const QByteArray fifo = QFile::encodeName(directory.filePath(QStringLiteral("go")));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        const int go = ::open(fifo.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(go >= 0);
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("read line < \"$0\" && exec wl-paste --no-newline --type ") + testType,
+                      QFile::decodeName(fifo)});
+        QVERIFY(reader.waitForStarted());
+        MessageRecorder recorder;
+        {
+            const DescriptorShortage shortage(0);
+            QVERIFY(shortage.isValid());
+            QCOMPARE(::write(go, "go\n", 3), ssize_t(3));
+            QTRY_COMPARE_WITH_TIMEOUT(reader.state(), QProcess::NotRunning, 30000);
+        }
+        ::close(go);
+        QCOMPARE(reader.exitCode(), 0);
+        QCOMPARE(reader.readAllStandardOutput(), content);
+        PeerProcess::settle();
+        QVERIFY2(recorder.messages().filter(QStringLiteral("data-control connection")).isEmpty(),
+                 qPrintable(recorder.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(paste(), content);
     }
 
     // Serving many readers costs no descriptor once they are done.

@@ -8,6 +8,7 @@
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
+#include "solvane_platform_p.h"
 #include "solvane_qtcompat_p.h"
 #include "testtimeouts.h"
 #include "waylandclipboard_p.h"
@@ -18,12 +19,15 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 
 #include <limits>
 #include <memory>
+
+#include <wayland-client.h>
 
 using namespace ClipboardTestData;
 using SolvaneClipboard::WaylandClipboard;
@@ -901,6 +905,39 @@ private Q_SLOTS:
             QCOMPARE(paste(QClipboard::Clipboard), QByteArray("own bytes"));
         }
         QCOMPARE(PeerProcess::openFileDescriptors(), ownBefore);
+    }
+
+    // Last, as it replaces the clipboard: the application deletes the
+    // clipboard from a slot of its own changed(), which a foreign selection
+    // emits from inside the dispatch of the clipboard's connection. The
+    // clipboard and its connection go without touching what is gone, the
+    // toolkit's connection stays, and instance() makes a working one.
+    void deletedInItsOwnSignal_data() { readsForeignImage_data(); }
+
+    void deletedInItsOwnSignal()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QPointer<VelSystemClipboard> doomed = m_clipboard;
+        bool deleted = false;
+        connect(doomed.data(), &VelSystemClipboard::changed, this, [&doomed, &deleted, mode](QClipboard::Mode changed) {
+            if (changed == mode && doomed) {
+                delete doomed.data();
+                deleted = true;
+            }
+        });
+        std::unique_ptr<QProcess> copier =
+            PeerProcess::start(wlCopy(), modeArguments(mode) << QStringLiteral("--foreground"), "after the delete");
+        QVERIFY(copier);
+        QTRY_VERIFY_WITH_TIMEOUT(deleted, 30000);
+        QVERIFY(doomed.isNull());
+        PeerProcess::settle();
+        QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
+
+        m_clipboard = VelSystemClipboard::instance();
+        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        m_changed = std::make_unique<QSignalSpy>(m_clipboard, &VelSystemClipboard::changed);
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("after the delete"));
+        PeerProcess::stop(copier);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "clipboardtimeouts_p.h"
 #include "datacontrolobjects_p.h"
+#include "datacontrolpipe_p.h"
 #include "solvane_debug_p.h"
 
 #include <QAbstractEventDispatcher>
@@ -20,10 +21,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace SolvaneClipboard {
 
@@ -31,6 +34,10 @@ namespace {
 
 // The events that answer a probe: the callback's done, and the id's release.
 constexpr int probeAnswerEvents = 2;
+
+// Descriptors the reading thread keeps for the ones events bring: each
+// reader of own content sends one, and a few may come in one read.
+constexpr int eventDescriptorReserve = 4;
 
 // The connections of the library's own that read, for roundtripAll().
 QList<DataControlConnection *> &readingConnections()
@@ -96,7 +103,11 @@ struct DataControlConnection::Globals
 const wl_registry_listener DataControlConnection::Globals::listener = {&Globals::global, &Globals::globalRemove};
 
 DataControlConnection::DataControlConnection(wl_display *display, bool own)
-    : m_display(display), m_own(own), m_globals(std::make_unique<Globals>())
+    : m_display(display),
+      m_own(own),
+      m_globals(std::make_unique<Globals>()),
+      // The toolkit reads its own connection: no reserve is freed there.
+      m_headroom(std::make_shared<DataControlPipe::DescriptorHeadroom>(own ? eventDescriptorReserve : 0))
 {
     m_globals->connection = this;
 }
@@ -166,6 +177,18 @@ DataControlConnection::~DataControlConnection()
     wl_event_queue_destroy(m_readQueue);
     close(m_wakeFd);
     wl_display_disconnect(m_display);
+}
+
+void DataControlConnection::dispose(std::unique_ptr<DataControlConnection> connection)
+{
+    if (!connection || !connection->m_dispatching) {
+        // Deleted on return.
+        return;
+    }
+    // Whoever set these is gone.
+    connection->onManagerRemoved = nullptr;
+    connection->m_disposed = true;
+    static_cast<void>(connection.release());
 }
 
 bool DataControlConnection::bindGlobals()
@@ -328,7 +351,16 @@ void DataControlConnection::readLoop()
             wl_display_cancel_read(m_display);
             continue;
         }
-        if (wl_display_read_events(m_display) < 0) {
+        int read;
+        {
+            // The descriptors of the events read find the room the reserve
+            // held (see DescriptorHeadroom).
+            const std::lock_guard<std::mutex> lock(m_headroom->lock());
+            m_headroom->freeReserve();
+            read = wl_display_read_events(m_display);
+            m_headroom->retakeReserve();
+        }
+        if (read < 0) {
             break;
         }
         // One wake-up for however many reads come before the GUI thread
@@ -371,7 +403,15 @@ void DataControlConnection::dispatch()
     if (m_brokenReported) {
         return;
     }
+    m_dispatching = true;
     const int dispatched = wl_display_dispatch_pending(m_display);
+    m_dispatching = false;
+    if (m_disposed) {
+        // A listener let go of the connection: nothing of this process uses
+        // it any more, and nobody else would delete it.
+        delete this;
+        return;
+    }
     if (dispatched < 0 || m_readFailed.load()) {
         broke();
         return;
@@ -455,7 +495,16 @@ bool DataControlConnection::roundtripAll()
     for (DataControlConnection *connection : connections) {
         // With the reading thread at work: libwayland's round trip prepares
         // its reads like any other reader.
-        if (!connection->m_brokenReported && wl_display_roundtrip(connection->m_display) < 0) {
+        // A listener run by an earlier one may have deleted it.
+        if (!readingConnections().contains(connection) || connection->m_brokenReported) {
+            continue;
+        }
+        connection->m_dispatching = true;
+        const int result = wl_display_roundtrip(connection->m_display);
+        connection->m_dispatching = false;
+        if (connection->m_disposed) {
+            delete connection;
+        } else if (result < 0) {
             connection->broke();
             ok = false;
         } else {
@@ -463,6 +512,15 @@ bool DataControlConnection::roundtripAll()
         }
     }
     return ok;
+}
+
+void DataControlConnection::whileReservesHeld(const std::function<void()> &f)
+{
+    std::vector<std::unique_lock<std::mutex>> locks;
+    for (DataControlConnection *connection : qAsConst(readingConnections())) {
+        locks.emplace_back(connection->m_headroom->lock());
+    }
+    f();
 }
 
 } // namespace SolvaneClipboard

@@ -21,6 +21,9 @@ struct wl_seat;
 
 namespace SolvaneClipboard {
 
+namespace DataControlPipe {
+class DescriptorHeadroom;
+}
 class DataControlDevice;
 class DataControlManager;
 
@@ -51,6 +54,10 @@ public:
     // Destroys the manager, the seat and the registry, and closes a
     // connection of its own; the objects made on it must be gone by then.
     ~DataControlConnection() override;
+    // Destroys connection now, or, when this is called from one of its
+    // listeners (a slot that deletes the clipboard), once its dispatch has
+    // returned: libwayland goes on with the display after the listener.
+    static void dispose(std::unique_ptr<DataControlConnection> connection);
     Q_DISABLE_COPY(DataControlConnection)
 
     bool isOwn() const { return m_own; }
@@ -81,11 +88,18 @@ public:
     bool isBroken() const { return m_brokenReported; }
     // What broke it, for a warning.
     QString errorString() const;
+    // The room for descriptors that requests passing one must respect.
+    const std::shared_ptr<DataControlPipe::DescriptorHeadroom> &descriptorHeadroom() const { return m_headroom; }
 
     // Round trips on every connection of the library's own, so that what
     // the compositor sent before is dispatched (for tests, which wait for
     // the other side that way). False if one of them broke.
     static bool roundtripAll();
+    // Runs f while every reading thread holds its reserve of descriptors
+    // (see DescriptorHeadroom), so that the process's count of open
+    // descriptors is not the one of a moment when a thread reads (for
+    // tests, which count them).
+    static void whileReservesHeld(const std::function<void()> &f);
 
 Q_SIGNALS:
     // The connection broke (the compositor dropped it, or a protocol error);
@@ -114,6 +128,7 @@ private:
     std::unique_ptr<DataControlManager> m_manager;
     struct Globals;
     std::unique_ptr<Globals> m_globals;
+    std::shared_ptr<DataControlPipe::DescriptorHeadroom> m_headroom;
 
     // The reading thread, its always empty queue, and the eventfd that
     // wakes it up (to stop, or to send what a full socket held back).
@@ -124,6 +139,10 @@ private:
     std::atomic<bool> m_dispatchPosted {false};
     std::atomic<bool> m_readFailed {false};
     bool m_brokenReported = false;
+    // Inside wl_display_dispatch_pending(), and whether dispose() came
+    // meanwhile.
+    bool m_dispatching = false;
+    bool m_disposed = false;
     // Events dispatched since the last probe, and the timer that sends the
     // next one.
     int m_eventsSinceProbe = 0;

@@ -18,7 +18,9 @@
 
 #include <wayland-client.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace SolvaneClipboard {
@@ -173,6 +175,12 @@ void DataControlOffer::setNamed(QClipboard::Mode mode, bool named)
 
 int DataControlOffer::requestPipe(const QString &requested) const
 {
+    // The pipe and libwayland's duplicate of its write end take their room
+    // under the lock (see DescriptorHeadroom).
+    std::unique_lock<std::mutex> lock;
+    if (descriptorHeadroom) {
+        lock = std::unique_lock<std::mutex>(descriptorHeadroom->lock());
+    }
     // Close-on-exec: a child process holding the write end would keep the pipe
     // open, and the read would not see its end. Only the read end is
     // non-blocking: the owner gets the write end as it expects it.
@@ -181,9 +189,14 @@ int DataControlOffer::requestPipe(const QString &requested) const
         return -1;
     }
     const int flags = fcntl(pipeFds[0], F_GETFL);
-    if (flags < 0 || fcntl(pipeFds[0], F_SETFL, flags | O_NONBLOCK) < 0) {
+    // A duplicate libwayland cannot make breaks the connection: without
+    // room for it the request is not sent.
+    if (flags < 0 || fcntl(pipeFds[0], F_SETFL, flags | O_NONBLOCK) < 0 ||
+        !DataControlPipe::DescriptorHeadroom::duplicateFits(pipeFds[1])) {
+        const int error = errno;
         close(pipeFds[0]);
         close(pipeFds[1]);
+        errno = error;
         return -1;
     }
     // A larger pipe lets the owner write ahead while the chunks are read,
@@ -239,7 +252,8 @@ void DataControlOffer::startRead(PendingRead *read)
     }
     const int fd = requestPipe(requested);
     if (fd < 0) {
-        read->fail(QStringLiteral("cannot open a pipe"));
+        read->fail(errno == EMFILE || errno == ENFILE ? QStringLiteral("too many open files")
+                                                      : QStringLiteral("cannot open a pipe"));
         return;
     }
     // The reader keeps the offer alive: the backend lets go of it when the
@@ -468,6 +482,7 @@ void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
     auto announced = std::make_shared<DataControlOffer>(self->m_display, offer, self->m_queue);
     announced->maximumReadSize = self->maximumReadSize;
     announced->currentOffer = self->currentOffer;
+    announced->descriptorHeadroom = self->descriptorHeadroom;
     self->m_announced.insert(offer, announced);
 }
 
@@ -515,8 +530,10 @@ void DataControlDevice::selection(QClipboard::Mode mode, wl_proxy *offer)
         }
         m_current[mode] = named;
     }
-    if (onSelection) {
-        onSelection(mode, named);
+    // A copy, called last: the callback may destroy the device.
+    const auto callback = onSelection;
+    if (callback) {
+        callback(mode, named);
     }
 }
 

@@ -25,6 +25,9 @@ struct wl_seat;
 namespace SolvaneClipboard {
 
 class PendingRead;
+namespace DataControlPipe {
+class DescriptorHeadroom;
+}
 
 // Thin wrappers of the data-control objects, one Wayland object each. They
 // hold a protocol description instead of generated bindings, so the same
@@ -90,6 +93,8 @@ public:
     // The offer a mode's selection holds now (null: none), as far as the
     // clipboard knows; unset, none.
     std::function<std::shared_ptr<DataControlOffer>(QClipboard::Mode)> currentOffer;
+    // The connection's room for descriptors, which a request respects.
+    std::shared_ptr<DataControlPipe::DescriptorHeadroom> descriptorHeadroom;
 
     bool hasFormat(const QString &mimeType) const override;
     QStringList formats() const override;
@@ -101,7 +106,8 @@ private:
     static void handleOffer(void *data, wl_proxy *offer, const char *mimeType);
     QVariant receive(const QString &mimeType) const;
     // Sends the owner a request for requested with a new pipe and returns
-    // the pipe's read end (non-blocking), or -1.
+    // the pipe's read end (non-blocking), or -1 with errno set (EMFILE when
+    // the descriptors ran out: the request is then not sent).
     int requestPipe(const QString &requested) const;
     // Ends read with the empty data its owner sent, unless the copy was lost.
     void finishEmptyRead(PendingRead *read);
@@ -178,6 +184,7 @@ public:
     // Handed to every offer the device announces.
     std::function<qint64()> maximumReadSize;
     std::function<std::shared_ptr<DataControlOffer>(QClipboard::Mode)> currentOffer;
+    std::shared_ptr<DataControlPipe::DescriptorHeadroom> descriptorHeadroom;
 
 private:
     static void handleDataOffer(void *data, wl_proxy *device, wl_proxy *offer);

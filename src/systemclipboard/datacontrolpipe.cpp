@@ -147,4 +147,45 @@ void DataControlPipe::warnReadFailed(const Transfer &transfer, int error)
                              selectionName(transfer.mode).constData(), strerror(error)));
 }
 
+DataControlPipe::DescriptorHeadroom::DescriptorHeadroom(int reserve) : m_reserve(reserve)
+{
+    retakeReserve();
+}
+
+DataControlPipe::DescriptorHeadroom::~DescriptorHeadroom()
+{
+    freeReserve();
+}
+
+bool DataControlPipe::DescriptorHeadroom::duplicateFits(int fd)
+{
+    const int duplicate = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) {
+        return false;
+    }
+    close(duplicate);
+    return true;
+}
+
+void DataControlPipe::DescriptorHeadroom::freeReserve()
+{
+    for (const int fd : m_held) {
+        close(fd);
+    }
+    m_held.clear();
+}
+
+void DataControlPipe::DescriptorHeadroom::retakeReserve()
+{
+    // Descriptors an event brought may sit where the reserve was: it fills
+    // up again once they are closed.
+    while (int(m_held.size()) < m_reserve) {
+        const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        m_held.push_back(fd);
+    }
+}
+
 } // namespace SolvaneClipboard

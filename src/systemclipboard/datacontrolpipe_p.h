@@ -11,6 +11,9 @@
 
 #include <QtGlobal>
 
+#include <mutex>
+#include <vector>
+
 // The limits of a clipboard transfer through a pipe, and the blocking read
 // of mimeData(). No transfer waits for good: a silence from the other end
 // (clipboardTimeouts(), one second) ends it with a warning, and so does a
@@ -56,6 +59,42 @@ void warnSilentWriter(const Transfer &transfer);
 void warnReadFailed(const Transfer &transfer, int error);
 
 // Serving own content is PipeWriter's, in the event loop.
+
+// Room for the descriptors libwayland needs on a connection. It duplicates
+// the descriptor of a request as it sends the request, and it takes a free
+// descriptor for each one an event brings; where it cannot, it marks the
+// whole connection as broken, and every object and read on it is lost. So
+// running out of descriptors has to fail the one request instead:
+// - a request that passes a descriptor is made under lock() and only after
+//   duplicateFits() said yes, its own descriptors opened under the same lock;
+// - the thread that reads the socket keeps a few descriptors in reserve
+//   and frees them, under lock(), only for the moment it reads, so that a
+//   reader's request (the compositor's send event, with its pipe) finds room.
+// Other threads of the process may still take the room meanwhile: that
+// cannot be helped without the whole process's cooperation.
+class DescriptorHeadroom
+{
+public:
+    // reserve: how many descriptors to hold for events; none where another
+    // thread (the toolkit's) reads the socket.
+    explicit DescriptorHeadroom(int reserve);
+    ~DescriptorHeadroom();
+    DescriptorHeadroom(const DescriptorHeadroom &) = delete;
+    DescriptorHeadroom &operator=(const DescriptorHeadroom &) = delete;
+
+    std::mutex &lock() { return m_lock; }
+    // Whether the process can open one more descriptor now (a duplicate of
+    // fd, closed at once); errno says why not.
+    static bool duplicateFits(int fd);
+    // Under lock(): frees the reserve, and takes it again as far as it can.
+    void freeReserve();
+    void retakeReserve();
+
+private:
+    const int m_reserve;
+    std::vector<int> m_held;
+    std::mutex m_lock;
+};
 
 } // namespace SolvaneClipboard::DataControlPipe
 

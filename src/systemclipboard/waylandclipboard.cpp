@@ -65,7 +65,7 @@ const wl_registry_listener seatRegistryListener = {&SeatGlobal::global, &SeatGlo
 VelSystemClipboard *createWaylandClipboard(QObject *parent)
 {
     auto *clipboard = new WaylandClipboard(parent);
-    if (clipboard->isValid()) {
+    if (clipboard->isValid() || clipboard->isReconnecting()) {
         return clipboard;
     }
     delete clipboard;
@@ -96,12 +96,24 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
                   qPrintable(reason));
         connection = DataControlConnection::borrow(m_toolkitDisplay, seat);
     }
-    if (setUpDataControl(std::move(connection)) != SetUp::Connected) {
-        dropDataControl();
+    const SetUp result = setUpDataControl(std::move(connection));
+    if (result == SetUp::Connected) {
+        setUpFocusWatcher();
+        m_starting = false;
         return;
     }
-    setUpFocusWatcher();
-    m_starting = false;
+    // The compositor dropped the connection of its own while it was set up
+    // (a current selection larger than it writes to a client in one go does
+    // that): as for a running clipboard, connect again, the toolkit
+    // clipboard serving meanwhile. Should the new connection find no
+    // data-control, the clipboard is invalid as without it.
+    if (result == SetUp::Failed && m_connection->isOwn() && wl_display_get_error(m_connection->display()) != 0) {
+        setUpFocusWatcher();
+        m_starting = false;
+        lostConnection();
+        return;
+    }
+    dropDataControl();
 }
 
 WaylandClipboard::~WaylandClipboard()
@@ -143,6 +155,7 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
         const ModeRecord *r = self ? self->record(mode) : nullptr;
         return r ? r->offer : nullptr;
     };
+    m_device->descriptorHeadroom = c->descriptorHeadroom();
     c->onManagerRemoved = [this] {
         dataControlLost();
     };
@@ -200,7 +213,7 @@ void WaylandClipboard::dropDataControl()
         it->source.reset();
     }
     m_replacedSources.clear();
-    m_connection.reset();
+    DataControlConnection::dispose(std::move(m_connection));
 }
 
 void WaylandClipboard::flush()
@@ -493,11 +506,12 @@ void WaylandClipboard::dataControlLost()
     // connection.
     m_dataControlGone = true;
     m_reconnectTimer.stop();
-    fallBackToToolkit();
-    flush();
+    if (fallBackToToolkit()) {
+        flush();
+    }
 }
 
-void WaylandClipboard::fallBackToToolkit()
+bool WaylandClipboard::fallBackToToolkit()
 {
     // What data-control announced, and what it served of this process, is
     // gone for the process too. Content handed to the toolkit stays the
@@ -518,8 +532,23 @@ void WaylandClipboard::fallBackToToolkit()
         r.carried = false;
     }
     for (const QClipboard::Mode mode : qAsConst(lost)) {
-        Q_EMIT changed(mode);
+        if (!emitChanged(mode)) {
+            return false;
+        }
     }
+    return true;
+}
+
+bool WaylandClipboard::emitChanged(QClipboard::Mode mode)
+{
+    const QPointer<WaylandClipboard> alive(this);
+    Q_EMIT changed(mode);
+    return !alive.isNull();
+}
+
+bool WaylandClipboard::isReconnecting() const
+{
+    return m_reconnectTimer.isActive();
 }
 
 void WaylandClipboard::connectionLost()
@@ -528,6 +557,11 @@ void WaylandClipboard::connectionLost()
         // From a connection replaced already.
         return;
     }
+    lostConnection();
+}
+
+void WaylandClipboard::lostConnection()
+{
     // One warning per series of losses: a connection that dies again soon
     // after it was opened (the compositor keeps dropping it) waits longer
     // each time, without another warning.
@@ -551,8 +585,7 @@ void WaylandClipboard::connectionLost()
     }
     if (m_reconnectDelayMs == 0) {
         reconnect();
-    } else {
-        fallBackToToolkit();
+    } else if (fallBackToToolkit()) {
         m_reconnectTimer.start(m_reconnectDelayMs);
     }
 }
@@ -585,7 +618,9 @@ void WaylandClipboard::reconnect()
     }
     qCDebug(SOLVANE_LOG, "Clipboard: connecting to the compositor again failed (%s); trying later", qPrintable(reason));
     // Meanwhile the toolkit clipboard serves, as without data-control.
-    fallBackToToolkit();
+    if (!fallBackToToolkit()) {
+        return;
+    }
     m_reconnectDelayMs = nextRetryDelay(m_reconnectDelayMs);
     m_reconnectTimer.start(m_reconnectDelayMs);
 }
@@ -606,13 +641,15 @@ void WaylandClipboard::restoreAfterReconnect()
                 // Another client's selection took its place meanwhile.
                 r.source.reset();
                 r.content.reset();
-                Q_EMIT changed(mode);
+                if (!emitChanged(mode)) {
+                    return;
+                }
             }
             continue;
         }
         // The content may have changed while no connection told.
-        if (server(mode) == ModeServer::Foreign || foreignBefore) {
-            Q_EMIT changed(mode);
+        if ((server(mode) == ModeServer::Foreign || foreignBefore) && !emitChanged(mode)) {
+            return;
         }
     }
     m_foreignBeforeLoss = {};

@@ -80,6 +80,9 @@ public:
     // Whether the data-control objects are on a connection of the library's
     // own (else on the toolkit's).
     bool hasOwnConnection() const;
+    // Whether data-control waits for its next attempt to connect again
+    // (the toolkit clipboard serves meanwhile).
+    bool isReconnecting() const;
 
     void setMimeData(QMimeData *mime, QClipboard::Mode mode) override;
     void clear(QClipboard::Mode mode) override;
@@ -125,9 +128,14 @@ private:
     void dropDataControl();
     // From data-control to the toolkit clipboard: what was announced and
     // served goes, with a change for each mode that had content.
-    void fallBackToToolkit();
+    // False if a slot of changed() deleted this clipboard.
+    bool fallBackToToolkit();
     // The compositor dropped the connection of its own: connect again.
     void connectionLost();
+    void lostConnection();
+    // Emits changed(mode); false if a slot deleted this clipboard, which
+    // the caller must then leave untouched.
+    bool emitChanged(QClipboard::Mode mode);
     void reconnect();
     // After a reconnect: own content offered again, changes signalled.
     void restoreAfterReconnect();
