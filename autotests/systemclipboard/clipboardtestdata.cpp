@@ -141,66 +141,67 @@ QString silenceMessage(QClipboard::Mode mode, const QString &type)
         .arg(mode == QClipboard::Selection ? QStringLiteral("primary selection") : QStringLiteral("clipboard"))
         .arg(SolvaneClipboard::clipboardTimeouts().pipeReadSilenceMs)
         .arg(type);
-    DescriptorShortage::DescriptorShortage(int freeDescriptors)
-    {
-        // Not while the clipboard's reading thread has its reserve freed: the
-        // filling would take the reserve's place.
-        SolvaneClipboard::DataControlConnection::whileReservesHeld([this, freeDescriptors] {
-            fill(freeDescriptors);
-        });
-    }
+}
 
-    void DescriptorShortage::fill(int freeDescriptors)
-    {
+DescriptorShortage::DescriptorShortage(int freeDescriptors)
+{
+    // Not while the clipboard's reading thread has its reserve freed: the
+    // filling would take the reserve's place.
+    SolvaneClipboard::DataControlConnection::whileReservesHeld([this, freeDescriptors] {
+        fill(freeDescriptors);
+    });
+}
+
+void DescriptorShortage::fill(int freeDescriptors)
+{
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    int highest = 0;
+    const QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    for (const QString &name : open) {
+        highest = qMax(highest, name.toInt());
+    }
+    // Some room above the highest, so that there are gaps to fill below the
+    // limit whatever the numbering.
+    const rlim_t lowered = rlim_t(highest) + 1 + 32;
+    if (lowered < limit.rlim_cur) {
+        m_previousLimit = limit.rlim_cur;
+        limit.rlim_cur = lowered;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            return;
+        }
+        m_limitLowered = true;
+    }
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            break;
+        }
+        m_filled.push_back(fd);
+    }
+    if (int(m_filled.size()) < freeDescriptors) {
+        return;
+    }
+    for (int i = 0; i < freeDescriptors; ++i) {
+        ::close(m_filled.back());
+        m_filled.pop_back();
+    }
+    m_valid = true;
+}
+
+DescriptorShortage::~DescriptorShortage()
+{
+    for (const int fd : m_filled) {
+        ::close(fd);
+    }
+    if (m_limitLowered) {
         rlimit limit = {};
-        if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
-            return;
-        }
-        int highest = 0;
-        const QStringList open =
-            QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-        for (const QString &name : open) {
-            highest = qMax(highest, name.toInt());
-        }
-        // Some room above the highest, so that there are gaps to fill below the
-        // limit whatever the numbering.
-        const rlim_t lowered = rlim_t(highest) + 1 + 32;
-        if (lowered < limit.rlim_cur) {
-            m_previousLimit = limit.rlim_cur;
-            limit.rlim_cur = lowered;
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
-                return;
-            }
-            m_limitLowered = true;
-        }
-        for (;;) {
-            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                break;
-            }
-            m_filled.push_back(fd);
-        }
-        if (int(m_filled.size()) < freeDescriptors) {
-            return;
-        }
-        for (int i = 0; i < freeDescriptors; ++i) {
-            ::close(m_filled.back());
-            m_filled.pop_back();
-        }
-        m_valid = true;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = rlim_t(m_previousLimit);
+        setrlimit(RLIMIT_NOFILE, &limit);
     }
-
-    DescriptorShortage::~DescriptorShortage()
-    {
-        for (const int fd : m_filled) {
-            ::close(fd);
-        }
-        if (m_limitLowered) {
-            rlimit limit = {};
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = rlim_t(m_previousLimit);
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
-    }
+}
 
 } // namespace ClipboardTestData

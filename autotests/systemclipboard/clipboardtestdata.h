@@ -41,6 +41,7 @@ bool deliverPosted();
 // The clipboard's message for an owner of mode that, asked for type, sent
 // nothing for the silence limit now in force.
 QString silenceMessage(QClipboard::Mode mode, const QString &type);
+
 // Leaves this process exactly freeDescriptors free file descriptors while
 // it lives: lowers the soft RLIMIT_NOFILE to a little above the highest
 // descriptor open, and fills the rest. Restores both when it goes.
