@@ -4,7 +4,8 @@
 
 // VelSystemClipboard::read() on the Wayland backend, against headless sway
 // with wl-copy and datacontrolpeer as the owners: what it gathers, what it
-// tells apart, what it costs the event loop, and what it leaves behind.
+// tells apart, what it costs the event loop, and what it leaves behind; and
+// where the blocking reads of mimeData() must tell apart the same.
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -403,6 +404,44 @@ private Q_SLOTS:
         QCOMPARE(results.list.back().data(), QByteArray("second"));
         PeerProcess::stop(m_copier);
         m_copier = std::move(second);
+    }
+
+    // The same lost copy through mimeData(), as a clipboard history reads
+    // it from changed(): its owner was replaced and has exited before this
+    // process got to it. Its content is none, not an empty text.
+    void lostCopyHasNoContent()
+    {
+        QVERIFY(copyForeign(QClipboard::Clipboard, "first"));
+        const QMimeData *first = m_clipboard->mimeData(QClipboard::Clipboard);
+        std::unique_ptr<QProcess> firstOwner = std::move(m_copier);
+        std::unique_ptr<QProcess> second =
+            PeerProcess::start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")}, "second");
+        QVERIFY(second);
+        // wl-copy exits once sway has replaced its copy.
+        QVERIFY(firstOwner->waitForFinished(30000));
+        QCOMPARE(pasteWithoutEvents(QClipboard::Clipboard), QByteArray("second"));
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), first);
+
+        QVERIFY(first->hasText());
+        const QByteArray bytes = first->data(QStringLiteral("text/plain"));
+        QVERIFY2(bytes.isNull(), bytes.constData());
+        QVERIFY(first->text().isNull());
+        // The second copy reads in full.
+        QTRY_VERIFY(m_clipboard->mimeData(QClipboard::Clipboard) != first);
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard)->text(), QStringLiteral("second"));
+        m_copier = std::move(second);
+    }
+
+    // Against that, a current copy of nothing has content: empty bytes.
+    void emptyCopyHasEmptyContent()
+    {
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {testType}, QByteArray());
+        QVERIFY(peer);
+        const QByteArray bytes = m_clipboard->mimeData(QClipboard::Clipboard)->data(testType);
+        QCOMPARE(nextLine(*peer), QByteArray("send ") + testType.toUtf8());
+        QVERIFY(!bytes.isNull());
+        QCOMPARE(bytes, QByteArray(""));
+        PeerProcess::stop(peer);
     }
 
     // Destroying the context closes the read's pipe at once, and the callback
