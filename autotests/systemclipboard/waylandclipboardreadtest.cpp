@@ -18,8 +18,11 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 
+#include <csignal>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace ClipboardTestData;
@@ -430,6 +433,67 @@ private Q_SLOTS:
         QTRY_VERIFY(m_clipboard->mimeData(QClipboard::Clipboard) != first);
         QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard)->text(), QStringLiteral("second"));
         m_copier = std::move(second);
+    }
+
+    // A clipboard history as users write it: a slot of changed() reads each
+    // new copy, while ten quick copies replace the one it reads slowly. By
+    // the time it gets to them most owners have exited. Each change reads
+    // back as its copy's text or as no content, never as empty text, in the
+    // order of the copies, up to the last one.
+    void historyReadsDuringASlowRead()
+    {
+        const QByteArray slowContent = randomBytes(1 << 20);
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {testType}, slowContent, QStringLiteral("slow"));
+        QVERIFY(peer);
+        QList<QByteArray> reads;
+        QObject context;
+        connect(m_clipboard, &VelSystemClipboard::changed, &context, [&](QClipboard::Mode mode) {
+            const QMimeData *mime = mode == QClipboard::Clipboard ? m_clipboard->mimeData(mode) : nullptr;
+            if (mime && mime->hasText()) {
+                reads.append(mime->data(QStringLiteral("text/plain")));
+            }
+        });
+        // The copies, each made current before the next, from a thread: this
+        // one sits in the slow read meanwhile.
+        std::vector<qint64> copiers;
+        std::thread copying([&copiers] {
+            for (int i = 1; i <= 10; ++i) {
+                const QByteArray text = "copy " + QByteArray::number(i);
+                qint64 pid = 0;
+                if (!QProcess::startDetached(QStringLiteral("wl-copy"),
+                                             {QStringLiteral("--foreground"), QString::fromLatin1(text)}, QString(),
+                                             &pid)) {
+                    return;
+                }
+                copiers.push_back(pid);
+                for (int tries = 0; tries < 500 && pasteWithoutEvents(QClipboard::Clipboard) != text; ++tries) {
+                    QThread::msleep(10);
+                }
+            }
+        });
+        const QByteArray slow = m_clipboard->mimeData(QClipboard::Clipboard)->data(testType);
+        copying.join();
+        QCOMPARE(sha256(slow), sha256(slowContent));
+        QCOMPARE(copiers.size(), size_t(10));
+        QTRY_VERIFY_WITH_TIMEOUT(!reads.isEmpty() && reads.last() == "copy 10", 30000);
+        int lost = 0;
+        int last = 0;
+        for (const QByteArray &read : qAsConst(reads)) {
+            if (read.isNull()) {
+                ++lost;
+                continue;
+            }
+            QVERIFY2(read.startsWith("copy "), read.constData());
+            const int number = read.mid(5).toInt();
+            QVERIFY(number > last);
+            last = number;
+        }
+        qInfo("%d changes read, %d of them lost copies", int(reads.size()), lost);
+        for (const qint64 pid : copiers) {
+            ::kill(pid_t(pid), SIGTERM);
+        }
+        PeerProcess::stop(peer);
     }
 
     // Against that, a current copy of nothing has content: empty bytes.
