@@ -137,7 +137,7 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
         record(mode)->carried = m_device->carries(mode);
     }
     m_device->onSelection = [this](QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer) {
-        deliver([this, mode, offer] {
+        deliver([this, mode, offer = std::move(offer)] {
             selectionOffered(mode, offer);
         });
     };
