@@ -6,6 +6,7 @@
 
 #include "controlchannel.h"
 
+#include <QCoreApplication>
 #include <QWaylandCompositor>
 
 #include <wayland-server-core.h>
@@ -13,9 +14,53 @@
 #include "wayland-ext-data-control-v1-server-protocol.h"
 #include "wayland-wlr-data-control-unstable-v1-server-protocol.h"
 
+#include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
+
+// "datacontrol stop-after-device": after the next get_data_device, the
+// compositor stops itself (SIGSTOP) before it handles the first
+// wl_display.get_registry of any client, and goes on at SIGCONT. One for
+// every data-control global: the commands go to each.
+struct StopAfterDevice
+{
+    enum State { Off, Armed, WaitingForRegistry };
+    State state = Off;
+    wl_protocol_logger *logger = nullptr;
+};
+
+StopAfterDevice &stopAfterDevice()
+{
+    static StopAfterDevice stop;
+    return stop;
+}
+
+// Called before each request is handled.
+void stopOnRegistry(void *, wl_protocol_logger_type type, const wl_protocol_logger_message *message)
+{
+    StopAfterDevice &stop = stopAfterDevice();
+    if (type != WL_PROTOCOL_LOGGER_REQUEST || stop.state != StopAfterDevice::WaitingForRegistry ||
+        std::strcmp(wl_resource_get_class(message->resource), "wl_display") != 0 ||
+        std::strcmp(message->message->name, "get_registry") != 0) {
+        return;
+    }
+    stop.state = StopAfterDevice::Off;
+    ControlChannel::write(QStringLiteral("stopped before get_registry"));
+    raise(SIGSTOP);
+    // Resumed. Not from inside the loggers' list: later, from the loop.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            StopAfterDevice &stopped = stopAfterDevice();
+            if (stopped.logger && stopped.state == StopAfterDevice::Off) {
+                wl_protocol_logger_destroy(stopped.logger);
+                stopped.logger = nullptr;
+            }
+        },
+        Qt::QueuedConnection);
+}
 
 // Event opcodes, alike in both protocols.
 enum DeviceEvent : uint32_t { DataOfferEvent = 0, SelectionEvent = 1, FinishedEvent = 2, PrimarySelectionEvent = 3 };
@@ -89,6 +134,9 @@ struct DataControlGlobal::Handlers
     {
         DataControlGlobal *global = globalOf(resource);
         global->record(global->m_interfaces.manager, "get_data_device", QStringLiteral("id ") + QString::number(id));
+        if (stopAfterDevice().state == StopAfterDevice::Armed) {
+            stopAfterDevice().state = StopAfterDevice::WaitingForRegistry;
+        }
         const int version = wl_resource_get_version(resource);
         wl_resource *device = wl_resource_create(client, global->m_interfaces.device, version, id);
         wl_resource_set_implementation(device, &deviceHandlers, global, &deviceGone);
@@ -252,7 +300,16 @@ QString DataControlGlobal::handleCommand(const QStringList &args)
 {
     const QString usage = QStringLiteral("usage: datacontrol offer clipboard|primary CONTENT TYPE... | "
                                          "datacontrol clear clipboard|primary | datacontrol finish | "
-                                         "datacontrol withdraw | datacontrol cut [error]");
+                                         "datacontrol withdraw | datacontrol cut [error] | "
+                                         "datacontrol stop-after-device");
+    if (args == QStringList {QStringLiteral("stop-after-device")}) {
+        StopAfterDevice &stop = stopAfterDevice();
+        stop.state = StopAfterDevice::Armed;
+        if (!stop.logger) {
+            stop.logger = wl_display_add_protocol_logger(m_compositor->display(), &stopOnRegistry, nullptr);
+        }
+        return QString();
+    }
     if (args == QStringList {QStringLiteral("finish")}) {
         for (struct ::wl_resource *device : qAsConst(m_devices)) {
             wl_resource_post_event(device, FinishedEvent);

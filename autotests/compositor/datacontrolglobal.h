@@ -68,6 +68,13 @@ struct DataControlSelection
 //                          every client that bound the manager is dropped:
 //                          its socket closed, or (error) a protocol error
 //                          posted on its manager
+//   datacontrol stop-after-device
+//                          after the next get_data_device, the compositor
+//                          prints "stopped before get_registry" and stops
+//                          itself (SIGSTOP) before it handles the next
+//                          wl_display.get_registry of any client, so that
+//                          a client sees a compositor that stops answering;
+//                          SIGCONT resumes it
 // Like a real compositor, it cancels the source a new selection replaces and
 // announces every change, a client's own source included, to every device;
 // a destroyed source empties the selection it held.

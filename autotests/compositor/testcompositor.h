@@ -47,6 +47,9 @@ public:
     // Stops the compositor (SIGTERM) and waits for it to exit.
     void stop();
     bool isRunning() const { return m_pid > 0; }
+    // The compositor's process, for a test that stops it (SIGSTOP) to see
+    // how a client copes with a compositor that does not answer.
+    qint64 processId() const { return m_pid; }
     QString socketName() const { return m_socketName; }
 
     // Sends one control command and waits for its reply. Returns false on an

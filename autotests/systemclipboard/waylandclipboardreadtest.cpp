@@ -4,7 +4,8 @@
 
 // VelSystemClipboard::read() on the Wayland backend, against headless sway
 // with wl-copy and datacontrolpeer as the owners: what it gathers, what it
-// tells apart, what it costs the event loop, and what it leaves behind.
+// tells apart, what it costs the event loop, and what it leaves behind; and
+// where the blocking reads of mimeData() must tell apart the same.
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -442,6 +444,105 @@ private Q_SLOTS:
         } else {
             QCOMPARE(m_clipboard->mimeData(mode), nullptr);
         }
+    }
+
+    // The same lost copy through mimeData(), as a clipboard history reads
+    // it from changed(): its owner was replaced and has exited before this
+    // process got to it. Its content is none, not an empty text.
+    void lostCopyHasNoContent()
+    {
+        QVERIFY(copyForeign(QClipboard::Clipboard, "first"));
+        const QMimeData *first = m_clipboard->mimeData(QClipboard::Clipboard);
+        std::unique_ptr<QProcess> firstOwner = std::move(m_copier);
+        std::unique_ptr<QProcess> second =
+            PeerProcess::start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")}, "second");
+        QVERIFY(second);
+        // wl-copy exits once sway has replaced its copy.
+        QVERIFY(firstOwner->waitForFinished(30000));
+        QCOMPARE(pasteWithoutEvents(QClipboard::Clipboard), QByteArray("second"));
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), first);
+
+        QVERIFY(first->hasText());
+        const QByteArray bytes = first->data(QStringLiteral("text/plain"));
+        QVERIFY2(bytes.isNull(), bytes.constData());
+        QVERIFY(first->text().isNull());
+        // The second copy reads in full.
+        QTRY_VERIFY(m_clipboard->mimeData(QClipboard::Clipboard) != first);
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard)->text(), QStringLiteral("second"));
+        m_copier = std::move(second);
+    }
+
+    // A clipboard history as users write it: a slot of changed() reads each
+    // new copy, while ten quick copies replace the one it reads slowly. By
+    // the time it gets to them most owners have exited. Each change reads
+    // back as its copy's text or as no content, never as empty text, in the
+    // order of the copies, up to the last one.
+    void historyReadsDuringASlowRead()
+    {
+        const QByteArray slowContent = randomBytes(1 << 20);
+        std::unique_ptr<QProcess> peer =
+            startPeer(QClipboard::Clipboard, {testType}, slowContent, QStringLiteral("slow"));
+        QVERIFY(peer);
+        QList<QByteArray> reads;
+        QObject context;
+        connect(m_clipboard, &VelSystemClipboard::changed, &context, [&](QClipboard::Mode mode) {
+            const QMimeData *mime = mode == QClipboard::Clipboard ? m_clipboard->mimeData(mode) : nullptr;
+            if (mime && mime->hasText()) {
+                reads.append(mime->data(QStringLiteral("text/plain")));
+            }
+        });
+        // The copies, each made current before the next, from a thread: this
+        // one sits in the slow read meanwhile.
+        std::vector<qint64> copiers;
+        std::thread copying([&copiers] {
+            for (int i = 1; i <= 10; ++i) {
+                const QByteArray text = "copy " + QByteArray::number(i);
+                qint64 pid = 0;
+                if (!QProcess::startDetached(QStringLiteral("wl-copy"),
+                                             {QStringLiteral("--foreground"), QString::fromLatin1(text)}, QString(),
+                                             &pid)) {
+                    return;
+                }
+                copiers.push_back(pid);
+                for (int tries = 0; tries < 500 && pasteWithoutEvents(QClipboard::Clipboard) != text; ++tries) {
+                    QThread::msleep(10);
+                }
+            }
+        });
+        const QByteArray slow = m_clipboard->mimeData(QClipboard::Clipboard)->data(testType);
+        copying.join();
+        QCOMPARE(sha256(slow), sha256(slowContent));
+        QCOMPARE(copiers.size(), size_t(10));
+        QTRY_VERIFY_WITH_TIMEOUT(!reads.isEmpty() && reads.last() == "copy 10", 30000);
+        int lost = 0;
+        int last = 0;
+        for (const QByteArray &read : qAsConst(reads)) {
+            if (read.isNull()) {
+                ++lost;
+                continue;
+            }
+            QVERIFY2(read.startsWith("copy "), read.constData());
+            const int number = read.mid(5).toInt();
+            QVERIFY(number > last);
+            last = number;
+        }
+        qInfo("%d changes read, %d of them lost copies", int(reads.size()), lost);
+        for (const qint64 pid : copiers) {
+            ::kill(pid_t(pid), SIGTERM);
+        }
+        PeerProcess::stop(peer);
+    }
+
+    // Against that, a current copy of nothing has content: empty bytes.
+    void emptyCopyHasEmptyContent()
+    {
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {testType}, QByteArray());
+        QVERIFY(peer);
+        const QByteArray bytes = m_clipboard->mimeData(QClipboard::Clipboard)->data(testType);
+        QCOMPARE(nextLine(*peer), QByteArray("send ") + testType.toUtf8());
+        QVERIFY(!bytes.isNull());
+        QCOMPARE(bytes, QByteArray(""));
+        PeerProcess::stop(peer);
     }
 
     // Destroying the context closes the read's pipe at once, and the callback

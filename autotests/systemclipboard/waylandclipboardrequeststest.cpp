@@ -9,6 +9,7 @@
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
 #include "testcompositor.h"
+#include "testtimeouts.h"
 #include "waylandclipboard_p.h"
 
 #include <QGuiApplication>
@@ -22,7 +23,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 using SolvaneClipboard::WaylandClipboard;
 
@@ -77,6 +82,57 @@ QStringList writerImageTypes()
     types.move(types.indexOf(QStringLiteral("image/png")), 0);
     return types;
 }
+
+// Stops a process (SIGSTOP), or watches one that stops itself, until
+// resume(). Should a call under test wait for the stopped process for good,
+// a watchdog resumes it after a minute, so that the test fails instead of
+// hanging; resume() tells whether it had to.
+class StoppedProcess
+{
+public:
+    enum Stop { StopNow, StopsItself };
+    explicit StoppedProcess(qint64 pid, Stop stop = StopNow) : m_pid(pid_t(pid))
+    {
+        if (stop == StopNow) {
+            ::kill(m_pid, SIGSTOP);
+        }
+        m_watchdog = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_resumed.wait_for(lock, std::chrono::minutes(1), [this] {
+                    return m_done;
+                })) {
+                m_watchdogFired = true;
+                ::kill(m_pid, SIGCONT);
+            }
+        });
+    }
+    ~StoppedProcess() { resume(); }
+    StoppedProcess(const StoppedProcess &) = delete;
+    StoppedProcess &operator=(const StoppedProcess &) = delete;
+
+    // Lets the process go on; true if the watchdog had to.
+    bool resume()
+    {
+        if (m_watchdog.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_done = true;
+            }
+            m_resumed.notify_all();
+            m_watchdog.join();
+            ::kill(m_pid, SIGCONT);
+        }
+        return m_watchdogFired;
+    }
+
+private:
+    pid_t m_pid;
+    std::thread m_watchdog;
+    std::mutex m_mutex;
+    std::condition_variable m_resumed;
+    bool m_done = false;
+    bool m_watchdogFired = false;
+};
 
 } // namespace
 
@@ -315,6 +371,104 @@ private Q_SLOTS:
         QCOMPARE(m_clipboard->mimeData(mode), nullptr);
         QCOMPARE(requests(), QStringList {dc(QStringLiteral("offer_v1 destroy"))});
         QCOMPARE(changed.count(), 2);
+    }
+
+    // Foreign content is asked of its owner once per offer and type, by
+    // mimeData() and read() alike; a new offer is asked anew.
+    void foreignContentIsAskedForOnce_data() { replacementDestroysPreviousSource_data(); }
+
+    void foreignContentIsAskedForOnce()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        const QString modeWord =
+            mode == QClipboard::Clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary");
+        const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+        const QString receive = dc(QStringLiteral("offer_v1 receive ")) + utf8;
+        QSignalSpy changed(m_clipboard, &VelSystemClipboard::changed);
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer ") + modeWord + QStringLiteral(" kept ") +
+                                      utf8 + QStringLiteral(" text/html")));
+        QTRY_COMPARE(countOf(changed, mode), 1);
+        QVERIFY(m_compositor->sync());
+        m_compositor->clearRecords();
+
+        const QMimeData *mime = m_clipboard->mimeData(mode);
+        QVERIFY(mime);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(mime->text(), QStringLiteral("kept"));
+        }
+        QCOMPARE(mime->data(utf8), QByteArray("kept"));
+        QByteArray readBytes;
+        bool readDone = false;
+        m_clipboard->read(mode, utf8, this, [&](const VelClipboardReadResult &result) {
+            readBytes = result.data();
+            readDone = true;
+        });
+        QTRY_VERIFY(readDone);
+        QCOMPARE(readBytes, QByteArray("kept"));
+        // Another type is another request, also made once.
+        QCOMPARE(mime->data(QStringLiteral("text/html")), QByteArray("kept"));
+        QCOMPARE(mime->data(QStringLiteral("text/html")), QByteArray("kept"));
+        QCOMPARE(requests(), QStringList({receive, dc(QStringLiteral("offer_v1 receive text/html"))}));
+
+        QVERIFY(
+            m_compositor->command(QStringLiteral("datacontrol offer ") + modeWord + QStringLiteral(" fresh ") + utf8));
+        QTRY_COMPARE(countOf(changed, mode), 2);
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
+        m_compositor->clearRecords();
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("fresh"));
+        QCOMPARE(m_clipboard->text(mode), QStringLiteral("fresh"));
+        QCOMPARE(requests(), QStringList {receive});
+    }
+
+    // A compositor that stops answering holds setMimeData() only as long as
+    // the limit of a round trip on the toolkit's connection: the content is
+    // this process's all the same, and the compositor gets it once it
+    // answers again.
+    void setMimeDataOnAStoppedCompositor()
+    {
+        const TestTimeouts quick([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
+            timeouts.toolkitRoundTripMs = TestTimeouts::shortMs;
+        });
+        QPointer<QMimeData> mime = textData(QStringLiteral("set while stopped"));
+        StoppedProcess stopped(m_compositor->processId());
+        m_clipboard->setMimeData(mime, QClipboard::Clipboard);
+        QVERIFY2(!stopped.resume(), "setMimeData() waited for the stopped compositor");
+        QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), mime.data());
+        const QStringList lines = requests();
+        const QString id = createdId(lines);
+        QVERIFY(!id.isEmpty());
+        QVERIFY(lines.contains(dc(QStringLiteral("device_v1 set_selection source ")) + id));
+    }
+
+    // The same while the clipboard is built: the compositor answers the
+    // data-control set-up, then stops before the focus watcher's first round
+    // trip on the toolkit's connection. The constructor returns all the
+    // same, with data-control working and the focus not watched: content set
+    // stays a data-control source.
+    void constructionOnACompositorThatStops()
+    {
+        const TestTimeouts quick([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
+            timeouts.toolkitRoundTripMs = TestTimeouts::shortMs;
+        });
+        QVERIFY(m_compositor->command(QStringLiteral("datacontrol stop-after-device")));
+        std::unique_ptr<WaylandClipboard> clipboard;
+        {
+            StoppedProcess stopped(m_compositor->processId(), StoppedProcess::StopsItself);
+            clipboard = std::make_unique<WaylandClipboard>(nullptr);
+            QVERIFY2(!stopped.resume(), "the constructor waited for the stopped compositor");
+        }
+        QVERIFY(m_compositor->waitForRecord(QStringLiteral("stopped before get_registry")));
+        QVERIFY(clipboard->isValid());
+        m_compositor->clearRecords();
+        QPointer<QMimeData> mime = textData(QStringLiteral("after a stop"));
+        clipboard->setMimeData(mime, QClipboard::Clipboard);
+        QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), mime.data());
+        const QStringList lines = requests();
+        QVERIFY(lines.contains(dc(QStringLiteral("device_v1 set_selection source ")) + createdId(lines)));
+        clipboard.reset();
+        QVERIFY(m_compositor->sync());
+        PeerProcess::settle();
     }
 
     void ownContentEchoIsNoChange_data() { replacementDestroysPreviousSource_data(); }

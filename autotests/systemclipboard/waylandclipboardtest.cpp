@@ -577,17 +577,24 @@ private Q_SLOTS:
         }
 
         // The peer tells what was asked of it; a listed type read afterwards
-        // shows that nothing came before it when nothing was expected.
+        // shows that nothing came before it when nothing was expected. What
+        // the owner sent is kept: the type asked for already is not asked
+        // again.
         const QByteArray probe = mime->data(types.first());
         if (types.first() != QLatin1String("application/x-qt-image")) {
             QCOMPARE(probe, content);
         }
-        QTRY_VERIFY(peer->canReadLine());
+        QStringList expectedLines;
         if (!expectedRequest.isEmpty()) {
-            QCOMPARE(QString::fromUtf8(peer->readLine()).trimmed(), QStringLiteral("send ") + expectedRequest);
-            QTRY_VERIFY(peer->canReadLine());
+            expectedLines.append(QStringLiteral("send ") + expectedRequest);
         }
-        QCOMPARE(QString::fromUtf8(peer->readLine()).trimmed(), QStringLiteral("send ") + types.first());
+        if (expectedRequest != types.first()) {
+            expectedLines.append(QStringLiteral("send ") + types.first());
+        }
+        for (const QString &expectedLine : qAsConst(expectedLines)) {
+            QTRY_VERIFY(peer->canReadLine());
+            QCOMPARE(QString::fromUtf8(peer->readLine()).trimmed(), expectedLine);
+        }
         PeerProcess::stop(peer);
     }
 

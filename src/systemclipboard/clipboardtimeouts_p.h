@@ -29,10 +29,14 @@ struct ClipboardTimeouts
     // A window whose read ended before its owner was done is destroyed once
     // nothing came to it for this long: twice the silence limit.
     int x11DrainQuietMs = 2000;
-    // How long the data-control set-up waits for the compositor's answers,
-    // and how long the teardown waits for it to take the last requests.
+    // How long the data-control set-up (and a blocking read that must learn
+    // the current selection) waits for the compositor's answers, and how
+    // long the teardown waits for it to take the last requests.
     int setupMs = 5000;
     int teardownMs = 1000;
+    // How long a round trip on the toolkit's connection (for the keyboard
+    // focus) waits for the compositor.
+    int toolkitRoundTripMs = 5000;
     // How soon after events a probe of the compositor follows.
     int probeDelayMs = 200;
     // Connecting again after the compositor dropped the connection: at

@@ -27,6 +27,14 @@ class DescriptorHeadroom;
 class DataControlDevice;
 class DataControlManager;
 
+// A round trip on queue (null: the display's default queue) that waits at
+// most timeoutMs: true once the compositor has answered everything sent
+// before, with the events it sent meanwhile dispatched from queue; false if
+// the connection broke or the answer did not come in time. Safe beside
+// other threads that read the display, as libwayland's own round trip is.
+// A compositor that stops answering holds the caller no longer than that.
+bool roundTripWithin(wl_display *display, wl_event_queue *queue, int timeoutMs);
+
 // The Wayland connection the data-control objects live on, with the seat
 // and the data-control manager bound on it.
 //
@@ -80,6 +88,14 @@ public:
     // Ends the set-up: from now on events reach device, the manager and the
     // registry from the GUI thread's event loop.
     void startDispatching(DataControlDevice *device);
+    // After the set-up, for a caller that cannot wait for the event loop:
+    // dispatches now every event the compositor sent before its answer to a
+    // round trip, waiting for at most the set-up limit. False if the
+    // connection broke or the compositor did not answer in time. On the
+    // toolkit's connection it waits for nothing and returns true: the
+    // toolkit dispatches that, and what it has dispatched is all there is
+    // to know.
+    bool catchUp();
 
     // Sends the requests made so far. Call it after making requests on the
     // GUI thread; what cannot be sent at once goes as soon as it can.

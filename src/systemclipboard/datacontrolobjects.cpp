@@ -171,6 +171,36 @@ void DataControlOffer::setNamed(QClipboard::Mode mode, bool named)
     if (named) {
         m_mode = mode;
     }
+    if (!isCurrent()) {
+        // Replaced content is not read again through this object: the
+        // memory goes now, not when the last read that holds it ends.
+        m_kept.clear();
+    }
+}
+
+QByteArray DataControlOffer::keptBytes(const QString &requested) const
+{
+    return m_kept.value(requested);
+}
+
+void DataControlOffer::keep(const QString &requested, const QByteArray &data) const
+{
+    if (isCurrent()) {
+        // Non-null also when empty: an empty copy is kept as one.
+        m_kept.insert(requested, data.isNull() ? QByteArray("") : data);
+    }
+}
+
+bool DataControlOffer::emptyReadIsLost() const
+{
+    // wlroots closes the pipe of a request on an offer it has already
+    // replaced, unwritten: that looks like an empty copy, but the copy was
+    // lost. The compositor sent the new selection before it handled our
+    // request, so once the events it sent before are dispatched, an offer
+    // still current had its owner write nothing. An empty copy replaced at
+    // the same moment counts as lost too; the other way round, a lost copy
+    // would pass for empty content.
+    return !isCurrent();
 }
 
 int DataControlOffer::requestPipe(const QString &requested) const
@@ -216,7 +246,17 @@ int DataControlOffer::requestPipe(const QString &requested) const
 QVariant DataControlOffer::receive(const QString &mimeType) const
 {
     const QString requested = DataControlFormats::requestedType(m_receivedFormats, mimeType);
-    if (requested.isEmpty() || m_silent) {
+    if (requested.isEmpty()) {
+        return QVariant();
+    }
+    const qint64 maximumSize = maximumReadSize ? maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize;
+    const QByteArray kept = keptBytes(requested);
+    if (!kept.isNull()) {
+        // A smaller limit set since binds kept bytes as it binds the owner.
+        return kept.size() <= maximumSize ? DataControlFormats::convertReceived(mimeType, requested, kept, m_mode)
+                                          : QVariant();
+    }
+    if (m_silent) {
         return QVariant();
     }
     const int fd = requestPipe(requested);
@@ -224,7 +264,6 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
         return QVariant();
     }
     QByteArray data;
-    const qint64 maximumSize = maximumReadSize ? maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize;
     const DataControlPipe::ReadResult result =
         DataControlPipe::read(fd, data, maximumSize, DataControlPipe::Transfer {m_mode, requested, false});
     close(fd);
@@ -236,6 +275,19 @@ QVariant DataControlOffer::receive(const QString &mimeType) const
     if (result != DataControlPipe::ReadResult::Complete) {
         return QVariant();
     }
+    if (data.isEmpty()) {
+        // The events that tell whether the copy was lost may still wait to
+        // be dispatched; the caller cannot wait for the event loop. Held
+        // meanwhile: catching up may replace the offer in the backend.
+        const std::shared_ptr<const DataControlOffer> self = shared_from_this();
+        const bool known = !catchUp || catchUp();
+        if (!known || emptyReadIsLost()) {
+            // No content: a lost copy is not an empty one.
+            return QVariant();
+        }
+        data = QByteArray("");
+    }
+    keep(requested, data);
     return DataControlFormats::convertReceived(mimeType, requested, data, m_mode);
 }
 
@@ -250,6 +302,11 @@ void DataControlOffer::startRead(PendingRead *read)
         read->finish(VelClipboardReadResult::NoSuchType);
         return;
     }
+    const QByteArray kept = keptBytes(requested);
+    if (!kept.isNull()) {
+        finishWithLocalBytes(read, kept);
+        return;
+    }
     const int fd = requestPipe(requested);
     if (fd < 0) {
         read->fail(errno == EMFILE || errno == ENFILE ? QStringLiteral("too many open files")
@@ -259,12 +316,13 @@ void DataControlOffer::startRead(PendingRead *read)
     // The reader keeps the offer alive: the backend lets go of it when the
     // selection changes, and the owner may still be writing.
     const std::shared_ptr<DataControlOffer> self = shared_from_this();
-    const auto finished = [read, self](PipeReader::Result result, const QByteArray &data) {
+    const auto finished = [read, self, requested](PipeReader::Result result, const QByteArray &data) {
         switch (result) {
         case PipeReader::Result::Complete:
             if (data.isEmpty()) {
-                self->finishEmptyRead(read);
+                self->finishEmptyRead(read, requested);
             } else {
+                self->keep(requested, data);
                 read->finish(VelClipboardReadResult::Data, data);
             }
             return;
@@ -284,15 +342,10 @@ void DataControlOffer::startRead(PendingRead *read)
     new PipeReader(fd, read->maximumSize(), DataControlPipe::Transfer {read->mode(), requested, true}, finished, read);
 }
 
-void DataControlOffer::finishEmptyRead(PendingRead *read)
+void DataControlOffer::finishEmptyRead(PendingRead *read, const QString &requested)
 {
-    // wlroots closes the pipe of a request on an offer it has already
-    // replaced, unwritten: that looks like an empty copy, but the copy was
-    // lost. The compositor sent the new selection before it handled our
-    // request, so once a round trip is back that selection has been
-    // dispatched: an offer still current had its owner write nothing.
-    // An empty copy replaced at the same moment fails too; the other way
-    // round, a lost copy would pass for empty content.
+    // Decided once a round trip is back: the compositor sent the events
+    // that tell (a new selection) before it handled the request.
     // The round trip is taken also when the offer is no longer current: a
     // compositor that drops this connection may first have cleared the
     // selection (its owner went with the same cut) and the owner may close
@@ -302,11 +355,12 @@ void DataControlOffer::finishEmptyRead(PendingRead *read)
     const std::shared_ptr<DataControlOffer> self = shared_from_this();
     new RoundTrip(
         m_display, m_queue,
-        [read, self] {
-            if (self->isCurrent()) {
-                read->finish(VelClipboardReadResult::Data, QByteArray(""));
-            } else {
+        [read, self, requested] {
+            if (self->emptyReadIsLost()) {
                 read->fail(self->lostCopyReason(read->mode()));
+            } else {
+                self->keep(requested, QByteArray(""));
+                read->finish(VelClipboardReadResult::Data, QByteArray(""));
             }
         },
         read);
@@ -483,6 +537,7 @@ void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
     announced->maximumReadSize = self->maximumReadSize;
     announced->currentOffer = self->currentOffer;
     announced->descriptorHeadroom = self->descriptorHeadroom;
+    announced->catchUp = self->catchUp;
     self->m_announced.insert(offer, announced);
 }
 

@@ -82,7 +82,12 @@ public:
 
     // Whether a selection event of the device still names the offer.
     bool isCurrent() const { return m_namedModes != 0; }
+    // An offer no selection names any more lets go of the bytes it kept.
     void setNamed(QClipboard::Mode mode, bool named);
+    // The one rule for a read that got no bytes, for the blocking read and
+    // startRead() alike, once the events the compositor sent before the
+    // pipe closed have been dispatched: see its definition.
+    bool emptyReadIsLost() const;
 
     // Asks the owner for read's type at once and gathers the bytes through
     // the event loop; the read keeps the offer alive until it ends.
@@ -95,6 +100,10 @@ public:
     std::function<std::shared_ptr<DataControlOffer>(QClipboard::Mode)> currentOffer;
     // The connection's room for descriptors, which a request respects.
     std::shared_ptr<DataControlPipe::DescriptorHeadroom> descriptorHeadroom;
+    // For the blocking read, which cannot wait for the event loop: brings
+    // isCurrent() up to date with the compositor now (bounded); false if
+    // the compositor could not be asked. Unset: it cannot be brought.
+    std::function<bool()> catchUp;
 
     bool hasFormat(const QString &mimeType) const override;
     QStringList formats() const override;
@@ -109,10 +118,15 @@ private:
     // the pipe's read end (non-blocking), or -1 with errno set (EMFILE when
     // the descriptors ran out: the request is then not sent).
     int requestPipe(const QString &requested) const;
-    // Ends read with the empty data its owner sent, unless the copy was lost.
-    void finishEmptyRead(PendingRead *read);
+    // Ends read with the empty data its owner sent for requested, unless
+    // the copy was lost.
+    void finishEmptyRead(PendingRead *read, const QString &requested);
     // Why a read of mode on this offer, no longer current, lost its copy.
     QString lostCopyReason(QClipboard::Mode mode) const;
+    // The bytes the owner sent for requested, received while the offer was
+    // current (null: none yet), and keeping them. Both reads share them.
+    QByteArray keptBytes(const QString &requested) const;
+    void keep(const QString &requested, const QByteArray &data) const;
 
     wl_display *m_display;
     wl_proxy *m_offer;
@@ -125,6 +139,11 @@ private:
     // An owner that kept silent once, or missed the deadline, is not asked
     // again by a blocking read: every further one would cost another timeout.
     mutable bool m_silent = false;
+    // What the owner sent, by the type it was asked for, while the offer is
+    // current: every read of it would ask the owner again, and a blocking
+    // one could cost the caller the deadline each time. The toolkit's own
+    // Wayland clipboard keeps what it received too.
+    mutable QHash<QString, QByteArray> m_kept;
 };
 
 // Own content offered to other clients through the compositor.
@@ -185,6 +204,7 @@ public:
     std::function<qint64()> maximumReadSize;
     std::function<std::shared_ptr<DataControlOffer>(QClipboard::Mode)> currentOffer;
     std::shared_ptr<DataControlPipe::DescriptorHeadroom> descriptorHeadroom;
+    std::function<bool()> catchUp;
 
 private:
     static void handleDataOffer(void *data, wl_proxy *device, wl_proxy *offer);

@@ -172,6 +172,15 @@ public:
     /**
      * The current content of @p mode, or null. The clipboard keeps ownership;
      * the pointer is valid until the content of @p mode changes.
+     *
+     * Under Wayland, foreign content is read while the caller waits, with
+     * read()'s rule for an owner that sends nothing: when the content is no
+     * longer the current selection by then, the copy was lost (its owner was
+     * replaced, and has usually exited) and the type has no data, a null
+     * QByteArray and a null text, never an empty one; an empty current copy
+     * gives empty, non-null bytes. The bytes an owner sent are kept until
+     * the content changes: reading the same type again, through this object
+     * or read(), does not ask the owner again.
      */
     virtual const QMimeData *mimeData(QClipboard::Mode mode) const = 0;
 
@@ -212,7 +221,9 @@ public:
      * read(): with the data (possibly empty), with NoSuchType, or with a
      * failure. Failures are the owner keeping silent for a second, a pipe
      * that fails, more than maximumReadSize() bytes, and content that went
-     * before its owner answered. Any number of reads may run at once.
+     * before its owner answered: an owner that sends nothing for content
+     * that is no longer the current selection has lost the copy, which
+     * mimeData() tells the same way. Any number of reads may run at once.
      *
      * When @p context is not null and is destroyed first, the read is
      * cancelled and @p callback never runs; reads still running when the

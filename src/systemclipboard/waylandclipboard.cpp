@@ -143,10 +143,14 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
         record(mode)->carried = m_device->carries(mode);
     }
     m_device->onSelection = [this](QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer) {
-        selectionOffered(mode, std::move(offer));
+        deliver([this, mode, offer = std::move(offer)] {
+            selectionOffered(mode, offer);
+        });
     };
     m_device->onFinished = [this] {
-        dataControlLost();
+        deliver([this] {
+            dataControlLost();
+        });
     };
     m_device->maximumReadSize = [self = QPointer<WaylandClipboard>(this)] {
         return self ? self->maximumReadSize() : defaultMaximumReadSize;
@@ -156,8 +160,13 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
         return r ? r->offer : nullptr;
     };
     m_device->descriptorHeadroom = c->descriptorHeadroom();
+    m_device->catchUp = [self = QPointer<WaylandClipboard>(this)] {
+        return self && self->catchUp();
+    };
     c->onManagerRemoved = [this] {
-        dataControlLost();
+        deliver([this] {
+            dataControlLost();
+        });
     };
     // The device's first selections.
     if (!c->roundtrip()) {
@@ -179,15 +188,29 @@ void WaylandClipboard::setUpFocusWatcher()
     wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(registry), queue);
     SeatGlobal seat;
     wl_registry_add_listener(registry, &seatRegistryListener, &seat);
-    wl_display_roundtrip_queue(m_toolkitDisplay, queue);
-    if (seat.name != 0) {
+    // Bounded: a compositor that stops answering must not hold instance().
+    const int limitMs = clipboardTimeouts().toolkitRoundTripMs;
+    bool answered = roundTripWithin(m_toolkitDisplay, queue, limitMs);
+    if (answered && seat.name != 0) {
         m_keyboardFocusWatcher = std::make_unique<KeyboardFocusWatcher>(registry, seat.name, seat.version);
         connect(m_keyboardFocusWatcher.get(), &KeyboardFocusWatcher::keyboardEntered, this,
                 &WaylandClipboard::gainedFocus);
         // The seat's capabilities; then the keyboard's focus.
-        wl_display_roundtrip_queue(m_toolkitDisplay, queue);
-        wl_display_roundtrip_queue(m_toolkitDisplay, queue);
-        m_keyboardFocusWatcher->setQueue(nullptr);
+        answered =
+            roundTripWithin(m_toolkitDisplay, queue, limitMs) && roundTripWithin(m_toolkitDisplay, queue, limitMs);
+        if (answered) {
+            m_keyboardFocusWatcher->setQueue(nullptr);
+        } else {
+            m_keyboardFocusWatcher.reset();
+        }
+    }
+    if (!answered) {
+        // Without the watcher, content set stays with data-control, which
+        // serves it without focus.
+        qCWarning(SOLVANE_LOG,
+                  "Wayland clipboard: the compositor did not answer within %d ms; keyboard focus "
+                  "is not watched",
+                  limitMs);
     }
     wl_registry_destroy(registry);
     // Events read into the private queue meanwhile (by another reading
@@ -208,6 +231,8 @@ void WaylandClipboard::dropDataControl()
     // per mode the offer and the source; the connection, with the manager,
     // last. On a broken connection libwayland sends none of their requests.
     m_device.reset();
+    // What the device told and was held back is of this connection too.
+    m_held.clear();
     for (auto it = m_modes.rbegin(); it != m_modes.rend(); ++it) {
         it->offer.reset();
         it->source.reset();
@@ -298,8 +323,12 @@ void WaylandClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
         return;
     }
 
-    // A keyboard enter or leave may still be on its way.
-    wl_display_roundtrip(m_toolkitDisplay);
+    // A keyboard enter or leave may still be on its way. Bounded: without
+    // an answer the focus known so far decides.
+    const int limitMs = clipboardTimeouts().toolkitRoundTripMs;
+    if (!roundTripWithin(m_toolkitDisplay, nullptr, limitMs)) {
+        qCWarning(SOLVANE_LOG, "Wayland clipboard: the compositor did not answer within %d ms", limitMs);
+    }
 
     serve(mode, std::move(content));
     flush();
@@ -459,6 +488,48 @@ void WaylandClipboard::startRead(PendingRead *read)
     read->finish(VelClipboardReadResult::NoSuchType);
 }
 
+bool WaylandClipboard::catchUp()
+{
+    if (!m_connection) {
+        return false;
+    }
+    ++m_catchingUp;
+    const bool caughtUp = m_connection->catchUp();
+    --m_catchingUp;
+    if (!m_held.empty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                deliverHeld();
+            },
+            Qt::QueuedConnection);
+    }
+    return caughtUp;
+}
+
+void WaylandClipboard::deliver(std::function<void()> handler)
+{
+    // Behind what is held already, so that the modes change in the order
+    // the compositor told.
+    if (m_catchingUp > 0 || !m_held.empty()) {
+        m_held.push_back(std::move(handler));
+        deliverHeld();
+        return;
+    }
+    handler();
+}
+
+void WaylandClipboard::deliverHeld()
+{
+    // One at a time: a handler may drop the rest (the connection went), or
+    // a slot of changed() may read and hold the next ones back again.
+    while (m_catchingUp == 0 && !m_held.empty()) {
+        const std::function<void()> handler = std::move(m_held.front());
+        m_held.pop_front();
+        handler();
+    }
+}
+
 void WaylandClipboard::cancelReads()
 {
     // Reads hold offers and wait for round trips: both go while the
@@ -525,6 +596,7 @@ bool WaylandClipboard::fallBackToToolkit()
     }
     m_foreignBeforeLoss = {};
     m_device.reset();
+    m_held.clear();
     for (ModeRecord &r : m_modes) {
         r.offer.reset();
         r.source.reset();

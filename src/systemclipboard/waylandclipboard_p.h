@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -144,6 +146,15 @@ private:
     // content through its offer, without waiting.
     void startRead(PendingRead *read);
     void cancelReads();
+    // For a blocking read: dispatches what the compositor has sent so far
+    // (bounded), holding back what it means for the modes; see deliver().
+    bool catchUp();
+    // Runs what an event of the device or the connection means for the
+    // modes: at once, or, while catchUp() dispatches from inside a caller's
+    // read, later from the event loop, in order. So a caller's read never
+    // sees the modes change, their offers go or changed() emitted under it.
+    void deliver(std::function<void()> handler);
+    void deliverHeld();
 
     wl_display *m_toolkitDisplay = nullptr;
     std::unique_ptr<DataControlConnection> m_connection;
@@ -153,6 +164,9 @@ private:
     std::array<ModeRecord, 3> m_modes;
     // Sources replaced by newer ones, until the compositor cancels them.
     std::vector<std::unique_ptr<DataControlSource>> m_replacedSources;
+    // See deliver().
+    int m_catchingUp = 0;
+    std::deque<std::function<void()>> m_held;
     bool m_starting = true;
     // Data-control was taken away (device finished, global withdrawn): no
     // reconnecting.
