@@ -24,6 +24,7 @@ struct wl_seat;
 
 namespace SolvaneClipboard {
 
+class ImageEncoding;
 class PendingRead;
 
 // Thin wrappers of the data-control objects, one Wayland object each. They
@@ -41,21 +42,34 @@ struct OwnContent
     OwnContent(const OwnContent &) = delete;
     OwnContent &operator=(const OwnContent &) = delete;
 
-    // The bytes served for request, encoded on the first request of each
-    // kind and kept for every later one; empty once data is gone.
-    QByteArray bytesFor(const QString &requested);
+    // Hands deliver the bytes served for requested (empty once data is
+    // gone): at once when they need no encoding or are kept, else once a
+    // worker has encoded the image, on this thread through its event loop,
+    // unless context has gone by then. Until then context keeps the
+    // encoding going, even when this content goes meanwhile: a reader that
+    // asked gets what it asked for. Every request of a format while it is
+    // encoded shares the one encoding; what is kept for later readers is
+    // bounded by keptEncodingBytes().
+    void serve(const QString &requested, QObject *context, std::function<void(const QByteArray &)> deliver);
     // Finishes read as another client's read of the same type would end:
     // NoSuchType unless the content is offered as that type, else the bytes
-    // bytesFor() serves.
+    // serve() serves.
     void finishRead(PendingRead *read);
 
     QPointer<QMimeData> data;
     bool toolkitOwns = false;
 
 private:
+    void keep(const QString &key, const QByteArray &bytes);
+
     // By what is served (a type of the content, or an image format), so
-    // requests answered alike share one entry.
+    // requests answered alike share one entry: the bytes kept, what the
+    // kept image encodings hold, and the encodings under way.
     QHash<QString, QByteArray> m_encoded;
+    qint64 m_keptImageBytes = 0;
+    QHash<QString, std::shared_ptr<ImageEncoding>> m_encoding;
+    // The context of this content's own connections to its encodings.
+    QObject m_receiver;
 };
 
 // Foreign content the compositor announced, read on demand through a pipe

@@ -52,8 +52,19 @@ constexpr qint64 maximumWrite = DataControlPipe::largePipeSize;
 
 } // namespace
 
-PipeWriter::PipeWriter(int fd, const QByteArray &data, QObject *parent) : QObject(parent), m_fd(fd), m_data(data)
+PipeWriter::PipeWriter(int fd, const QByteArray &data, QObject *parent) : PipeWriter(fd, parent)
 {
+    write(data);
+}
+
+PipeWriter::PipeWriter(int fd, QObject *parent) : QObject(parent), m_fd(fd) { }
+
+void PipeWriter::write(const QByteArray &data)
+{
+    if (m_fd < 0 || m_notifier) {
+        return;
+    }
+    m_data = data;
     const int flags = fcntl(m_fd, F_GETFL);
     if (flags < 0 || fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) < 0) {
         qCWarning(SOLVANE_LOG) << "DataControlSource: cannot make the pipe non-blocking:" << strerror(errno);

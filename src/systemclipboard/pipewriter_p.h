@@ -28,8 +28,15 @@ public:
     // non-blocking. parent bounds its life: deleting the parent closes the
     // pipe mid-transfer.
     PipeWriter(int fd, const QByteArray &data, QObject *parent);
+    // Holds fd, unwritten, until write() gives it the bytes (while they are
+    // made). No silence limit runs meanwhile: the wait is this process's,
+    // not the reader's. Deleting the parent first closes the pipe unwritten.
+    PipeWriter(int fd, QObject *parent);
     ~PipeWriter() override;
     Q_DISABLE_COPY(PipeWriter)
+
+    // Starts writing data, once; as the first constructor does.
+    void write(const QByteArray &data);
 
 private:
     void writeSome();
