@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPixmap>
 #include <QSemaphore>
 #include <QTemporaryFile>
 #include <QTest>
@@ -171,12 +172,17 @@ private:
         return content;
     }
 
-    // testImage(), with text beside it, as own content of clipboard.
-    static QImage setOwnImage(VelSystemClipboard *clipboard)
+    // testImage(), with text beside it, as own content of clipboard: as a
+    // QImage, or as a QPixmap, which only the GUI thread may touch.
+    static QImage setOwnImage(VelSystemClipboard *clipboard, bool asPixmap = false)
     {
         const QImage image = testImage();
         auto *mime = new QMimeData;
-        mime->setImageData(image);
+        if (asPixmap) {
+            mime->setImageData(QPixmap::fromImage(image));
+        } else {
+            mime->setImageData(image);
+        }
         mime->setText(QStringLiteral("beside the image"));
         clipboard->setMimeData(mime, QClipboard::Clipboard);
         PeerProcess::settle();
@@ -299,10 +305,18 @@ private Q_SLOTS:
     // and the other formats are encoded beside it; once it goes on, its
     // reader gets the image too. Each format is encoded once for all that
     // asked for it meanwhile.
+    void imageEncodingLeavesTheLoopFree_data()
+    {
+        QTest::addColumn<bool>("asPixmap");
+        QTest::newRow("QImage") << false;
+        QTest::newRow("QPixmap") << true;
+    }
+
     void imageEncodingLeavesTheLoopFree()
     {
+        QFETCH(bool, asPixmap);
         EncodingGate gate("XPM");
-        const QImage image = setOwnImage(m_clipboard);
+        const QImage image = setOwnImage(m_clipboard, asPixmap);
         const QStringList types {QStringLiteral("image/png"), QStringLiteral("application/x-qt-image"),
                                  QStringLiteral("image/bmp"), QStringLiteral("image/xpm")};
         std::vector<std::unique_ptr<QProcess>> readers;
