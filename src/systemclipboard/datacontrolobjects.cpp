@@ -324,6 +324,7 @@ void OwnContent::serve(const QString &requested, QObject *context, std::function
         m_encoded.clear();
         m_keptImageBytes = 0;
         m_encoding.clear();
+        m_image = QImage();
         deliver(QByteArray());
         return;
     }
@@ -347,15 +348,22 @@ void OwnContent::serve(const QString &requested, QObject *context, std::function
     }
     // Images are encoded by a worker: an encoding takes seconds for a large
     // image in a slow format, during which a reader would hold the GUI
-    // thread. What stays here is the image's copy out of the data, a shared
-    // reference for a QImage and one conversion of the pixels for a
-    // QPixmap, which only this thread may touch.
+    // thread. What stays here is the image's copy out of the data: a shared
+    // reference for a QImage, one conversion of the pixels for a QPixmap
+    // (which only this thread may touch), made once for all the encodings
+    // under way at the same time.
     std::shared_ptr<ImageEncoding> encoding = m_encoding.value(key);
     if (!encoding) {
-        encoding = ImageEncoding::start(qvariant_cast<QImage>(mime->imageData()), served.imageFormat);
+        if (m_image.isNull()) {
+            m_image = qvariant_cast<QImage>(mime->imageData());
+        }
+        encoding = ImageEncoding::start(m_image, served.imageFormat);
         m_encoding.insert(key, encoding);
         QObject::connect(encoding.get(), &ImageEncoding::finished, &m_receiver, [this, key](const QByteArray &bytes) {
             m_encoding.remove(key);
+            if (m_encoding.isEmpty()) {
+                m_image = QImage();
+            }
             keep(key, bytes);
         });
     }

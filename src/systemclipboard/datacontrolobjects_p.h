@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QHash>
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
@@ -68,6 +69,8 @@ private:
     QHash<QString, QByteArray> m_encoded;
     qint64 m_keptImageBytes = 0;
     QHash<QString, std::shared_ptr<ImageEncoding>> m_encoding;
+    // The image those encode, while any does.
+    QImage m_image;
     // The context of this content's own connections to its encodings.
     QObject m_receiver;
 };

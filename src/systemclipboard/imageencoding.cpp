@@ -30,8 +30,8 @@ ImageEncodingHook &hookInForce()
 
 // The encoders' threads. At most two: a reader asking for every offered
 // type at once gets them one after the other per thread, not a core each,
-// while a slow format (XPM) does not hold up the PNG nearly everyone asks
-// for. Never deleted: a pool waits for its running tasks when it goes, and
+// while a slow format (XPM) holds up one thread only, not the PNG nearly
+// every reader asks for. Never deleted: a pool waits for its running tasks when it goes, and
 // an encoding cannot be stopped midway, so an application quitting while
 // one runs would wait for it (for an XPM of 4096 x 4096, most of a minute).
 // Left alone, a worker still encoding at exit ends with the process; it
@@ -50,10 +50,10 @@ QThreadPool *encoders()
 } // namespace
 
 // What the worker shares with its ImageEncoding: the object to hand the
-// bytes to, which the object's destructor clears under the lock. The worker
-// posts to it under the same lock, so the object is never deleted between
-// the check and the post; a post to an object deleted later is dropped with
-// it by the event loop.
+// bytes to, which detach() clears under the lock when the last holder lets
+// go. The worker posts to it under the same lock, so the object is never
+// deleted between the check and the post; the post itself checks again, and
+// one to an object deleted meanwhile is dropped with it by the event loop.
 struct ImageEncoding::Link
 {
     std::mutex mutex;

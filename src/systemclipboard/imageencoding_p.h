@@ -15,8 +15,8 @@
 namespace SolvaneClipboard {
 
 // One image encoded in one format on a worker thread, for the readers of own
-// content: a large image takes seconds to encode (an XPM of 2048 x 2048 about
-// ten), which the GUI thread must not spend. The encoder works on its own
+// content: a large image takes seconds to encode (an XPM of 2048 x 2048
+// several), which the GUI thread must not spend. The encoder works on its own
 // copy of the image and its own buffer and touches nothing else, so the
 // content may go meanwhile. The bytes come back on the thread that started
 // the encoding, through its event loop, as finished(); once this object is
