@@ -37,11 +37,15 @@ ImageEncodingHook &hookInForce()
 // Left alone, a worker still encoding at exit ends with the process; it
 // holds only its own image, buffer and codec, and hands nothing back once
 // its ImageEncoding has gone, which the clipboard's destruction sees to.
+// Threads stay once started, idle: each holds a descriptor (its event
+// dispatcher's), and one that expired would close it at a moment nobody
+// chose, in the middle of whatever the application counts.
 QThreadPool *encoders()
 {
     static QThreadPool *const pool = [] {
         auto *threads = new QThreadPool;
         threads->setMaxThreadCount(2);
+        threads->setExpiryTimeout(-1);
         return threads;
     }();
     return pool;
