@@ -95,7 +95,7 @@ void ImageEncoding::release(ImageEncoding *encoding)
 
 std::shared_ptr<ImageEncoding> ImageEncoding::start(const QImage &image, const QByteArray &format)
 {
-    const std::shared_ptr<ImageEncoding> encoding(new ImageEncoding, &ImageEncoding::release);
+    std::shared_ptr<ImageEncoding> encoding(new ImageEncoding, &ImageEncoding::release);
     const std::shared_ptr<Link> link = encoding->m_link;
     const ImageEncodingHook hook = hookInForce();
     QRunnable *task = QRunnable::create([link, image, format, hook] {
