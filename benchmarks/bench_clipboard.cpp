@@ -7,26 +7,31 @@
 // serving to wl-paste (peer: wl-copy serving the same); and both against the
 // machine's limit, a plain writer and reader moving the same bytes through a
 // 1 MiB pipe into memory touched beforehand. And how long the event loop
-// stalls while 64 MiB are read: read() against the blocking mimeData().
+// stalls while 64 MiB are read: read() against the blocking mimeData(); and
+// while a large image is served as every type it is offered as.
 #include "benchutil.h"
 
 #include "velsystemclipboard.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -189,6 +194,89 @@ double mibPerSecond(double ns)
     return ns > 0 ? (s_size / 1048576.0) / (ns / 1e9) : 0;
 }
 
+// Serving an image: this process owns a 2048 x 2048 image and one wl-paste
+// per offered image type reads it, all at once. The event loop's longest
+// stall meanwhile, against the longest one encoding of the image takes on
+// this thread: what an owner that encodes on its GUI thread stalls for.
+void imageServeRow(VelSystemClipboard *clipboard)
+{
+    constexpr int side = 2048;
+    QImage image(side, side, QImage::Format_ARGB32);
+    QRandomGenerator generator(7);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            // Smooth areas with some noise, like a photo or a screenshot.
+            line[x] = qRgb(((x / 8) & 0xf0) | int(generator.bounded(16)), ((y / 8) & 0xf0) | int(generator.bounded(16)),
+                           ((x ^ y) & 0xc0) | int(generator.bounded(64)));
+        }
+    }
+    auto *mime = new QMimeData;
+    mime->setImageData(image);
+    clipboard->setMimeData(mime, QClipboard::Clipboard);
+    QProcess list;
+    list.start(QStringLiteral("wl-paste"), {QStringLiteral("--list-types")});
+    waitFor([&] {
+        return list.state() == QProcess::NotRunning;
+    });
+    QStringList types;
+    for (const QByteArray &line : list.readAllStandardOutput().split('\n')) {
+        const QString type = QString::fromUtf8(line);
+        if (type == QStringLiteral("application/x-qt-image") || type.startsWith(QStringLiteral("image/"))) {
+            types.append(type);
+        }
+    }
+    std::vector<std::unique_ptr<QProcess>> readers;
+    std::vector<std::unique_ptr<QTemporaryFile>> outputs;
+    StallProbe probe;
+    probe.start();
+    QElapsedTimer served;
+    served.start();
+    for (const QString &type : qAsConst(types)) {
+        outputs.push_back(std::make_unique<QTemporaryFile>());
+        outputs.back()->open();
+        readers.push_back(std::make_unique<QProcess>());
+        readers.back()->setStandardOutputFile(outputs.back()->fileName());
+        readers.back()->start(QStringLiteral("wl-paste"), {QStringLiteral("-t"), type});
+    }
+    const bool ended = waitFor(
+        [&] {
+            return std::all_of(readers.begin(), readers.end(), [](const std::unique_ptr<QProcess> &reader) {
+                return reader->state() == QProcess::NotRunning;
+            });
+        },
+        600000);
+    probe.stop();
+    const double servedMs = double(served.elapsed());
+    bool complete = ended && !types.isEmpty();
+    for (size_t i = 0; i < readers.size(); ++i) {
+        complete = complete && readers[i]->exitCode() == 0 && outputs[i]->size() > 0;
+    }
+    // PNG, the type readers ask for, decodes to the image.
+    const qsizetype png = types.indexOf(QStringLiteral("image/png"));
+    complete = complete && png >= 0 &&
+        QImage(outputs[size_t(png)]->fileName(), "PNG").convertToFormat(QImage::Format_ARGB32) == image;
+    double slowestMs = 0;
+    for (const QString &type : qAsConst(types)) {
+        const QByteArray format =
+            type == QStringLiteral("application/x-qt-image") ? QByteArray("PNG") : type.mid(6).toUpper().toLatin1();
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format.constData());
+        Bench::keep(bytes);
+        slowestMs = std::max(slowestMs, double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::fprintf(stderr, "bench_clipboard: %lld image types served in %.0f ms\n", qlonglong(types.size()), servedMs);
+    Bench::row(QStringLiteral("Wayland clipboard, longest event-loop stall while wl-paste reads a 2048x2048 image as "
+                              "each of %1 types (vs its slowest encoding on the GUI thread)%2")
+                   .arg(types.size())
+                   .arg(complete ? QString() : QStringLiteral(" [INCOMPLETE]")),
+               probe.longestMs(), slowestMs, "ms", Bench::Goal::AtMost, 0.05);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -308,5 +396,6 @@ int main(int argc, char **argv)
     Bench::row(QStringLiteral("Wayland clipboard, serve 64 MiB to wl-paste (vs plain 1 MiB pipe, reference)%1")
                    .arg(incomplete),
                mibPerSecond(serveNs), mibPerSecond(limitNs), "MiB/s", Bench::Goal::AtLeast, 0.0);
+    imageServeRow(clipboard);
     return 0;
 }

@@ -7,25 +7,33 @@
 // once), wl-paste reads well. Each reader costs the event loop nothing while
 // it waits, and the well-behaved one gets every byte.
 #include "clipboardtestdata.h"
+#include "imageencoding_p.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
+#include "scopedsetting.h"
 #include "testtimeouts.h"
 #include "waylandclipboard_p.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPixmap>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace ClipboardTestData;
 using SolvaneClipboard::WaylandClipboard;
@@ -53,12 +61,103 @@ std::unique_ptr<QProcess> startReader(const QString &reader)
     return process;
 }
 
-// wl-paste's output of testType, the event loop running meanwhile.
-QByteArray paste()
+// wl-paste's output of type, the event loop running meanwhile.
+QByteArray paste(const QString &type = testType)
 {
     return PeerProcess::run(QStringLiteral("wl-paste"),
-                            {QStringLiteral("--no-newline"), QStringLiteral("--type"), testType}, QByteArray(), 60000);
+                            {QStringLiteral("--no-newline"), QStringLiteral("--type"), type}, QByteArray(), 60000);
 }
+
+// wl-paste reading type, left running.
+std::unique_ptr<QProcess> startPaste(const QString &type)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline"), QStringLiteral("--type"), type});
+    return process;
+}
+
+// The codec's name for an image type of own content.
+QByteArray codecFor(const QString &type)
+{
+    return type == QStringLiteral("application/x-qt-image") ? QByteArray("PNG")
+                                                            : type.mid(type.indexOf(QLatin1Char('/')) + 1).toLatin1();
+}
+
+// The image the real codec decodes from bytes read as type.
+QImage decoded(const QByteArray &bytes, const QString &type)
+{
+    return QImage::fromData(bytes, codecFor(type).constData()).convertToFormat(QImage::Format_ARGB32);
+}
+
+// Watches the image encodings of own content: the formats started, those
+// that ran on the GUI thread, and those done. The gate keeps each encoding
+// of the held format that a worker starts until release(); one started on
+// the GUI thread is counted and never held, so that a test of it fails
+// instead of hanging.
+class EncodingGate
+{
+public:
+    explicit EncodingGate(const QByteArray &held = QByteArray()) : m_state(std::make_shared<State>())
+    {
+        const std::shared_ptr<State> state = m_state;
+        SolvaneClipboard::setImageEncodingHookForTesting([state, held](const QByteArray &format, bool done) {
+            const bool onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                (done ? state->done : state->started).append(format);
+                state->onGuiThread += onGuiThread ? 1 : 0;
+            }
+            if (!done && !onGuiThread && format == held && !state->open) {
+                state->gate.acquire();
+            }
+        });
+    }
+    ~EncodingGate()
+    {
+        SolvaneClipboard::setImageEncodingHookForTesting({});
+        release();
+    }
+    EncodingGate(const EncodingGate &) = delete;
+    EncodingGate &operator=(const EncodingGate &) = delete;
+
+    void release()
+    {
+        m_state->open = true;
+        m_state->gate.release(1 << 20);
+    }
+    QList<QByteArray> started() const
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->started;
+    }
+    QList<QByteArray> done() const
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->done;
+    }
+    int onGuiThread() const
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->onGuiThread;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        QList<QByteArray> started;
+        QList<QByteArray> done;
+        int onGuiThread = 0;
+        std::atomic<bool> open {false};
+        QSemaphore gate;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+using KeptEncodingBytes =
+    ScopedSetting<qint64, &SolvaneClipboard::keptEncodingBytes, &SolvaneClipboard::setKeptEncodingBytesForTesting,
+                  SolvaneClipboard::defaultKeptEncodingBytes>;
 
 } // namespace
 
@@ -77,6 +176,23 @@ private:
         m_clipboard->setMimeData(mime, QClipboard::Clipboard);
         PeerProcess::settle();
         return content;
+    }
+
+    // testImage(), with text beside it, as own content of clipboard: as a
+    // QImage, or as a QPixmap, which only the GUI thread may touch.
+    static QImage setOwnImage(VelSystemClipboard *clipboard, bool asPixmap = false)
+    {
+        const QImage image = testImage();
+        auto *mime = new QMimeData;
+        if (asPixmap) {
+            mime->setImageData(QPixmap::fromImage(image));
+        } else {
+            mime->setImageData(image);
+        }
+        mime->setText(QStringLiteral("beside the image"));
+        clipboard->setMimeData(mime, QClipboard::Clipboard);
+        PeerProcess::settle();
+        return image;
     }
 
 private Q_SLOTS:
@@ -230,6 +346,171 @@ private Q_SLOTS:
         QVERIFY2(recorder.messages().filter(QStringLiteral("data-control connection")).isEmpty(),
                  qPrintable(recorder.messages().join(QLatin1Char('\n'))));
         QCOMPARE(paste(), content);
+    }
+
+    // Images are encoded off the GUI thread: while the slow XPM encoding is
+    // held where it runs, the event loop goes on and serves other readers,
+    // and the other formats are encoded beside it; once it goes on, its
+    // reader gets the image too. Each format is encoded once for all that
+    // asked for it meanwhile.
+    void imageEncodingLeavesTheLoopFree_data()
+    {
+        QTest::addColumn<bool>("asPixmap");
+        QTest::newRow("QImage") << false;
+        QTest::newRow("QPixmap") << true;
+    }
+
+    void imageEncodingLeavesTheLoopFree()
+    {
+        QFETCH(bool, asPixmap);
+        EncodingGate gate("XPM");
+        const QImage image = setOwnImage(m_clipboard, asPixmap);
+        const QStringList types {QStringLiteral("image/png"), QStringLiteral("application/x-qt-image"),
+                                 QStringLiteral("image/bmp"), QStringLiteral("image/xpm")};
+        std::vector<std::unique_ptr<QProcess>> readers;
+        for (const QString &type : types) {
+            readers.push_back(startPaste(type));
+        }
+        const auto got = [&](int i) {
+            QProcess &reader = *readers[size_t(i)];
+            QTRY_COMPARE_WITH_TIMEOUT(reader.state(), QProcess::NotRunning, 60000);
+            QCOMPARE(reader.exitCode(), 0);
+            QCOMPARE(decoded(reader.readAllStandardOutput(), types[i]), image);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(gate.started().contains("XPM") || gate.onGuiThread() > 0, 20000);
+        QCOMPARE(gate.onGuiThread(), 0);
+        for (int i = 0; i < 3 && !QTest::currentTestFailed(); ++i) {
+            got(i);
+        }
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const LoopStallMeter meter;
+        QTRY_VERIFY(meter.ticks() >= 5);
+        QCOMPARE(paste(QStringLiteral("text/plain")), QByteArray("beside the image"));
+        QCOMPARE(readers[3]->state(), QProcess::Running);
+        QVERIFY(!gate.done().contains("XPM"));
+        gate.release();
+        got(3);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QList<QByteArray> started = gate.started();
+        std::sort(started.begin(), started.end());
+        QCOMPARE(started, (QList<QByteArray> {"BMP", "PNG", "XPM"}));
+    }
+
+    // What one content keeps of its encodings is bounded: an encoding that
+    // fits is kept for later readers, one past the bound is served and
+    // made again for the next reader.
+    void keptEncodingsAreBounded_data()
+    {
+        QTest::addColumn<QString>("bound");
+        QTest::addColumn<QList<QByteArray>>("encodings");
+        QTest::newRow("both fit") << QStringLiteral("default") << QList<QByteArray> {"PNG", "BMP"};
+        QTest::newRow("the second past the bound")
+            << QStringLiteral("both less one") << QList<QByteArray> {"PNG", "BMP", "BMP"};
+        QTest::newRow("none fits") << QStringLiteral("none") << QList<QByteArray> {"PNG", "PNG", "BMP", "BMP"};
+    }
+
+    void keptEncodingsAreBounded()
+    {
+        QFETCH(QString, bound);
+        QFETCH(QList<QByteArray>, encodings);
+        const auto encodedSize = [](const QImage &image, const char *format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return qint64(bytes.size());
+        };
+        const qint64 both = encodedSize(testImage(), "PNG") + encodedSize(testImage(), "BMP");
+        const KeptEncodingBytes kept(bound == QStringLiteral("default")    ? SolvaneClipboard::defaultKeptEncodingBytes
+                                         : bound == QStringLiteral("none") ? 0
+                                                                           : both - 1);
+        EncodingGate gate;
+        const QImage image = setOwnImage(m_clipboard);
+        for (const QString &type : {QStringLiteral("image/png"), QStringLiteral("image/bmp")}) {
+            for (int reader = 0; reader < 2; ++reader) {
+                QCOMPARE(decoded(paste(type), type), image);
+            }
+        }
+        QCOMPARE(gate.started(), encodings);
+        QCOMPARE(gate.onGuiThread(), 0);
+        // New content starts with nothing kept.
+        setOwnImage(m_clipboard);
+        QCOMPARE(decoded(paste(QStringLiteral("image/png")), QStringLiteral("image/png")), image);
+        QCOMPARE(gate.started(), encodings + QList<QByteArray> {"PNG"});
+    }
+
+    // Content that goes while its image is encoded: replaced, the reader
+    // that asked before still gets the image it asked for; with its
+    // clipboard deleted, the reader's pipe is closed and the encoding's
+    // bytes, when they come, are dropped.
+    void contentGoesWhileEncoding_data()
+    {
+        QTest::addColumn<bool>("deleteClipboard");
+        QTest::newRow("content replaced") << false;
+        QTest::newRow("clipboard deleted") << true;
+    }
+
+    void contentGoesWhileEncoding()
+    {
+        QFETCH(bool, deleteClipboard);
+        EncodingGate gate("XPM");
+        // A clipboard of its own, to delete; the shared one only reads.
+        std::unique_ptr<WaylandClipboard> own;
+        VelSystemClipboard *owner = m_clipboard;
+        if (deleteClipboard) {
+            own = std::make_unique<WaylandClipboard>(nullptr);
+            QVERIFY(own->isValid());
+            owner = own.get();
+        }
+        const QImage image = setOwnImage(owner);
+        const std::unique_ptr<QProcess> reader = startPaste(QStringLiteral("image/xpm"));
+        QTRY_COMPARE_WITH_TIMEOUT(gate.started().size() + gate.onGuiThread(), 1, 20000);
+        QCOMPARE(gate.onGuiThread(), 0);
+        QByteArray next;
+        if (deleteClipboard) {
+            own.reset();
+        } else {
+            next = setOwn(1000);
+        }
+        gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(gate.done().size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(reader->state(), QProcess::NotRunning, 60000);
+        QVERIFY(deliverPosted());
+        const QByteArray bytes = reader->readAllStandardOutput();
+        if (deleteClipboard) {
+            QVERIFY(bytes.isEmpty());
+        } else {
+            QCOMPARE(reader->exitCode(), 0);
+            QCOMPARE(decoded(bytes, QStringLiteral("image/xpm")), image);
+            QCOMPARE(paste(), next);
+        }
+    }
+
+    // An application that quits while a worker encodes its clipboard image
+    // (an encoding that would never end) exits at once, normally and
+    // silently, and the reader sees its pipe closed.
+    void quittingWhileEncoding()
+    {
+        QProcess owner;
+        owner.start(QStringLiteral(QUITTINGIMAGEOWNER), QStringList());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return owner.canReadLine();
+            },
+            20000));
+        QCOMPARE(owner.readLine(), QByteArray("owning\n"));
+        const std::unique_ptr<QProcess> reader = startPaste(QStringLiteral("image/png"));
+        // The encoding never ends: a waiting exit would never come.
+        QTRY_COMPARE_WITH_TIMEOUT(owner.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(owner.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(owner.exitCode(), 0);
+        QCOMPARE(owner.readAllStandardError(), QByteArray());
+        QTRY_COMPARE_WITH_TIMEOUT(reader->state(), QProcess::NotRunning, 20000);
+        QVERIFY(reader->readAllStandardOutput().isEmpty());
     }
 
     // Serving many readers costs no descriptor once they are done.

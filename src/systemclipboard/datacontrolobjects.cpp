@@ -8,11 +8,11 @@
 #include "clipboardtimeouts_p.h"
 #include "datacontrolformats_p.h"
 #include "datacontrolpipe_p.h"
+#include "imageencoding_p.h"
 #include "pipereader_p.h"
 #include "pipewriter_p.h"
 #include "velsystemclipboard.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QVariant>
 
@@ -399,13 +399,17 @@ DataControlSource::~DataControlSource()
     destroyProxy(m_source, SourceDestroy);
 }
 
-QByteArray OwnContent::bytesFor(const QString &requested)
+void OwnContent::serve(const QString &requested, QObject *context, std::function<void(const QByteArray &)> deliver)
 {
     // The toolkit may have deleted content it was handed meanwhile.
     const QMimeData *mime = data;
     if (!mime) {
         m_encoded.clear();
-        return QByteArray();
+        m_keptImageBytes = 0;
+        m_encoding.clear();
+        m_image = QImage();
+        deliver(QByteArray());
+        return;
     }
     // Encoding is the costly part of serving (a large image takes longer to
     // encode than to write), and every reader of the same content gets the
@@ -416,19 +420,58 @@ QByteArray OwnContent::bytesFor(const QString &requested)
         : QLatin1String("image:") + QString::fromLatin1(served.imageFormat);
     const auto cached = m_encoded.constFind(key);
     if (cached != m_encoded.constEnd()) {
-        return *cached;
+        deliver(*cached);
+        return;
     }
-    QByteArray bytes;
     if (served.kind == DataControlFormats::Served::Data) {
-        bytes = mime->data(served.type);
-    } else {
-        const QImage image = qvariant_cast<QImage>(mime->imageData());
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, served.imageFormat.constData());
+        const QByteArray bytes = mime->data(served.type);
+        m_encoded.insert(key, bytes);
+        deliver(bytes);
+        return;
     }
+    // Images are encoded by a worker: an encoding takes seconds for a large
+    // image in a slow format, during which a reader would hold the GUI
+    // thread. What stays here is the image's copy out of the data: a shared
+    // reference for a QImage, one conversion of the pixels for a QPixmap
+    // (which only this thread may touch), made once for all the encodings
+    // under way at the same time.
+    std::shared_ptr<ImageEncoding> encoding = m_encoding.value(key);
+    if (!encoding) {
+        if (m_image.isNull()) {
+            m_image = qvariant_cast<QImage>(mime->imageData());
+        }
+        encoding = ImageEncoding::start(m_image, served.imageFormat);
+        m_encoding.insert(key, encoding);
+        QObject::connect(encoding.get(), &ImageEncoding::finished, &m_receiver, [this, key](const QByteArray &bytes) {
+            m_encoding.remove(key);
+            if (m_encoding.isEmpty()) {
+                m_image = QImage();
+            }
+            keep(key, bytes);
+        });
+    }
+    // The connection holds the encoding for the reader: it goes with
+    // context, or with the encoding once nobody else holds it.
+    QObject::connect(encoding.get(), &ImageEncoding::finished, context,
+                     [deliver = std::move(deliver), encoding](const QByteArray &bytes) {
+                         deliver(bytes);
+                     });
+}
+
+void OwnContent::keep(const QString &key, const QByteArray &bytes)
+{
+    // Past the bound an encoding is served to the readers that waited for it
+    // and then not kept: a later reader of that format has it made again,
+    // by a worker, which costs processor time but no GUI thread time. The
+    // encodings kept first stay: they are the likely ones (PNG, which
+    // nearly every reader asks for, comes first), and dropping them for the
+    // rare large one (an XPM of a screenshot holds about 90 MB) would make
+    // the common reader pay instead.
+    if (m_keptImageBytes + bytes.size() > keptEncodingBytes()) {
+        return;
+    }
+    m_keptImageBytes += bytes.size();
     m_encoded.insert(key, bytes);
-    return bytes;
 }
 
 bool OwnContent::offers(const QString &type) const
@@ -446,16 +489,21 @@ void OwnContent::finishRead(PendingRead *read)
         read->finish(VelClipboardReadResult::NoSuchType);
         return;
     }
-    finishWithLocalBytes(read, bytesFor(type));
+    serve(type, read, [read](const QByteArray &bytes) {
+        finishWithLocalBytes(read, bytes);
+    });
 }
 
 void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType, int32_t fd)
 {
     auto *self = static_cast<DataControlSource *>(data);
-    // Written from the event loop as the reader takes it; the writer owns fd.
+    // Written from the event loop as the reader takes it, once there are
+    // bytes to write; the writer owns fd from here on.
     const QString type = QString::fromUtf8(mimeType);
-    new PipeWriter(fd, self->m_content->bytesFor(type), DataControlPipe::Transfer {self->mode, type, false},
-                   self->writerParent.data());
+    auto *writer = new PipeWriter(fd, DataControlPipe::Transfer {self->mode, type, false}, self->writerParent.data());
+    self->m_content->serve(type, writer, [writer](const QByteArray &bytes) {
+        writer->write(bytes);
+    });
 }
 
 void DataControlSource::handleCancelled(void *data, wl_proxy *)

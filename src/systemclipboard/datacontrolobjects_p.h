@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QHash>
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
@@ -24,6 +25,7 @@ struct wl_seat;
 
 namespace SolvaneClipboard {
 
+class ImageEncoding;
 class PendingRead;
 namespace DataControlPipe {
 class DescriptorHeadroom;
@@ -44,23 +46,38 @@ struct OwnContent
     OwnContent(const OwnContent &) = delete;
     OwnContent &operator=(const OwnContent &) = delete;
 
-    // The bytes served for request, encoded on the first request of each
-    // kind and kept for every later one; empty once data is gone.
-    QByteArray bytesFor(const QString &requested);
+    // Hands deliver the bytes served for requested (empty once data is
+    // gone): at once when they need no encoding or are kept, else once a
+    // worker has encoded the image, on this thread through its event loop,
+    // unless context has gone by then. Until then context keeps the
+    // encoding going, even when this content goes meanwhile: a reader that
+    // asked gets what it asked for. Every request of a format while it is
+    // encoded shares the one encoding; what is kept for later readers is
+    // bounded by keptEncodingBytes().
+    void serve(const QString &requested, QObject *context, std::function<void(const QByteArray &)> deliver);
     // Whether the content is offered to other clients as type.
     bool offers(const QString &type) const;
     // Finishes read as another client's read of the same type would end:
     // NoSuchType unless the content offers() that type, else the bytes
-    // bytesFor() serves.
+    // serve() serves.
     void finishRead(PendingRead *read);
 
     QPointer<QMimeData> data;
     bool toolkitOwns = false;
 
 private:
+    void keep(const QString &key, const QByteArray &bytes);
+
     // By what is served (a type of the content, or an image format), so
-    // requests answered alike share one entry.
+    // requests answered alike share one entry: the bytes kept, what the
+    // kept image encodings hold, and the encodings under way.
     QHash<QString, QByteArray> m_encoded;
+    qint64 m_keptImageBytes = 0;
+    QHash<QString, std::shared_ptr<ImageEncoding>> m_encoding;
+    // The image those encode, while any does.
+    QImage m_image;
+    // The context of this content's own connections to its encodings.
+    QObject m_receiver;
 };
 
 // Foreign content the compositor announced, read on demand through a pipe

@@ -70,8 +70,21 @@ constexpr qint64 maximumWrite = DataControlPipe::largePipeSize;
 } // namespace
 
 PipeWriter::PipeWriter(int fd, const QByteArray &data, const DataControlPipe::Transfer &transfer, QObject *parent)
-    : QObject(parent), m_fd(fd), m_data(data), m_transfer(transfer)
+    : PipeWriter(fd, transfer, parent)
 {
+    write(data);
+}
+
+PipeWriter::PipeWriter(int fd, const DataControlPipe::Transfer &transfer, QObject *parent)
+    : QObject(parent), m_fd(fd), m_transfer(transfer)
+{ }
+
+void PipeWriter::write(const QByteArray &data)
+{
+    if (m_fd < 0 || m_notifier) {
+        return;
+    }
+    m_data = data;
     const int flags = fcntl(m_fd, F_GETFL);
     if (flags < 0 || fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) < 0) {
         qCWarning(SOLVANE_LOG, "Clipboard: cannot serve the %s as %s to another client: %s",

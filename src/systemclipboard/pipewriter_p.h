@@ -31,8 +31,15 @@ public:
     // pipe mid-transfer. transfer names the selection and type in its
     // messages.
     PipeWriter(int fd, const QByteArray &data, const DataControlPipe::Transfer &transfer, QObject *parent);
+    // Holds fd, unwritten, until write() gives it the bytes (while they are
+    // made). No silence limit runs meanwhile: the wait is this process's,
+    // not the reader's. Deleting the parent first closes the pipe unwritten.
+    PipeWriter(int fd, const DataControlPipe::Transfer &transfer, QObject *parent);
     ~PipeWriter() override;
     Q_DISABLE_COPY(PipeWriter)
+
+    // Starts writing data, once; as the first constructor does.
+    void write(const QByteArray &data);
 
 private:
     void writeSome();
