@@ -5,6 +5,8 @@
 #ifndef CLIPBOARDTIMEOUTS_P_H
 #define CLIPBOARDTIMEOUTS_P_H
 
+#include "waylandroundtrip_p.h"
+
 // Every time limit of the clipboard in one place: how long a peer may keep
 // silent, how long a blocking read may take, how long the data-control
 // connection waits for the compositor, and how it backs off when the
@@ -36,7 +38,7 @@ struct ClipboardTimeouts
     int teardownMs = 1000;
     // How long a round trip on the toolkit's connection (for the keyboard
     // focus) waits for the compositor.
-    int toolkitRoundTripMs = 5000;
+    int toolkitRoundTripMs = SolvanePlatform::toolkitRoundTripMs;
     // How soon after events a probe of the compositor follows.
     int probeDelayMs = 200;
     // Connecting again after the compositor dropped the connection: at

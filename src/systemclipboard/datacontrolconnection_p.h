@@ -5,6 +5,8 @@
 #ifndef DATACONTROLCONNECTION_P_H
 #define DATACONTROLCONNECTION_P_H
 
+#include "waylandroundtrip_p.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -21,19 +23,13 @@ struct wl_seat;
 
 namespace SolvaneClipboard {
 
+using SolvanePlatform::roundTripWithin;
+
 namespace DataControlPipe {
 class DescriptorHeadroom;
 }
 class DataControlDevice;
 class DataControlManager;
-
-// A round trip on queue (null: the display's default queue) that waits at
-// most timeoutMs: true once the compositor has answered everything sent
-// before, with the events it sent meanwhile dispatched from queue; false if
-// the connection broke or the answer did not come in time. Safe beside
-// other threads that read the display, as libwayland's own round trip is.
-// A compositor that stops answering holds the caller no longer than that.
-bool roundTripWithin(wl_display *display, wl_event_queue *queue, int timeoutMs);
 
 // The Wayland connection the data-control objects live on, with the seat
 // and the data-control manager bound on it.

@@ -5,6 +5,7 @@
 #include "keyboardfocuswatcher_p.h"
 
 #include "seatkeyboard_p.h"
+#include "waylandroundtrip_p.h"
 
 #include <wayland-client.h>
 
@@ -74,7 +75,8 @@ KeyboardFocusWatcher::KeyboardFocusWatcher(struct ::wl_registry *registry, uint3
     init(registry, int(name), int(qMin(version, 5u)));
 }
 
-std::unique_ptr<KeyboardFocusWatcher> KeyboardFocusWatcher::watch(struct ::wl_display *display)
+std::unique_ptr<KeyboardFocusWatcher> KeyboardFocusWatcher::watch(struct ::wl_display *display, int timeoutMs,
+                                                                  bool *answered)
 {
     wl_event_queue *queue = wl_display_create_queue(display);
     // Created through a wrapper already on the queue, the registry's
@@ -85,14 +87,21 @@ std::unique_ptr<KeyboardFocusWatcher> KeyboardFocusWatcher::watch(struct ::wl_di
     wl_proxy_wrapper_destroy(wrapper);
     SeatGlobal seat;
     wl_registry_add_listener(registry, &seatRegistryListener, &seat);
-    wl_display_roundtrip_queue(display, queue);
+    bool done = SolvanePlatform::roundTripWithin(display, queue, timeoutMs);
     std::unique_ptr<KeyboardFocusWatcher> watcher;
-    if (seat.name != 0) {
+    if (done && seat.name != 0) {
         watcher = std::make_unique<KeyboardFocusWatcher>(registry, seat.name, seat.version);
         // The seat's capabilities; then the keyboard's focus.
-        wl_display_roundtrip_queue(display, queue);
-        wl_display_roundtrip_queue(display, queue);
-        watcher->setQueue(nullptr);
+        done = SolvanePlatform::roundTripWithin(display, queue, timeoutMs) &&
+            SolvanePlatform::roundTripWithin(display, queue, timeoutMs);
+        if (done) {
+            watcher->setQueue(nullptr);
+        } else {
+            watcher.reset();
+        }
+    }
+    if (answered) {
+        *answered = done;
     }
     wl_registry_destroy(registry);
     // Events read into the private queue meanwhile (by another reading

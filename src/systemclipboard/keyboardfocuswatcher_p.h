@@ -32,8 +32,11 @@ public:
     // follows) of the first seat its registry lists, with the focus known on
     // return; null when the compositor offers no seat. The set-up runs on a
     // queue of its own, so that the toolkit's events are not dispatched from
-    // here; afterwards the watcher is on the display's default queue.
-    static std::unique_ptr<KeyboardFocusWatcher> watch(struct ::wl_display *display);
+    // here; afterwards the watcher is on the display's default queue. Each
+    // round trip waits at most timeoutMs: a compositor that stops answering
+    // gives null, with *answered (if given) false.
+    static std::unique_ptr<KeyboardFocusWatcher> watch(struct ::wl_display *display, int timeoutMs,
+                                                       bool *answered = nullptr);
 
     bool hasFocus() const { return m_focus; }
     // Moves the seat and its keyboard to another event queue (null: the

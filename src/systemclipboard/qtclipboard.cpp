@@ -5,6 +5,7 @@
 #include "qtclipboard_p.h"
 
 #include "clipboardread_p.h"
+#include "clipboardtimeouts_p.h"
 #include "keyboardfocuswatcher_p.h"
 #include "solvane_platform_p.h"
 #include "velsystemclipboard_p.h"
@@ -47,7 +48,7 @@ QtClipboard::QtClipboard(QObject *parent) : VelSystemClipboard(parent)
     if (struct ::wl_display *display = SolvanePlatform::waylandDisplay()) {
         // Its seat proxies must go before the toolkit's connection does.
         WaylandProxyGuard::deleteBeforeDisconnect(this);
-        m_keyboardFocus = KeyboardFocusWatcher::watch(display);
+        m_keyboardFocus = KeyboardFocusWatcher::watch(display, clipboardTimeouts().toolkitRoundTripMs);
     }
     VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
         startRead(read);

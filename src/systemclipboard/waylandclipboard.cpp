@@ -41,25 +41,6 @@ int nextRetryDelay(int delayMs)
     return qBound(limits.firstRetryDelayMs, delayMs * 2, limits.maximumRetryDelayMs);
 }
 
-// The first seat the toolkit's registry lists.
-struct SeatGlobal
-{
-    uint32_t name = 0;
-    uint32_t version = 0;
-
-    static void global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
-    {
-        auto *self = static_cast<SeatGlobal *>(data);
-        if (self->name == 0 && std::strcmp(interface, wl_seat_interface.name) == 0) {
-            self->name = name;
-            self->version = version;
-        }
-    }
-    static void globalRemove(void *, wl_registry *, uint32_t) { }
-};
-
-const wl_registry_listener seatRegistryListener = {&SeatGlobal::global, &SeatGlobal::globalRemove};
-
 } // namespace
 
 VelSystemClipboard *createWaylandClipboard(QObject *parent)
@@ -183,40 +164,24 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
 // instance(), and the focus is known when it returns.
 void WaylandClipboard::setUpFocusWatcher()
 {
-    wl_event_queue *queue = wl_display_create_queue(m_toolkitDisplay);
-    wl_registry *registry = wl_display_get_registry(m_toolkitDisplay);
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(registry), queue);
-    SeatGlobal seat;
-    wl_registry_add_listener(registry, &seatRegistryListener, &seat);
     // Bounded: a compositor that stops answering must not hold instance().
     const int limitMs = clipboardTimeouts().toolkitRoundTripMs;
-    bool answered = roundTripWithin(m_toolkitDisplay, queue, limitMs);
-    if (answered && seat.name != 0) {
-        m_keyboardFocusWatcher = std::make_unique<KeyboardFocusWatcher>(registry, seat.name, seat.version);
+    bool answered = false;
+    m_keyboardFocusWatcher = KeyboardFocusWatcher::watch(m_toolkitDisplay, limitMs, &answered);
+    if (m_keyboardFocusWatcher) {
+        // Connected after the set-up: content set before instance() returned
+        // cannot exist, so an enter seen during it has nothing to hand over.
         connect(m_keyboardFocusWatcher.get(), &KeyboardFocusWatcher::keyboardEntered, this,
                 &WaylandClipboard::gainedFocus);
-        // The seat's capabilities; then the keyboard's focus.
-        answered =
-            roundTripWithin(m_toolkitDisplay, queue, limitMs) && roundTripWithin(m_toolkitDisplay, queue, limitMs);
-        if (answered) {
-            m_keyboardFocusWatcher->setQueue(nullptr);
-        } else {
-            m_keyboardFocusWatcher.reset();
-        }
     }
     if (!answered) {
         // Without the watcher, content set stays with data-control, which
         // serves it without focus.
         qCWarning(SOLVANE_LOG,
-                  "Wayland clipboard: the compositor did not answer within %d ms; keyboard focus "
-                  "is not watched",
+                  "Clipboard: the compositor did not answer within %d ms; content set while a window has "
+                  "keyboard focus stays with data-control alone",
                   limitMs);
     }
-    wl_registry_destroy(registry);
-    // Events read into the private queue meanwhile (by another reading
-    // thread) are delivered before the queue goes.
-    wl_display_dispatch_queue_pending(m_toolkitDisplay, queue);
-    wl_event_queue_destroy(queue);
 }
 
 void WaylandClipboard::dropDataControl()

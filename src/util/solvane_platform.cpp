@@ -5,6 +5,7 @@
 #include "solvane_platform_p.h"
 
 #include "solvane_debug_p.h"
+#include "waylandroundtrip_p.h"
 
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -133,11 +134,12 @@ bool waylandHasSeat()
     wl_proxy_wrapper_destroy(wrapper);
     int seats = 0;
     wl_registry_add_listener(registry, &seatCounter, &seats);
-    const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
+    const bool answered = roundTripWithin(display, queue, toolkitRoundTripMs);
     wl_registry_destroy(registry);
     wl_event_queue_destroy(queue);
     if (!answered) {
-        qCWarning(SOLVANE_LOG) << "The Wayland connection failed while listing the compositor's globals";
+        qCWarning(SOLVANE_LOG, "The compositor did not list its globals within %d ms; taken as no seat",
+                  toolkitRoundTripMs);
     }
     return answered && seats > 0;
 }
