@@ -97,5 +97,23 @@ if [ -s "$scratch/log" ]; then
     fail "a run that left wl-copy serving printed: $(cat "$scratch/log")"
 fi
 
+# wl-copy serves from a /tmp of its own, so that a copy ended by a signal
+# leaves nothing in the machine's /tmp: the copy is in the process's own
+# /tmp (seen through /proc/PID/root), and nowhere in the shared one.
+marker="testenv-private-tmp-$$-$RANDOM"
+# shellcheck disable=SC2016 # expanded by the command's shell
+timeout 60 "$testenv" --sway -- sh -c '
+    echo "$0" | wl-copy --foreground & pid=$!
+    until [ "$(wl-paste 2>/dev/null)" = "$0" ]; do sleep 0.05; done
+    grep -qs "$0" /proc/$pid/root/tmp/wl-copy-buffer-*/* || echo "not in its own /tmp"
+    ! grep -qs "$0" /tmp/wl-copy-buffer-*/* || echo "in the shared /tmp"
+    kill -TERM $pid' "$marker" >"$scratch/log" 2>&1 || fail "exit status of the private /tmp run"
+if [ -s "$scratch/log" ]; then
+    fail "wl-copy's buffer: $(cat "$scratch/log")"
+fi
+if grep -qs "$marker" /tmp/wl-copy-buffer-*/*; then
+    fail "a wl-copy ended by SIGTERM left its buffer in /tmp"
+fi
+
 [ "$failures" = 0 ] && echo "PASS"
 exit "$((failures > 0))"
