@@ -566,6 +566,56 @@ private Q_SLOTS:
         PeerProcess::stop(xclip);
     }
 
+    // An application that quits with reads in flight leaves in silence: its
+    // program runs under QT_FATAL_WARNINGS=1, so one warning on the way out
+    // (from a timer started while the event loop is gone, say) aborts it.
+    void exitWithReadsInFlight_data()
+    {
+        QTest::addColumn<QString>("owner"); // xclip, or a hostileselectionowner mode
+        QTest::addColumn<QClipboard::Mode>("mode");
+        // The exit comes once the program has seen this many of the owner's
+        // writes to the read's window; it starts watching after the read
+        // has started, so a quick first answer may go unseen and the exit
+        // come a write later.
+        QTest::addColumn<int>("values");
+        QTest::newRow("before xclip answers") << QStringLiteral("xclip") << QClipboard::Clipboard << 0;
+        QTest::newRow("after the type list") << QStringLiteral("xclip") << QClipboard::Selection << 1;
+        QTest::newRow("during xclip's INCR") << QStringLiteral("xclip") << QClipboard::Clipboard << 4;
+        QTest::newRow("silent owner") << QStringLiteral("silent") << QClipboard::Clipboard << 0;
+        QTest::newRow("INCR without chunks") << QStringLiteral("stall-incr") << QClipboard::Selection << 1;
+    }
+
+    void exitWithReadsInFlight()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(int, values);
+        // Large enough that xclip is far from done when the program quits.
+        const std::unique_ptr<QProcess> peer = owner == QLatin1String("xclip")
+            ? startXclip(mode, largeContent(50 * 1024 * 1024))
+            : startHostileOwner(owner, mode);
+        QVERIFY(peer);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(EXITWITHREADSINFLIGHT),
+                      {mode == QClipboard::Selection ? QStringLiteral("primary") : QStringLiteral("clipboard"),
+                       QString::number(values)});
+        QVERIFY(program.waitForFinished(120000));
+        const QByteArray errors = program.readAllStandardError();
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());
+        // 3: a read ended before the exit, which then tested nothing.
+        QVERIFY2(program.exitCode() == 0,
+                 qPrintable(QString::number(program.exitCode()) + QLatin1Char(' ') + QString::fromLocal8Bit(errors) +
+                            QString::fromLocal8Bit(program.readAllStandardOutput())));
+        QCOMPARE(errors, QByteArray());
+        // (xclip itself exits on the error it gets for a window gone with
+        // the program.)
+        peer->kill();
+        peer->waitForFinished();
+    }
+
     // The answer of an owner may reach the reader's connection while the
     // reader writes outside its event handling (here: dropping a cancelled
     // read), which takes it off the socket; the socket notifier does not

@@ -10,6 +10,8 @@
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -43,6 +45,16 @@ qint64 drainQuietMs()
 }
 // Windows kept for later reads; more were in use at once only in a burst.
 constexpr int maximumIdleWindows = 8;
+
+// Whether the event loop can still run what the reader leaves for later.
+// Not once the application is being destroyed: its destructor takes the
+// event dispatcher away before it deletes its children and tells the
+// contexts of reads in flight that they go, and a timer started then only
+// warns.
+bool eventLoopAvailable()
+{
+    return QAbstractEventDispatcher::instance() && !QCoreApplication::closingDown();
+}
 
 QByteArray selectionName(QClipboard::Mode mode)
 {
@@ -297,7 +309,7 @@ void X11SelectionReader::flush()
     // else (a timer, a cancelled read) they would wait for whatever comes
     // next on the socket, maybe nothing, and a read would hang until its
     // silence limit.
-    if (m_eventDepth == 0 && !m_eventsScheduled) {
+    if (m_eventDepth == 0 && !m_eventsScheduled && eventLoopAvailable()) {
         m_eventsScheduled = true;
         QMetaObject::invokeMethod(
             this,
@@ -584,7 +596,10 @@ void X11SelectionReader::releaseTransfer(X11SelectionTransfer *transfer, bool cl
     }
     if (clean && m_idleWindows.size() < maximumIdleWindows) {
         m_idleWindows.append(transfer->m_window);
-    } else if (clean) {
+    } else if (clean || !eventLoopAvailable()) {
+        // Without an event loop nothing would drain the window: an owner
+        // still writing to it gets an error, as it would once this process
+        // has gone, a moment later.
         xcb_destroy_window(m_connection, transfer->m_window);
     } else {
         // The owner may still write: take away what it wrote, and keep the
