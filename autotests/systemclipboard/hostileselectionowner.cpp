@@ -134,7 +134,8 @@ int main(int argc, char **argv)
                 notify(connection, request, request->property);
             } else if (request->target == utf8 && mode == "large-property") {
                 // In pieces that fit a request; the reader sees one value.
-                const size_t piece = 256 * 1024;
+                const size_t piece =
+                    std::min(size_t(8) * 1024 * 1024, size_t(xcb_get_maximum_request_length(connection)) * 4 - 64);
                 for (size_t sent = 0; sent == 0 || sent < content.size(); sent += piece) {
                     const size_t n = std::min(piece, content.size() - sent);
                     xcb_change_property(connection, sent == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND,
