@@ -682,23 +682,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("owner"); // xclip, or a hostileselectionowner mode
         QTest::addColumn<QClipboard::Mode>("mode");
-        // The exit comes once the program has seen this many of the owner's
-        // writes to the read's window; it starts watching after the read
-        // has started, so a quick first answer may go unseen and the exit
-        // come a write later.
-        QTest::addColumn<int>("values");
+        // The exit comes once the reader has fetched this many bytes of the
+        // owner's properties, for both reads together.
+        QTest::addColumn<int>("bytes");
         QTest::newRow("before xclip answers") << QStringLiteral("xclip") << QClipboard::Clipboard << 0;
         QTest::newRow("after the type list") << QStringLiteral("xclip") << QClipboard::Selection << 1;
-        QTest::newRow("during xclip's INCR") << QStringLiteral("xclip") << QClipboard::Clipboard << 4;
+        QTest::newRow("during xclip's INCR") << QStringLiteral("xclip") << QClipboard::Clipboard << 1024 * 1024;
         QTest::newRow("silent owner") << QStringLiteral("silent") << QClipboard::Clipboard << 0;
-        QTest::newRow("INCR without chunks") << QStringLiteral("stall-incr") << QClipboard::Selection << 1;
+        // Both type lists (two atoms) and both announcements (one number).
+        QTest::newRow("INCR without chunks") << QStringLiteral("stall-incr") << QClipboard::Selection << 2 * (8 + 4);
     }
 
     void exitWithReadsInFlight()
     {
         QFETCH(QString, owner);
         QFETCH(QClipboard::Mode, mode);
-        QFETCH(int, values);
+        QFETCH(int, bytes);
         // Large enough that xclip is far from done when the program quits.
         const std::unique_ptr<QProcess> peer = owner == QLatin1String("xclip")
             ? startXclip(mode, largeContent(50 * 1024 * 1024))
@@ -710,7 +709,7 @@ private Q_SLOTS:
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(EXITWITHREADSINFLIGHT),
                       {mode == QClipboard::Selection ? QStringLiteral("primary") : QStringLiteral("clipboard"),
-                       QString::number(values)});
+                       QString::number(bytes)});
         QVERIFY(program.waitForFinished(120000));
         const QByteArray errors = program.readAllStandardError();
         QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());
