@@ -124,39 +124,6 @@ double plainPipeNs(const QByteArray &payload)
     return intact ? ns : -1;
 }
 
-// The longest time the event loop went without running a 1 ms timer, from
-// start() to stop(): how long the thread was kept from anything else.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed());
-            m_sinceTick.restart();
-            ++m_ticks;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_ticks = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    qint64 ticks() const { return m_ticks; }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-    qint64 m_ticks = 0;
-};
-
 using ReadDone = std::function<void(const QByteArray &)>;
 
 // Runs `startRead(context, done)` from the event loop under a stall probe;
@@ -166,7 +133,7 @@ using ReadDone = std::function<void(const QByteArray &)>;
 template<typename StartRead>
 double longestStallMs(const QByteArray &payload, StartRead startRead)
 {
-    StallProbe probe;
+    Bench::StallProbe probe;
     QObject context;
     QByteArray received;
     bool done = false;

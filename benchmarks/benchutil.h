@@ -6,7 +6,9 @@
 #define SOLVANE_BENCHUTIL_H
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +57,39 @@ inline void row(const QString &workload, double ours, double peer, const char *u
                 goal == Goal::AtMost ? "<=" : ">=", bound, met ? "met" : "MISSED");
     std::fflush(stdout);
 }
+
+// The longest time the event loop went without running a 1 ms timer, from
+// start() to stop(): how long the thread was kept from anything else.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed());
+            m_sinceTick.restart();
+            ++m_ticks;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_ticks = 0;
+        m_sinceTick.start();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    qint64 ticks() const { return m_ticks; }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+    qint64 m_ticks = 0;
+};
 
 } // namespace Bench
 

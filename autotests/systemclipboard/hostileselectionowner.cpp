@@ -3,14 +3,23 @@
 // SPDX-License-Identifier: MIT
 
 // An X11 selection owner that misbehaves, for the reader's tests:
-//   hostileselectionowner MODE [SELECTION]
+//   hostileselectionowner MODE [SELECTION [BYTES]]
 // takes SELECTION (CLIPBOARD by default), prints "ready" and then, by MODE:
 //   silent        never answers a request;
 //   stall-incr    lists UTF8_STRING, answers it with INCR and sends no chunk;
 //   endless-incr  lists UTF8_STRING, answers it with INCR announcing 1 byte
 //                 and sends 64 KiB chunks for as long as the reader takes them;
 //   incr          behaves: lists UTF8_STRING and sends incrContent() (4 MiB)
-//                 by INCR in 64 KiB chunks, to any number of readers at once.
+//                 by INCR in 64 KiB chunks, to any number of readers at once;
+//   flood-incr    lists UTF8_STRING and answers it with INCR; once the reader
+//                 has taken the announcement it prints "incr", waits for a
+//                 line on its standard input, appends the first BYTES bytes
+//                 of incrContent() to the property one byte per request as
+//                 fast as it can and prints "flooded" once the server has
+//                 them all; once the reader has deleted the property after
+//                 the last byte, it stores the zero-length end;
+//   large-property  lists UTF8_STRING and answers it with the first BYTES
+//                 bytes of incrContent() in one property.
 // It runs until it is killed.
 #include <xcb/xcb.h>
 
@@ -24,9 +33,9 @@
 namespace {
 
 // What the incr mode serves; the tests make the same bytes.
-std::vector<char> incrContent()
+std::vector<char> incrContent(size_t size = 4 * 1024 * 1024)
 {
-    std::vector<char> content(4 * 1024 * 1024);
+    std::vector<char> content(size);
     for (size_t i = 0; i < content.size(); ++i) {
         content[i] = char('a' + (i * 7 + i / 4093) % 26);
     }
@@ -67,11 +76,14 @@ void notify(xcb_connection_t *connection, const xcb_selection_request_event_t *r
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s silent|stall-incr|endless-incr [SELECTION]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s silent|stall-incr|endless-incr|incr|flood-incr|large-property [SELECTION [BYTES]]\n",
+                     argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
-    if (mode != "silent" && mode != "stall-incr" && mode != "endless-incr" && mode != "incr") {
+    if (mode != "silent" && mode != "stall-incr" && mode != "endless-incr" && mode != "incr" && mode != "flood-incr" &&
+        mode != "large-property") {
         std::fprintf(stderr, "unknown mode %s\n", argv[1]);
         return 2;
     }
@@ -102,7 +114,14 @@ int main(int argc, char **argv)
     // The INCR transfers in progress, each told apart by window and property.
     std::vector<Transfer> transfers;
     const std::vector<char> endless(64 * 1024, 'x');
-    const std::vector<char> content = mode == "incr" ? incrContent() : std::vector<char>();
+    const size_t bytes = argc > 3 ? size_t(std::strtoull(argv[3], nullptr, 10)) : 0;
+    const std::vector<char> content = mode == "incr"       ? incrContent()
+        : mode == "flood-incr" || mode == "large-property" ? incrContent(bytes)
+                                                           : std::vector<char>();
+    // flood-incr: the appends the owner's own connection has seen come back,
+    // and whether the end is stored.
+    size_t floodSeen = 0;
+    bool flooded = false;
     const size_t chunkSize = 64 * 1024;
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
         const uint8_t type = event->response_type & 0x7f;
@@ -112,6 +131,17 @@ int main(int argc, char **argv)
                 const xcb_atom_t list[] = {targets, utf8};
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                                     XCB_ATOM_ATOM, 32, 2, list);
+                notify(connection, request, request->property);
+            } else if (request->target == utf8 && mode == "large-property") {
+                // In pieces that fit a request; the reader sees one value.
+                const size_t piece =
+                    std::min(size_t(8) * 1024 * 1024, size_t(xcb_get_maximum_request_length(connection)) * 4 - 64);
+                for (size_t sent = 0; sent == 0 || sent < content.size(); sent += piece) {
+                    const size_t n = std::min(piece, content.size() - sent);
+                    xcb_change_property(connection, sent == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND,
+                                        request->requestor, request->property, utf8, 8, uint32_t(n),
+                                        content.data() + sent);
+                }
                 notify(connection, request, request->property);
             } else if (request->target == utf8) {
                 const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -125,6 +155,35 @@ int main(int argc, char **argv)
                 notify(connection, request, XCB_ATOM_NONE);
             }
             xcb_flush(connection);
+        } else if (type == XCB_PROPERTY_NOTIFY && mode == "flood-incr" && !transfers.empty()) {
+            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            Transfer &transfer = transfers.front();
+            if (transfer.window == property->window && transfer.property == property->atom && !transfer.done) {
+                if (transfer.sent == 0 && property->state == XCB_PROPERTY_DELETE) {
+                    std::printf("incr\n");
+                    std::fflush(stdout);
+                    char line[16];
+                    if (!std::fgets(line, sizeof line, stdin)) {
+                        return 1;
+                    }
+                    for (; transfer.sent < content.size(); ++transfer.sent) {
+                        xcb_change_property(connection, XCB_PROP_MODE_APPEND, transfer.window, transfer.property, utf8,
+                                            8, 1, content.data() + transfer.sent);
+                    }
+                    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+                    flooded = true;
+                    std::printf("flooded\n");
+                    std::fflush(stdout);
+                } else if (flooded && property->state == XCB_PROPERTY_NEW_VALUE) {
+                    ++floodSeen;
+                } else if (flooded && property->state == XCB_PROPERTY_DELETE && floodSeen >= content.size()) {
+                    // Taken after the last byte: the end may follow.
+                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, transfer.window, transfer.property, utf8, 8,
+                                        0, nullptr);
+                    xcb_flush(connection);
+                    transfer.done = true;
+                }
+            }
         } else if (type == XCB_PROPERTY_NOTIFY && (mode == "endless-incr" || mode == "incr")) {
             const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             for (Transfer &transfer : transfers) {

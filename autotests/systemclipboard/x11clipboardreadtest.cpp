@@ -95,6 +95,32 @@ private:
     int m_passes = 0;
 };
 
+// The bytes hostileselectionowner serves: the first size of its pattern.
+QByteArray ownerContent(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) {
+        bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+    }
+    return bytes;
+}
+
+// The reader's share per wake-up for as long as it lives, then the one
+// before.
+class TestBudget
+{
+public:
+    explicit TestBudget(const SolvaneClipboard::X11ReadBudget &budget) : m_before(SolvaneClipboard::x11ReadBudget())
+    {
+        SolvaneClipboard::setX11ReadBudgetForTesting(budget);
+    }
+    ~TestBudget() { SolvaneClipboard::setX11ReadBudgetForTesting(m_before); }
+    Q_DISABLE_COPY(TestBudget)
+
+private:
+    SolvaneClipboard::X11ReadBudget m_before;
+};
+
 // The limit of this test's silent owners: short, so that waiting for it
 // costs nothing.
 constexpr int hostileSilenceMs = 100;
@@ -504,6 +530,89 @@ private Q_SLOTS:
         owner->waitForFinished();
     }
 
+    // However an owner floods the read's property with notifications, or
+    // however large it makes one value, the reader takes a bounded share of
+    // it per wake-up, and a timer of the loop fires in between: between two
+    // of its firings the reader took no more than two wake-ups' share (one
+    // woken by its socket, one by its own timer), however many events and
+    // bytes it went through in all. The read still ends with every byte: the
+    // INCR owner's end, stored right after the reader took the last byte,
+    // is not lost to a deletion of the reader.
+    void ownerCannotHoldTheLoop_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<int>("bytes");
+        // 2000 notifications, 16 per wake-up.
+        QTest::newRow("INCR flood, a byte per append") << QStringLiteral("flood-incr") << 2000;
+        // 1 MiB in slices of 4 KiB, two per wake-up.
+        QTest::newRow("one large property") << QStringLiteral("large-property") << 1024 * 1024;
+    }
+
+    void ownerCannotHoldTheLoop()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(int, bytes);
+        SolvaneClipboard::X11ReadBudget budget;
+        budget.eventsPerWakeUp = 16;
+        budget.sliceBytes = 4096;
+        budget.slicesPerWakeUp = 2;
+        const TestBudget testBudget(budget);
+        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        QVERIFY(reader);
+        auto owner = std::make_unique<QProcess>();
+        owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        owner->start(QStringLiteral(HOSTILESELECTIONOWNER),
+                     {behaviour, QStringLiteral("CLIPBOARD"), QString::number(bytes)});
+        QVERIFY(owner->waitForReadyRead(10000));
+        QVERIFY(owner->readLine().startsWith("ready"));
+        QTRY_VERIFY(!ownedHere(QClipboard::Clipboard));
+
+        MessageRecorder recorder;
+        auto result = std::make_shared<VelClipboardReadResult>();
+        auto calls = std::make_shared<int>(0);
+        startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls);
+        const bool flood = behaviour == QLatin1String("flood-incr");
+        if (flood) {
+            // The reader has taken the announcement; the whole flood reaches
+            // its connection while this thread does not run the loop.
+            QTRY_VERIFY_WITH_TIMEOUT(owner->canReadLine(), 60000);
+            QCOMPARE(owner->readLine(), QByteArray("incr\n"));
+            owner->write("go\n");
+            QVERIFY(owner->waitForBytesWritten(10000));
+            while (!owner->canReadLine()) {
+                QVERIFY(owner->waitForReadyRead(60000));
+            }
+            QCOMPARE(owner->readLine(), QByteArray("flooded\n"));
+        }
+        const quint64 eventsBefore = reader->eventsHandled();
+        const quint64 bytesBefore = reader->bytesFetched();
+        quint64 events = eventsBefore;
+        quint64 fetched = bytesBefore;
+        quint64 mostEvents = 0;
+        quint64 mostBytes = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            mostEvents = std::max(mostEvents, reader->eventsHandled() - events);
+            mostBytes = std::max(mostBytes, reader->bytesFetched() - fetched);
+            events = reader->eventsHandled();
+            fetched = reader->bytesFetched();
+        });
+        tick.start(0);
+        // The flood's notifications, each of which the reader takes, after
+        // the result maybe: the end can come before them.
+        QTRY_VERIFY_WITH_TIMEOUT(*calls == 1 && (!flood || events - eventsBefore >= quint64(bytes)), 120000);
+        QCOMPARE(result->status(), VelClipboardReadResult::Data);
+        QCOMPARE(result->data().size(), bytes);
+        QCOMPARE(sha256(result->data()), sha256(ownerContent(bytes)));
+        QVERIFY(fetched - bytesBefore >= quint64(flood ? 1 : bytes));
+        QVERIFY2(mostEvents <= quint64(2 * budget.eventsPerWakeUp), qPrintable(QString::number(mostEvents)));
+        QVERIFY2(mostBytes <= quint64(2 * budget.slicesPerWakeUp * budget.sliceBytes),
+                 qPrintable(QString::number(mostBytes)));
+        QCOMPARE(recorder.messages(), QStringList());
+        owner->kill();
+        owner->waitForFinished();
+    }
+
     void sizeLimit_data()
     {
         QTest::addColumn<int>("size");
@@ -613,6 +722,55 @@ private Q_SLOTS:
         QVERIFY(xclip);
         QCOMPARE(sha256(readAndWait(QClipboard::Clipboard, QStringLiteral("text/plain")).data()), sha256(content));
         PeerProcess::stop(xclip);
+    }
+
+    // An application that quits with reads in flight leaves in silence: its
+    // program runs under QT_FATAL_WARNINGS=1, so one warning on the way out
+    // (from a timer started while the event loop is gone, say) aborts it.
+    void exitWithReadsInFlight_data()
+    {
+        QTest::addColumn<QString>("owner"); // xclip, or a hostileselectionowner mode
+        QTest::addColumn<QClipboard::Mode>("mode");
+        // The exit comes once the reader has fetched this many bytes of the
+        // owner's properties, for both reads together.
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("before xclip answers") << QStringLiteral("xclip") << QClipboard::Clipboard << 0;
+        QTest::newRow("after the type list") << QStringLiteral("xclip") << QClipboard::Selection << 1;
+        QTest::newRow("during xclip's INCR") << QStringLiteral("xclip") << QClipboard::Clipboard << 1024 * 1024;
+        QTest::newRow("silent owner") << QStringLiteral("silent") << QClipboard::Clipboard << 0;
+        // Both type lists (two atoms) and both announcements (one number).
+        QTest::newRow("INCR without chunks") << QStringLiteral("stall-incr") << QClipboard::Selection << 2 * (8 + 4);
+    }
+
+    void exitWithReadsInFlight()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(int, bytes);
+        // Large enough that xclip is far from done when the program quits.
+        const std::unique_ptr<QProcess> peer = owner == QLatin1String("xclip")
+            ? startXclip(mode, largeContent(50 * 1024 * 1024))
+            : startHostileOwner(owner, mode);
+        QVERIFY(peer);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(EXITWITHREADSINFLIGHT),
+                      {mode == QClipboard::Selection ? QStringLiteral("primary") : QStringLiteral("clipboard"),
+                       QString::number(bytes)});
+        QVERIFY(program.waitForFinished(120000));
+        const QByteArray errors = program.readAllStandardError();
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());
+        // 3: a read ended before the exit, which then tested nothing.
+        QVERIFY2(program.exitCode() == 0,
+                 qPrintable(QString::number(program.exitCode()) + QLatin1Char(' ') + QString::fromLocal8Bit(errors) +
+                            QString::fromLocal8Bit(program.readAllStandardOutput())));
+        QCOMPARE(errors, QByteArray());
+        // (xclip itself exits on the error it gets for a window gone with
+        // the program.)
+        peer->kill();
+        peer->waitForFinished();
     }
 
     // The answer of an owner may reach the reader's connection while the

@@ -10,6 +10,8 @@
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -32,9 +34,12 @@ namespace {
 
 // A type list longer than this is an owner's attack, not a content.
 constexpr qint64 maximumTargetsSize = qint64(1024) * 1024;
-// One GetProperty asks for at most this much, so a large property comes in
-// pieces that the server and the reply buffer handle without trouble.
-constexpr uint32_t propertyChunkBytes = 1024 * 1024;
+
+X11ReadBudget &budgetInForce()
+{
+    static X11ReadBudget budget;
+    return budget;
+}
 // A window whose read ended before its owner was done is destroyed once
 // nothing came to it for this long.
 qint64 drainQuietMs()
@@ -44,7 +49,27 @@ qint64 drainQuietMs()
 // Windows kept for later reads; more were in use at once only in a burst.
 constexpr int maximumIdleWindows = 8;
 
+// Whether the event loop can still run what the reader leaves for later.
+// Not once the application is being destroyed: its destructor takes the
+// event dispatcher away before it deletes its children and tells the
+// contexts of reads in flight that they go, and a timer started then only
+// warns.
+bool eventLoopAvailable()
+{
+    return QAbstractEventDispatcher::instance() && !QCoreApplication::closingDown();
+}
+
 } // namespace
+
+const X11ReadBudget &x11ReadBudget()
+{
+    return budgetInForce();
+}
+
+void setX11ReadBudgetForTesting(const X11ReadBudget &budget)
+{
+    budgetInForce() = budget;
+}
 
 QList<QByteArray> x11SelectionTargetsFor(const QString &mimeType)
 {
@@ -120,24 +145,27 @@ public:
     Step m_step = AwaitingTargets;
     Step m_incrementalOf = AwaitingData;
     bool m_registered = true;
+    // The INCR chunks taken so far.
     QByteArray m_data;
     QTimer m_silence;
-};
-
-struct X11SelectionReader::PropertyValue
-{
-    enum Result { Ok, Missing, TooLarge, Error };
-    Result result = Error;
-    uint32_t type = XCB_NONE;
-    uint8_t format = 0;
-    QByteArray data;
+    // The property value being fetched, slice by slice: what came of it so
+    // far, and whether the reader has it in its queue of fetches.
+    bool m_fetchQueued = false;
+    uint32_t m_valueType = XCB_NONE;
+    uint8_t m_valueFormat = 0;
+    QByteArray m_value;
 };
 
 X11SelectionReader::X11SelectionReader(QObject *parent, const QByteArray &displayName)
-    : QObject(parent), m_displayName(displayName), m_drainTimer(new QTimer(this))
+    : QObject(parent), m_displayName(displayName), m_drainTimer(new QTimer(this)), m_nextWakeUp(new QTimer(this))
 {
     m_clock.start();
     connect(m_drainTimer, &QTimer::timeout, this, &X11SelectionReader::destroyQuietWindows);
+    // A timer, not a posted call: the loop runs its other timers, its
+    // posted events and its sockets before it comes back here.
+    m_nextWakeUp->setSingleShot(true);
+    m_nextWakeUp->setInterval(0);
+    connect(m_nextWakeUp, &QTimer::timeout, this, &X11SelectionReader::processEvents);
 }
 
 X11SelectionReader::~X11SelectionReader()
@@ -217,7 +245,9 @@ void X11SelectionReader::disconnectFromServer()
     }
     m_idleWindows.clear();
     m_drainingWindows.clear();
+    m_fetchQueue.clear();
     m_drainTimer->stop();
+    m_nextWakeUp->stop();
 }
 
 uint32_t X11SelectionReader::internAtom(const QByteArray &name, bool onlyIfExists)
@@ -277,6 +307,7 @@ bool X11SelectionReader::start(PendingRead *read)
 void X11SelectionReader::convert(X11SelectionTransfer *transfer, uint32_t target)
 {
     transfer->m_target = target;
+    transfer->m_value.clear();
     transfer->m_step =
         target == m_targetsAtom ? X11SelectionTransfer::AwaitingTargets : X11SelectionTransfer::AwaitingData;
     xcb_convert_selection(m_connection, transfer->m_window, transfer->m_selection, target, m_propertyAtom,
@@ -294,15 +325,15 @@ void X11SelectionReader::flush()
     // else (a timer, a cancelled read) they would wait for whatever comes
     // next on the socket, maybe nothing, and a read would hang until its
     // silence limit.
-    if (m_eventDepth == 0 && !m_eventsScheduled) {
-        m_eventsScheduled = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_eventsScheduled = false;
-                processEvents();
-            },
-            Qt::QueuedConnection);
+    if (m_eventDepth == 0) {
+        scheduleWakeUp();
+    }
+}
+
+void X11SelectionReader::scheduleWakeUp()
+{
+    if (eventLoopAvailable() && !m_nextWakeUp->isActive()) {
+        m_nextWakeUp->start();
     }
 }
 
@@ -312,7 +343,19 @@ void X11SelectionReader::processEvents()
     const auto leave = qScopeGuard([this] {
         --m_eventDepth;
     });
-    while (m_connection) {
+    // A share per wake-up, as PipeReader takes: an owner that floods the
+    // connection with events, or stores a huge property, has the rest
+    // handled in later passes of the loop, and the GUI thread runs between.
+    const X11ReadBudget &budget = x11ReadBudget();
+    bool eventsLeft = false;
+    int handled = 0;
+    for (; m_connection; ++handled) {
+        if (handled >= budget.eventsPerWakeUp) {
+            // Those still queued are off the socket: the notifier would not
+            // tell of them.
+            eventsLeft = true;
+            break;
+        }
         xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
         if (!event) {
             break;
@@ -331,11 +374,28 @@ void X11SelectionReader::processEvents()
         }
         std::free(event);
     }
+    m_eventsHandled += handled;
+    // The slices after the events: many notifications of one property cost
+    // one fetch.
+    int slices = 0;
+    for (; slices < budget.slicesPerWakeUp && m_connection && !m_fetchQueue.isEmpty(); ++slices) {
+        X11SelectionTransfer *transfer = m_transfers.value(m_fetchQueue.takeFirst());
+        if (transfer) {
+            transfer->m_fetchQueued = false;
+            fetchSlice(transfer);
+        }
+    }
     if (m_connection && xcb_connection_has_error(m_connection)) {
         qCWarning(SOLVANE_LOG,
                   "Clipboard: the X server closed the connection for clipboard reads; the next read opens "
                   "another");
         failAll(QStringLiteral("the connection to the X server was lost"));
+        return;
+    }
+    // Waiting for a reply, the connection also takes in the events that
+    // came meanwhile, which the socket notifier will not announce.
+    if (eventsLeft || slices > 0) {
+        scheduleWakeUp();
     }
 }
 
@@ -368,7 +428,7 @@ void X11SelectionReader::handleSelectionNotify(const void *rawEvent)
         return;
     }
     if (event->property == m_propertyAtom) {
-        receive(transfer);
+        queueFetch(transfer);
     }
 }
 
@@ -386,7 +446,7 @@ void X11SelectionReader::handlePropertyNotify(const void *rawEvent)
     // A value written before the owner's SelectionNotify is read when that
     // arrives.
     if (transfer->m_step == X11SelectionTransfer::Incremental) {
-        receiveIncrChunk(transfer);
+        queueFetch(transfer);
     }
 }
 
@@ -421,78 +481,106 @@ void X11SelectionReader::destroyQuietWindows()
     }
 }
 
-X11SelectionReader::PropertyValue X11SelectionReader::readProperty(uint32_t window, qint64 limit)
+void X11SelectionReader::queueFetch(X11SelectionTransfer *transfer)
 {
-    PropertyValue value;
-    uint32_t offset = 0;
-    for (;;) {
-        const xcb_get_property_cookie_t cookie = xcb_get_property(
-            m_connection, 0, window, m_propertyAtom, XCB_GET_PROPERTY_TYPE_ANY, offset / 4, propertyChunkBytes / 4);
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
-        if (!reply) {
-            value.result = PropertyValue::Error;
-            return value;
-        }
-        if (reply->type == XCB_ATOM_NONE) {
-            std::free(reply);
-            value.result = PropertyValue::Missing;
-            return value;
-        }
-        const int length = xcb_get_property_value_length(reply);
-        // Checked before the array grows: the announced rest counts, so an
-        // owner's oversized property costs one chunk at most.
-        const qint64 total = qint64(value.data.size()) + length + reply->bytes_after;
-        if (total > limit) {
-            std::free(reply);
-            value.result = PropertyValue::TooLarge;
-            return value;
-        }
-        if (offset == 0) {
-            value.type = reply->type;
-            value.format = reply->format;
-            value.data.reserve(int(total));
-        }
-        value.data.append(static_cast<const char *>(xcb_get_property_value(reply)), length);
-        const bool more = reply->bytes_after > 0;
-        std::free(reply);
-        // A property that changes under the reader, or a reply that gives no
-        // bytes while announcing more, ends the read rather than looping.
-        if (!more || length == 0 || length % 4 != 0) {
-            value.result = more ? PropertyValue::Error : PropertyValue::Ok;
-            return value;
-        }
-        offset += uint32_t(length);
+    if (!transfer->m_fetchQueued) {
+        transfer->m_fetchQueued = true;
+        m_fetchQueue.append(transfer->m_window);
     }
 }
 
-void X11SelectionReader::receive(X11SelectionTransfer *transfer)
+void X11SelectionReader::fetchSlice(X11SelectionTransfer *transfer)
 {
-    const PropertyValue value = readProperty(transfer->m_window, transfer->limit());
-    // Deleting the property tells an INCR owner to send the first chunk.
-    xcb_delete_property(m_connection, transfer->m_window, m_propertyAtom);
-    flush();
+    const bool incremental = transfer->m_step == X11SelectionTransfer::Incremental;
+    const qint64 limit = transfer->limit() - (incremental ? transfer->m_data.size() : 0);
+    const uint32_t offset = uint32_t(transfer->m_value.size());
+    const uint32_t sliceWords = uint32_t(std::max(1, x11ReadBudget().sliceBytes / 4));
+    // Deleting in the same request: the server deletes the property only
+    // with the reply that holds its last byte. Deleted after the reading,
+    // in a request of its own, it would take with it whatever the owner
+    // wrote in between, an INCR owner's end among it, and the read would
+    // wait for ever.
+    const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 1, transfer->m_window, m_propertyAtom,
+                                                              XCB_GET_PROPERTY_TYPE_ANY, offset / 4, sliceWords);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+    const auto freeReply = qScopeGuard([reply] {
+        std::free(reply);
+    });
     const QByteArray selection = selectionName(transfer->m_read->mode());
-    switch (value.result) {
-    case PropertyValue::Ok:
-        break;
-    case PropertyValue::Missing:
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner announced data it did not store"));
-        return;
-    case PropertyValue::TooLarge:
-        qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent more than %lld bytes of %s", selection.constData(),
-                transfer->limit(), qPrintable(transfer->m_read->mimeType()));
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"));
-        return;
-    case PropertyValue::Error:
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's answer could not be read"), false);
+    const QString unreadable = QStringLiteral("the owner's answer could not be read");
+    if (!reply) {
+        transfer->end(VelClipboardReadResult::Failed, unreadable, false);
         return;
     }
-    if (value.type == m_incrAtom) {
+    if (reply->type == XCB_ATOM_NONE) {
+        if (offset > 0) {
+            // Gone half-way: not the owner's value any more.
+            transfer->end(VelClipboardReadResult::Failed, unreadable, false);
+        } else if (!incremental) {
+            transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner announced data it did not store"));
+        }
+        // During INCR: a notification of a value taken already.
+        return;
+    }
+    const int length = xcb_get_property_value_length(reply);
+    // Checked before the array grows: the announced rest counts, so an
+    // owner's oversized property costs one slice at most.
+    const qint64 total = qint64(offset) + length + reply->bytes_after;
+    if (total > limit) {
+        qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent more than %lld bytes of %s", selection.constData(),
+                transfer->limit(), qPrintable(transfer->m_read->mimeType()));
+        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"),
+                      false);
+        return;
+    }
+    if (offset == 0) {
+        transfer->m_valueType = reply->type;
+        transfer->m_valueFormat = reply->format;
+        transfer->m_value.reserve(int(total));
+    } else if (reply->type != transfer->m_valueType || reply->format != transfer->m_valueFormat) {
+        transfer->end(VelClipboardReadResult::Failed, unreadable, false);
+        return;
+    }
+    transfer->m_value.append(static_cast<const char *>(xcb_get_property_value(reply)), length);
+    m_bytesFetched += quint64(length);
+    transfer->m_silence.start();
+    if (reply->bytes_after > 0) {
+        // A reply that gives no bytes while announcing more, or a part
+        // word, means a property that changes under the reader: the read
+        // ends rather than looping.
+        if (length == 0 || length % 4 != 0) {
+            transfer->end(VelClipboardReadResult::Failed, unreadable, false);
+        } else {
+            queueFetch(transfer);
+        }
+        return;
+    }
+    receiveValue(transfer, std::exchange(transfer->m_value, QByteArray()));
+}
+
+void X11SelectionReader::receiveValue(X11SelectionTransfer *transfer, const QByteArray &value)
+{
+    const QByteArray selection = selectionName(transfer->m_read->mode());
+    if (transfer->m_step == X11SelectionTransfer::Incremental) {
+        if (!value.isEmpty()) {
+            transfer->m_data.append(value);
+            return;
+        }
+        // The zero-length chunk ends the transfer.
+        const QByteArray data = std::exchange(transfer->m_data, QByteArray());
+        if (transfer->m_incrementalOf == X11SelectionTransfer::AwaitingTargets) {
+            receiveTargets(transfer, data);
+        } else {
+            transfer->end(VelClipboardReadResult::Data, QString(), true, data);
+        }
+        return;
+    }
+    if (transfer->m_valueType == m_incrAtom) {
         // The value is a lower bound of the size: a bound above the limit
         // fails the read before any chunk comes.
         quint32 lowerBound = 0;
-        if (value.format == 32 && value.data.size() >= 4) {
-            std::memcpy(&lowerBound, value.data.constData(), sizeof lowerBound);
+        if (transfer->m_valueFormat == 32 && value.size() >= 4) {
+            std::memcpy(&lowerBound, value.constData(), sizeof lowerBound);
         }
         if (qint64(lowerBound) > transfer->limit()) {
             qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s announced %u bytes of %s, more than %lld",
@@ -510,45 +598,9 @@ void X11SelectionReader::receive(X11SelectionTransfer *transfer)
         return;
     }
     if (transfer->m_step == X11SelectionTransfer::AwaitingTargets) {
-        receiveTargets(transfer, value.data);
+        receiveTargets(transfer, value);
     } else {
-        transfer->end(VelClipboardReadResult::Data, QString(), true, value.data);
-    }
-}
-
-void X11SelectionReader::receiveIncrChunk(X11SelectionTransfer *transfer)
-{
-    const PropertyValue value = readProperty(transfer->m_window, transfer->limit() - transfer->m_data.size());
-    xcb_delete_property(m_connection, transfer->m_window, m_propertyAtom);
-    flush();
-    switch (value.result) {
-    case PropertyValue::Ok:
-        break;
-    case PropertyValue::Missing:
-        // Our own deletion racing a notification: nothing to take.
-        return;
-    case PropertyValue::TooLarge:
-        qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent more than %lld bytes of %s",
-                selectionName(transfer->m_read->mode()).constData(), transfer->limit(),
-                qPrintable(transfer->m_read->mimeType()));
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"),
-                      false);
-        return;
-    case PropertyValue::Error:
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner's answer could not be read"), false);
-        return;
-    }
-    if (!value.data.isEmpty()) {
-        transfer->m_data.append(value.data);
-        transfer->m_silence.start();
-        return;
-    }
-    // The zero-length chunk ends the transfer.
-    const QByteArray data = std::exchange(transfer->m_data, QByteArray());
-    if (transfer->m_incrementalOf == X11SelectionTransfer::AwaitingTargets) {
-        receiveTargets(transfer, data);
-    } else {
-        transfer->end(VelClipboardReadResult::Data, QString(), true, data);
+        transfer->end(VelClipboardReadResult::Data, QString(), true, value);
     }
 }
 
@@ -577,12 +629,16 @@ void X11SelectionReader::releaseTransfer(X11SelectionTransfer *transfer, bool cl
 {
     transfer->m_registered = false;
     m_transfers.remove(transfer->m_window);
+    m_fetchQueue.removeAll(transfer->m_window);
     if (!m_connection) {
         return;
     }
     if (clean && m_idleWindows.size() < maximumIdleWindows) {
         m_idleWindows.append(transfer->m_window);
-    } else if (clean) {
+    } else if (clean || !eventLoopAvailable()) {
+        // Without an event loop nothing would drain the window: an owner
+        // still writing to it gets an error, as it would once this process
+        // has gone, a moment later.
         xcb_destroy_window(m_connection, transfer->m_window);
     } else {
         // The owner may still write: take away what it wrote, and keep the

@@ -25,6 +25,29 @@ namespace SolvaneClipboard {
 class PendingRead;
 class X11SelectionTransfer;
 
+// How much the reader does in one wake-up of the event loop, so that no
+// owner holds the GUI thread for longer: at most eventsPerWakeUp events off
+// its connection (none of them waits for the owner; only the names of a type
+// list are looked up on the server, two at most per read), then at most
+// slicesPerWakeUp GetProperty round trips of sliceBytes each: 1 MiB, the
+// share PipeReader takes per wake-up. What is left waits for the next pass
+// of the loop, after its other timers, posted events and sockets. The values
+// are the library's; tests set smaller ones, so that a flood need not be
+// large.
+struct X11ReadBudget
+{
+    int eventsPerWakeUp = 256;
+    // A multiple of 4: slices start at whole 32-bit units of the property.
+    int sliceBytes = 64 * 1024;
+    int slicesPerWakeUp = 16;
+};
+
+// The budget in force: the library's, unless a test set another.
+const X11ReadBudget &x11ReadBudget();
+
+// For tests only: the budget from now on, for the thread that reads.
+void setX11ReadBudgetForTesting(const X11ReadBudget &budget);
+
 // The X11 selection targets that can carry mimeType, in the order they are
 // asked for: UTF-8 text goes by UTF8_STRING first, as the toolkit offers it,
 // and by its MIME name after; every other type by its own name.
@@ -65,8 +88,11 @@ public:
     // warns.
     bool start(PendingRead *read);
 
-    // For tests: the windows the reader holds (in use, kept or draining).
+    // For tests: the windows the reader holds (in use, kept or draining),
+    // and the events and property bytes it has taken from the server so far.
     QList<quint32> windows() const;
+    quint64 eventsHandled() const { return m_eventsHandled; }
+    quint64 bytesFetched() const { return m_bytesFetched; }
 
 private:
     friend class X11SelectionTransfer;
@@ -83,6 +109,8 @@ private:
     uint32_t takeWindow();
     // Sends the requests made so far; see there why it may handle events.
     void flush();
+    // Runs processEvents() again in the next pass of the event loop.
+    void scheduleWakeUp();
     void processEvents();
     void handleSelectionNotify(const void *event);
     void handlePropertyNotify(const void *event);
@@ -91,14 +119,14 @@ private:
     void releaseTransfer(X11SelectionTransfer *transfer, bool clean);
     void failAll(const QString &errorString);
 
-    // Conversion steps of a transfer.
+    // Conversion steps of a transfer. The property is fetched one slice
+    // per call, from the queue of fetches, and a whole value goes on to
+    // receiveValue().
     void convert(X11SelectionTransfer *transfer, uint32_t target);
-    void receive(X11SelectionTransfer *transfer);
+    void queueFetch(X11SelectionTransfer *transfer);
+    void fetchSlice(X11SelectionTransfer *transfer);
+    void receiveValue(X11SelectionTransfer *transfer, const QByteArray &value);
     void receiveTargets(X11SelectionTransfer *transfer, const QByteArray &value);
-    void receiveIncrChunk(X11SelectionTransfer *transfer);
-
-    struct PropertyValue;
-    PropertyValue readProperty(uint32_t window, qint64 limit);
 
     QByteArray m_displayName;
     xcb_connection_t *m_connection = nullptr;
@@ -112,12 +140,16 @@ private:
     QHash<uint32_t, X11SelectionTransfer *> m_transfers; // by window
     QList<uint32_t> m_idleWindows;
     QList<DrainingWindow> m_drainingWindows;
+    // The windows of transfers with a property to fetch, in turn.
+    QList<uint32_t> m_fetchQueue;
     QTimer *m_drainTimer;
+    QTimer *m_nextWakeUp;
     QElapsedTimer m_clock;
     bool m_warnedConnect = false;
-    // Calls of processEvents() under way, and whether one is queued.
+    // Calls of processEvents() under way.
     int m_eventDepth = 0;
-    bool m_eventsScheduled = false;
+    quint64 m_eventsHandled = 0;
+    quint64 m_bytesFetched = 0;
 };
 
 } // namespace SolvaneClipboard
