@@ -14,6 +14,7 @@
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QMetaProperty>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -274,6 +275,71 @@ private Q_SLOTS:
         QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::PreferDark);
         fence(portal);
         QCOMPARE(recorder.seen, Preferences {VelColorSchemeWatcher::PreferDark});
+    }
+
+    // Created without waiting, the watcher is there while the portal still
+    // holds its answer; the answer then arrives as one change, or as none
+    // when it is no preference.
+    void dontWait_data()
+    {
+        QTest::addColumn<QString>("readMode");
+        QTest::addColumn<Preferences>("expected");
+        QTest::newRow("dark") << "uint:1" << Preferences {VelColorSchemeWatcher::PreferDark};
+        QTest::newRow("light") << "uint:2" << Preferences {VelColorSchemeWatcher::PreferLight};
+        QTest::newRow("no preference") << "uint:0" << Preferences {};
+    }
+
+    void dontWait()
+    {
+        QFETCH(QString, readMode);
+        QFETCH(Preferences, expected);
+        TestPortal portal;
+        QVERIFY(portal.start(readMode, true));
+
+        // The portal answers only when the test asks it to, below. A
+        // constructor that waited would come back only at its deadline (the
+        // test case's, a minute), with its read timed out and asked again.
+        VelColorSchemeWatcher watcher(VelColorSchemeWatcher::DontWait);
+        Recorder recorder(&watcher);
+        QSignalSpy changed(&watcher, &VelColorSchemeWatcher::systemPreferenceChanged);
+        QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::NoPreference);
+        // The watcher's read reached the portal, which holds it.
+        QTRY_COMPARE(portal.readCount(), 1u);
+        fence(portal);
+        QCOMPARE(watcher.systemPreference(), VelColorSchemeWatcher::NoPreference);
+        QCOMPARE(changed.count(), 0);
+
+        QVERIFY(portal.answer());
+        if (!expected.isEmpty()) {
+            QTRY_COMPARE(recorder.seen, expected);
+        }
+        fence(portal);
+        QCOMPARE(recorder.seen, expected);
+        QCOMPARE(changed.count(), expected.size());
+        // One read, never a second one after a timeout.
+        QCOMPARE(portal.readCount(), 1u);
+    }
+
+    // The property a binding follows is systemPreference(), with its signal.
+    void property()
+    {
+        TestPortal portal;
+        QVERIFY(portal.start(QStringLiteral("uint:1")));
+        VelColorSchemeWatcher watcher;
+        const QMetaProperty property =
+            watcher.metaObject()->property(watcher.metaObject()->indexOfProperty("systemPreference"));
+        QVERIFY(property.isValid());
+        QVERIFY(property.hasNotifySignal());
+        QCOMPARE(property.notifySignal(), QMetaMethod::fromSignal(&VelColorSchemeWatcher::systemPreferenceChanged));
+        QCOMPARE(property.read(&watcher).value<VelColorSchemeWatcher::ColorPreference>(),
+                 VelColorSchemeWatcher::PreferDark);
+        QVERIFY(!property.isWritable());
+
+        QSignalSpy changed(&watcher, &VelColorSchemeWatcher::systemPreferenceChanged);
+        QVERIFY(portal.emitSetting(scheme(2)));
+        QVERIFY(changed.wait());
+        QCOMPARE(property.read(&watcher).value<VelColorSchemeWatcher::ColorPreference>(),
+                 VelColorSchemeWatcher::PreferLight);
     }
 
     // A change that the portal signals before its late answer arrives is the

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
@@ -151,6 +152,9 @@ private Q_SLOTS:
     void initialStateFromServer();
     void keymapChangeRemovesHyper_data();
     void keymapChangeRemovesHyper();
+    void keyProperties_data();
+    void keyProperties();
+    void pressedButtonsProperty();
     void notifications_data();
     void notifications();
     void everyObjectGetsEverySignal();
@@ -468,12 +472,15 @@ void VelModifierKeyInfoXcbTest::keymapChangeRemovesHyper()
     };
     QVERIFY(m_info->knowsKey(Qt::Key_Hyper_L));
     m_log->entries.clear();
+    QSignalSpy knownKeysChanged(m_info.get(), &VelModifierKeyInfo::knownKeysChanged);
 
     QVERIFY(change(false));
     QTRY_COMPARE(m_log->entries, QStringList {QStringLiteral("removed Hyper_L")});
     QVERIFY(!m_info->knowsKey(Qt::Key_Hyper_L));
     QVERIFY(!m_info->knownKeys().contains(Qt::Key_Hyper_L));
     QVERIFY(m_info->knowsKey(Qt::Key_Super_L));
+    QCOMPARE(knownKeysChanged.count(), 1);
+    QVERIFY(!m_info->property("knownKeys").value<QList<Qt::Key>>().contains(Qt::Key_Hyper_L));
 
     // Mod4 now belongs to Super alone.
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Super_L")}));
@@ -488,6 +495,152 @@ void VelModifierKeyInfoXcbTest::keymapChangeRemovesHyper()
     QCOMPARE(m_log->entries.at(3), QStringLiteral("added Hyper_L"));
     QVERIFY(m_info->knowsKey(Qt::Key_Hyper_L));
     QVERIFY(!m_info->isKeyPressed(Qt::Key_Hyper_L));
+    // Pressing Super in between changed no key of the map.
+    QCOMPARE(knownKeysChanged.count(), 2);
+    QVERIFY(m_info->property("knownKeys").value<QList<Qt::Key>>().contains(Qt::Key_Hyper_L));
+}
+
+namespace {
+// The properties of the keys every keyboard has, with their notifiers.
+struct KeyPropertyOf
+{
+    const char *name;
+    Qt::Key key;
+    void (VelModifierKeyInfo::*notifier)();
+};
+const KeyPropertyOf keyPropertiesOfInfo[] = {
+    {"shift", Qt::Key_Shift, &VelModifierKeyInfo::shiftChanged},
+    {"control", Qt::Key_Control, &VelModifierKeyInfo::controlChanged},
+    {"alt", Qt::Key_Alt, &VelModifierKeyInfo::altChanged},
+    {"meta", Qt::Key_Meta, &VelModifierKeyInfo::metaChanged},
+    {"capsLock", Qt::Key_CapsLock, &VelModifierKeyInfo::capsLockChanged},
+    {"numLock", Qt::Key_NumLock, &VelModifierKeyInfo::numLockChanged},
+};
+
+QString stateEntry(const char *name, const VelModifierKeyState &state)
+{
+    return QStringLiteral("%1 %2%3%4")
+        .arg(QLatin1String(name))
+        .arg(state.isPressed() ? QLatin1Char('P') : QLatin1Char('-'))
+        .arg(state.isLatched() ? QLatin1Char('L') : QLatin1Char('-'))
+        .arg(state.isLocked() ? QLatin1Char('K') : QLatin1Char('-'));
+}
+} // namespace
+
+void VelModifierKeyInfoXcbTest::keyProperties_data()
+{
+    // xdotool commands, one per step, and the notifications each step
+    // brings: the property and its state (pressed P, latched L, locked K) as
+    // read through the property when its notifier fires.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<QStringList>>("expected");
+    QTest::newRow("Shift") << QStringList {QStringLiteral("keydown Shift_L"), QStringLiteral("keyup Shift_L")}
+                           << QList<QStringList> {{QStringLiteral("shift P--")}, {QStringLiteral("shift ---")}};
+    QTest::newRow("Control") << QStringList {QStringLiteral("keydown Control_R"), QStringLiteral("keyup Control_R")}
+                             << QList<QStringList> {{QStringLiteral("control P--")}, {QStringLiteral("control ---")}};
+    // Alt and Meta share Mod1 on the default keymap: both change.
+    QTest::newRow("Alt") << QStringList {QStringLiteral("keydown Alt_L"), QStringLiteral("keyup Alt_L")}
+                         << QList<QStringList> {{QStringLiteral("alt P--"), QStringLiteral("meta P--")},
+                                                {QStringLiteral("alt ---"), QStringLiteral("meta ---")}};
+    // Super is no property's key: nothing.
+    QTest::newRow("Super") << QStringList {QStringLiteral("keydown Super_L"), QStringLiteral("keyup Super_L")}
+                           << QList<QStringList> {{}, {}};
+    // A lock key's press sets its pressed and its locked part at once: one
+    // notification for the two.
+    QTest::newRow("Caps Lock") << QStringList {QStringLiteral("keydown Caps_Lock"), QStringLiteral("keyup Caps_Lock"),
+                                               QStringLiteral("keydown Caps_Lock"), QStringLiteral("keyup Caps_Lock")}
+                               << QList<QStringList> {{QStringLiteral("capsLock P-K")},
+                                                      {QStringLiteral("capsLock --K")},
+                                                      {QStringLiteral("capsLock P-K")},
+                                                      {QStringLiteral("capsLock ---")}};
+    QTest::newRow("Num Lock") << QStringList {QStringLiteral("keydown Num_Lock"), QStringLiteral("keyup Num_Lock"),
+                                              QStringLiteral("keydown Num_Lock"), QStringLiteral("keyup Num_Lock")}
+                              << QList<QStringList> {{QStringLiteral("numLock P-K")},
+                                                     {QStringLiteral("numLock --K")},
+                                                     {QStringLiteral("numLock P-K")},
+                                                     {QStringLiteral("numLock ---")}};
+    // Two keys held together: each change notifies its own key only.
+    QTest::newRow("Shift and Control") << QStringList {QStringLiteral("keydown Shift_L"),
+                                                       QStringLiteral("keydown Control_L"),
+                                                       QStringLiteral("keyup Shift_L"),
+                                                       QStringLiteral("keyup Control_L")}
+                                       << QList<QStringList> {{QStringLiteral("shift P--")},
+                                                              {QStringLiteral("control P--")},
+                                                              {QStringLiteral("shift ---")},
+                                                              {QStringLiteral("control ---")}};
+}
+
+void VelModifierKeyInfoXcbTest::keyProperties()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<QStringList>, expected);
+    QCOMPARE(steps.size(), expected.size());
+
+    QStringList seen;
+    QObject context;
+    const QMetaObject *meta = m_info->metaObject();
+    for (const KeyPropertyOf &entry : keyPropertiesOfInfo) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(entry.name));
+        QVERIFY2(property.isValid(), entry.name);
+        QCOMPARE(property.notifySignal(), QMetaMethod::fromSignal(entry.notifier));
+        QCOMPARE(property.read(m_info.get()).value<VelModifierKeyState>(), VelModifierKeyState());
+        connect(m_info.get(), entry.notifier, &context, [&seen, entry, property, this] {
+            const VelModifierKeyState state = property.read(m_info.get()).value<VelModifierKeyState>();
+            // The property, its getter and the per-key queries agree.
+            QCOMPARE(state, m_info->keyState(entry.key));
+            QCOMPARE(state.isPressed(), m_info->isKeyPressed(entry.key));
+            QCOMPARE(state.isLatched(), m_info->isKeyLatched(entry.key));
+            QCOMPARE(state.isLocked(), m_info->isKeyLocked(entry.key));
+            seen << stateEntry(entry.name, state);
+        });
+    }
+    QSignalSpy buttons(m_info.get(), &VelModifierKeyInfo::pressedButtonsChanged);
+    QSignalSpy knownKeys(m_info.get(), &VelModifierKeyInfo::knownKeysChanged);
+
+    for (int i = 0; i < steps.size(); ++i) {
+        seen.clear();
+        QVERIFY(run(QStringLiteral("xdotool"), steps.at(i).split(QLatin1Char(' '))));
+        // Everything the step caused has been handled: no notification
+        // more than those expected, none for another key.
+        syncWithServer();
+        QCOMPARE(sorted(seen), sorted(expected.at(i)));
+    }
+    QCOMPARE(buttons.count(), 0);
+    QCOMPARE(knownKeys.count(), 0);
+    QCOMPARE(m_info->shift(), VelModifierKeyState());
+    QCOMPARE(m_info->capsLock(), VelModifierKeyState());
+    QCOMPARE(m_info->numLock(), VelModifierKeyState());
+}
+
+void VelModifierKeyInfoXcbTest::pressedButtonsProperty()
+{
+    const QMetaProperty property =
+        m_info->metaObject()->property(m_info->metaObject()->indexOfProperty("pressedButtons"));
+    QCOMPARE(property.notifySignal(), QMetaMethod::fromSignal(&VelModifierKeyInfo::pressedButtonsChanged));
+    QCOMPARE(m_info->pressedButtons(), Qt::MouseButtons());
+    QList<Qt::MouseButtons> seen;
+    QObject context;
+    connect(m_info.get(), &VelModifierKeyInfo::pressedButtonsChanged, &context, [&] {
+        // Qt 5 reads a flags property as a plain number.
+        seen << Qt::MouseButtons(property.read(m_info.get()).toInt());
+    });
+    QSignalSpy shift(m_info.get(), &VelModifierKeyInfo::shiftChanged);
+
+    // The server reports each button change twice; one notification each.
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("2")}));
+    syncWithServer();
+    QCOMPARE(seen, QList<Qt::MouseButtons> {Qt::MiddleButton});
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("3")}));
+    syncWithServer();
+    QCOMPARE(seen, (QList<Qt::MouseButtons> {Qt::MiddleButton, Qt::MiddleButton | Qt::RightButton}));
+    QCOMPARE(m_info->pressedButtons(), Qt::MiddleButton | Qt::RightButton);
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("2")}));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("3")}));
+    syncWithServer();
+    QCOMPARE(seen,
+             (QList<Qt::MouseButtons> {Qt::MiddleButton, Qt::MiddleButton | Qt::RightButton, Qt::RightButton,
+                                       Qt::MouseButtons()}));
+    QCOMPARE(shift.count(), 0);
 }
 
 void VelModifierKeyInfoXcbTest::sendStateNotify(const StateNotify &state)

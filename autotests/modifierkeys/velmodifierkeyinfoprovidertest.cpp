@@ -77,6 +77,7 @@ private Q_SLOTS:
     void storedBeforeAnyEmission_data();
     void storedBeforeAnyEmission();
     void overtakenChangeDropped();
+    void oneStateSignalPerChange();
     void deletedByReceiver_data();
     void deletedByReceiver();
 };
@@ -100,6 +101,8 @@ void VelModifierKeyInfoProviderTest::stateUpdated_data()
 {
     QTest::addColumn<QList<int>>("updates");
     QTest::addColumn<QStringList>("expected");
+    // keyStateChanged() counts changes, not bits.
+    QTest::addColumn<int>("changes");
 
     const int nothing = VelModifierKeyInfoProvider::Nothing;
     const int pressed = VelModifierKeyInfoProvider::Pressed;
@@ -107,37 +110,48 @@ void VelModifierKeyInfoProviderTest::stateUpdated_data()
     const int locked = VelModifierKeyInfoProvider::Locked;
     const Qt::Key k = Qt::Key_Shift;
 
-    QTest::newRow("unknown key to nothing") << QList<int> {nothing} << QStringList();
+    QTest::newRow("unknown key to nothing") << QList<int> {nothing} << QStringList() << 0;
     QTest::newRow("pressed and locked") << QList<int> {pressed | locked}
-                                        << QStringList {entry("pressed", k, true), entry("locked", k, true)};
+                                        << QStringList {entry("pressed", k, true), entry("locked", k, true)} << 1;
     QTest::newRow("then released") << QList<int> {pressed | locked, locked}
                                    << QStringList {entry("pressed", k, true), entry("locked", k, true),
-                                                   entry("pressed", k, false)};
-    QTest::newRow("repeated state") << QList<int> {latched, latched, latched}
-                                    << QStringList {entry("latched", k, true)};
+                                                   entry("pressed", k, false)}
+                                   << 2;
+    QTest::newRow("repeated state") << QList<int> {latched, latched, latched} << QStringList {entry("latched", k, true)}
+                                    << 1;
     QTest::newRow("all three at once") << QList<int> {pressed | latched | locked}
                                        << QStringList {entry("pressed", k, true), entry("latched", k, true),
-                                                       entry("locked", k, true)};
+                                                       entry("locked", k, true)}
+                                       << 1;
     QTest::newRow("all three off at once")
         << QList<int> {pressed | latched | locked, nothing}
         << QStringList {entry("pressed", k, true),  entry("latched", k, true),  entry("locked", k, true),
-                        entry("pressed", k, false), entry("latched", k, false), entry("locked", k, false)};
+                        entry("pressed", k, false), entry("latched", k, false), entry("locked", k, false)}
+        << 2;
     QTest::newRow("locked to latched") << QList<int> {locked, latched}
                                        << QStringList {entry("locked", k, true), entry("latched", k, true),
-                                                       entry("locked", k, false)};
+                                                       entry("locked", k, false)}
+                                       << 2;
 }
 
 void VelModifierKeyInfoProviderTest::stateUpdated()
 {
     QFETCH(QList<int>, updates);
     QFETCH(QStringList, expected);
+    QFETCH(int, changes);
 
     TestProvider provider;
     SignalLog log(&provider);
+    QList<Qt::Key> stateChanged;
+    connect(&provider, &VelModifierKeyInfoProvider::keyStateChanged, this, [&stateChanged](Qt::Key key) {
+        stateChanged << key;
+    });
     for (int update : qAsConst(updates)) {
         provider.stateUpdated(Qt::Key_Shift, States(update));
     }
     QCOMPARE(log.entries, expected);
+    QCOMPARE(stateChanged.size(), changes);
+    QCOMPARE(stateChanged.count(Qt::Key_Shift), changes);
 
     // The key is known now, without keyAdded, and the queries follow the
     // last state.
@@ -241,6 +255,31 @@ void VelModifierKeyInfoProviderTest::overtakenChangeDropped()
     QCOMPARE(log.entries,
              (QStringList {entry("pressed", Qt::Key_Alt, true), entry("pressed", Qt::Key_Alt, false),
                            entry("pressed", Qt::Key_Meta, false)}));
+}
+
+// keyStateChanged() comes once per key that changed, after the signals of
+// its bits, and for a key removed while it was not Nothing.
+void VelModifierKeyInfoProviderTest::oneStateSignalPerChange()
+{
+    TestProvider provider;
+    SignalLog log(&provider);
+    QStringList seen;
+    connect(&provider, &VelModifierKeyInfoProvider::keyStateChanged, this, [&](Qt::Key key) {
+        seen << QStringLiteral("%1 after %2").arg(int(key), 0, 16).arg(log.entries.size());
+    });
+    QVERIFY(provider.updateKeyStates(
+        {{Qt::Key_Shift, VelModifierKeyInfoProvider::Pressed},
+         {Qt::Key_Control, VelModifierKeyInfoProvider::Nothing},
+         {Qt::Key_CapsLock, VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked}}));
+    QCOMPARE(seen, (QStringList {QStringLiteral("1000020 after 1"), QStringLiteral("1000024 after 3")}));
+
+    // Removing Caps Lock (locked) changes its state; Control was nothing and
+    // stays nothing.
+    seen.clear();
+    log.entries.clear();
+    QVERIFY(provider.setKnownKeys({Qt::Key_Shift}));
+    QCOMPARE(log.entries.size(), 2);
+    QCOMPARE(seen, (QStringList {QStringLiteral("1000024 after 2")}));
 }
 
 // A receiver deleting the provider ends the emissions; the writer reports it.

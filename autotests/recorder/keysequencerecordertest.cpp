@@ -8,6 +8,7 @@
 #include <KeySequenceRecorder>
 
 #include <QContextMenuEvent>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -568,9 +569,20 @@ private Q_SLOTS:
         QCOMPARE(m_window->contextMenus, 1);
     }
 
+    void startWithoutWindow_data()
+    {
+        QTest::addColumn<bool>("defaultConstructed");
+        QTest::newRow("null window") << false;
+        QTest::newRow("default constructor") << true;
+    }
+
     void startWithoutWindow()
     {
-        KeySequenceRecorder recorder(nullptr);
+        QFETCH(bool, defaultConstructed);
+        const std::unique_ptr<KeySequenceRecorder> created(defaultConstructed ? new KeySequenceRecorder
+                                                                              : new KeySequenceRecorder(nullptr));
+        KeySequenceRecorder &recorder = *created;
+        QVERIFY(!recorder.parent());
         QVERIFY(!recorder.window());
         SignalLog log(&recorder);
         QTest::ignoreMessage(QtWarningMsg, "Cannot record without a window");
@@ -583,6 +595,39 @@ private Q_SLOTS:
         recorder.startRecording();
         QVERIFY(recorder.isRecording());
         QCOMPARE(log.entries, names("window rec cur"));
+    }
+
+    // Every property is final and notifies; recording and its earlier name
+    // isRecording read the same and share one notifier.
+    void properties()
+    {
+        KeySequenceRecorder recorder(m_window.get());
+        const QMetaObject *meta = recorder.metaObject();
+        QStringList names;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            names << QString::fromLatin1(property.name());
+            QVERIFY2(property.isFinal(), property.name());
+            QVERIFY2(property.hasNotifySignal(), property.name());
+        }
+        QCOMPARE(
+            names,
+            QStringList({QStringLiteral("isRecording"), QStringLiteral("currentKeySequence"), QStringLiteral("window"),
+                         QStringLiteral("modifierlessAllowed"), QStringLiteral("multiKeyShortcutsAllowed"),
+                         QStringLiteral("modifierOnlyAllowed"), QStringLiteral("recording")}));
+
+        const QMetaProperty recording = meta->property(meta->indexOfProperty("recording"));
+        const QMetaProperty isRecording = meta->property(meta->indexOfProperty("isRecording"));
+        const QMetaMethod changed = QMetaMethod::fromSignal(&KeySequenceRecorder::recordingChanged);
+        QCOMPARE(recording.notifySignal(), changed);
+        QCOMPARE(isRecording.notifySignal(), changed);
+        QVERIFY(!recording.isWritable());
+        QCOMPARE(recording.read(&recorder), QVariant(false));
+        recorder.startRecording();
+        QCOMPARE(recording.read(&recorder), QVariant(true));
+        QCOMPARE(isRecording.read(&recorder), QVariant(true));
+        recorder.cancelRecording();
+        QCOMPARE(recording.read(&recorder), QVariant(false));
     }
 
     void setWindowSameOrOther()

@@ -12,9 +12,14 @@ public:
     std::unique_ptr<VelColorSchemeWatcherBackend> backend;
 };
 
-VelColorSchemeWatcher::VelColorSchemeWatcher(QObject *parent) : QObject(parent), d(new VelColorSchemeWatcherPrivate)
+// Waiting stays the default: applications built before StartMode existed
+// read systemPreference() right after construction to paint their first frame.
+VelColorSchemeWatcher::VelColorSchemeWatcher(QObject *parent) : VelColorSchemeWatcher(Wait, parent) { }
+
+VelColorSchemeWatcher::VelColorSchemeWatcher(StartMode mode, QObject *parent)
+    : QObject(parent), d(new VelColorSchemeWatcherPrivate)
 {
-    d->backend = std::make_unique<VelColorSchemeWatcherXDG>();
+    d->backend = std::make_unique<VelColorSchemeWatcherXDG>(mode);
     connect(d->backend.get(), &VelColorSchemeWatcherBackend::systemPreferenceChanged, this,
             &VelColorSchemeWatcher::systemPreferenceChanged);
 }

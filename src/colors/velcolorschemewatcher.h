@@ -19,13 +19,23 @@ class VelColorSchemeWatcherPrivate;
  * Tells whether the user prefers a dark or a light colour scheme, as the
  * desktop publishes it through the XDG desktop portal, and signals changes.
  *
- * The constructor asks the portal once and waits for its answer for 2 seconds
- * at the most, including the time the session bus takes to accept the
- * connection. An answer that comes later arrives as a change, with
- * systemPreferenceChanged(). Without a session bus or a portal, or when the
- * portal answers with an error, the preference stays NoPreference. Only the
- * portal's unsigned integers 0, 1 and 2 are preferences; a value of another
- * type counts as NoPreference.
+ * The watcher asks the portal once when it is created. How long the
+ * constructor waits for that answer is the StartMode:
+ * - Wait (the constructor without a StartMode): it waits for 2 seconds at the
+ *   most, including the time the session bus takes to accept the connection,
+ *   so that systemPreference() holds the desktop's preference at once. Use it
+ *   where the first frame must be painted in the right scheme. An answer that
+ *   comes later arrives as a change, with systemPreferenceChanged().
+ * - DontWait: the constructor returns at once with NoPreference, and the
+ *   answer arrives as a change, with systemPreferenceChanged() (none when the
+ *   answer is NoPreference). Use it where a stall cannot be afforded: for an
+ *   object created while the interface already runs, such as a QML singleton,
+ *   which the engine creates inside the first binding that reads it.
+ *
+ * Without a session bus or a portal, or when the portal answers with an
+ * error, the preference stays NoPreference. Only the portal's unsigned
+ * integers 0, 1 and 2 are preferences; a value of another type counts as
+ * NoPreference. systemPreference is a property, so a binding follows it.
  *
  * In a widget that has an applyScheme(bool dark) of its own:
  * <!-- example: in a QWidget member function; given void applyScheme(bool dark); -->
@@ -35,10 +45,22 @@ class VelColorSchemeWatcherPrivate;
  *     applyScheme(watcher->systemPreference() == VelColorSchemeWatcher::PreferDark);
  * });
  * @endcode
+ *
+ * Created without waiting, for a window that can repaint when the answer
+ * comes:
+ * <!-- example: in a QWidget member function; given void applyScheme(bool dark); -->
+ * @code
+ * auto *watcher = new VelColorSchemeWatcher(VelColorSchemeWatcher::DontWait, this);
+ * connect(watcher, &VelColorSchemeWatcher::systemPreferenceChanged, this, [this, watcher] {
+ *     applyScheme(watcher->systemPreference() == VelColorSchemeWatcher::PreferDark);
+ * });
+ * @endcode
  */
 class SOLVANE_EXPORT VelColorSchemeWatcher : public QObject
 {
     Q_OBJECT
+    /** The desktop's current preference. */
+    Q_PROPERTY(ColorPreference systemPreference READ systemPreference NOTIFY systemPreferenceChanged FINAL)
 public:
     /** The user's preference, with the portal's numbering. */
     enum ColorPreference {
@@ -48,8 +70,31 @@ public:
     };
     Q_ENUM(ColorPreference)
 
-    /** Reads the current preference from the portal and starts following its changes. */
+    /** Whether the constructor waits for the portal's first answer. */
+    enum StartMode {
+        /**
+         * Wait for the answer, for 2 seconds at the most: systemPreference()
+         * holds it when the constructor returns.
+         */
+        Wait,
+        /**
+         * Return at once with NoPreference; the answer arrives as a change,
+         * with systemPreferenceChanged().
+         */
+        DontWait,
+    };
+    Q_ENUM(StartMode)
+
+    /**
+     * Reads the current preference from the portal, waiting for its answer
+     * (StartMode Wait), and starts following its changes.
+     */
     explicit VelColorSchemeWatcher(QObject *parent = nullptr);
+    /**
+     * Asks the portal for the current preference and starts following its
+     * changes; @p mode says whether the constructor waits for the answer.
+     */
+    explicit VelColorSchemeWatcher(StartMode mode, QObject *parent = nullptr);
     /** Stops following the portal. */
     ~VelColorSchemeWatcher() override;
     Q_DISABLE_COPY(VelColorSchemeWatcher)

@@ -100,13 +100,16 @@ struct SessionBusWait
     }
 };
 
-VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG()
+VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG(VelColorSchemeWatcher::StartMode mode)
 {
     // Qt 6's QtDBus connects a slot taking a QDBusVariant only once the type
     // is registered; without it the connection fails without a word.
     qRegisterMetaType<QDBusVariant>();
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(startupWait());
+    // Without waiting, the deadline is now: a bus not connected yet is
+    // followed once it is, and the read is always asked for asynchronously.
+    const int waitFor = mode == VelColorSchemeWatcher::Wait ? startupWait() : 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitFor);
 
     SessionBusWait &wait = SessionBusWait::instance();
     {

@@ -14,14 +14,15 @@
 // Reads the preference from the desktop portal's Settings interface on the
 // session bus and follows its SettingChanged signal.
 //
-// The constructor waits for the portal's answer at most startupWait()
+// Started with Wait, the constructor waits for the portal's answer at most startupWait()
 // milliseconds in all (2000), including the time the session bus takes to accept the
 // connection. That is ten times what a portal started by D-Bus activation
 // takes to answer here, and far below the bus's own call timeout (25 s); a
 // bus that never answers would hold the constructor for ever. The read is the
 // only call the constructor waits for: it follows the portal's signal without
 // asking the bus anything on the way. An answer that comes later arrives as an
-// ordinary change, with systemPreferenceChanged().
+// ordinary change, with systemPreferenceChanged(). Started with DontWait, it
+// waits for nothing: the first answer always arrives that way.
 class VelColorSchemeWatcherXDG : public VelColorSchemeWatcherBackend
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     // one where a loaded machine must not turn a prompt answer into a late one.
     static void setStartupWait(int milliseconds);
 
-    VelColorSchemeWatcherXDG();
+    explicit VelColorSchemeWatcherXDG(VelColorSchemeWatcher::StartMode mode = VelColorSchemeWatcher::Wait);
     ~VelColorSchemeWatcherXDG() override;
     Q_DISABLE_COPY(VelColorSchemeWatcherXDG)
 

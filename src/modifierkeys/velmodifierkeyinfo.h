@@ -14,6 +14,51 @@
 class VelModifierKeyInfoProvider;
 
 /**
+ * @class VelModifierKeyState velmodifierkeyinfo.h VelModifierKeyInfo
+ *
+ * The state of one modifier key at one moment, as a value: whether it is
+ * pressed (held down), latched (active for the next key only) and locked.
+ * A key that is not known is none of these. VelModifierKeyInfo hands it out
+ * for the keys every keyboard has, as properties a binding can follow
+ * (VelModifierKeyInfo::shift, say); in QML, keys.capsLock.locked.
+ */
+class SOLVANE_EXPORT VelModifierKeyState
+{
+    Q_GADGET
+    /** Whether the key is held down. */
+    Q_PROPERTY(bool pressed READ isPressed CONSTANT FINAL)
+    /** Whether the key is latched: active for the next key only. */
+    Q_PROPERTY(bool latched READ isLatched CONSTANT FINAL)
+    /** Whether the key is locked (Caps Lock on, say). */
+    Q_PROPERTY(bool locked READ isLocked CONSTANT FINAL)
+public:
+    /** Neither pressed, latched nor locked. */
+    VelModifierKeyState();
+    /** A state with the given parts. */
+    VelModifierKeyState(bool pressed, bool latched, bool locked);
+
+    /** Whether the key is held down. */
+    bool isPressed() const;
+    /** Whether the key is latched: active for the next key only. */
+    bool isLatched() const;
+    /** Whether the key is locked. */
+    bool isLocked() const;
+
+    /** Whether both states have the same parts. */
+    friend bool operator==(const VelModifierKeyState &a, const VelModifierKeyState &b)
+    {
+        return a.m_flags == b.m_flags;
+    }
+    /** Whether the states differ in some part. */
+    friend bool operator!=(const VelModifierKeyState &a, const VelModifierKeyState &b) { return !(a == b); }
+
+private:
+    // One bit per part; the other bits are free for parts to come.
+    quint8 m_flags;
+};
+Q_DECLARE_METATYPE(VelModifierKeyState)
+
+/**
  * @class VelModifierKeyInfo velmodifierkeyinfo.h VelModifierKeyInfo
  *
  * Live state of the modifier keys (pressed, latched, locked) and of the mouse
@@ -67,6 +112,22 @@ class VelModifierKeyInfoProvider;
 class SOLVANE_EXPORT VelModifierKeyInfo : public QObject
 {
     Q_OBJECT
+    /** The state of Shift (Qt::Key_Shift); shiftChanged() follows each change. */
+    Q_PROPERTY(VelModifierKeyState shift READ shift NOTIFY shiftChanged FINAL)
+    /** The state of Control (Qt::Key_Control). */
+    Q_PROPERTY(VelModifierKeyState control READ control NOTIFY controlChanged FINAL)
+    /** The state of Alt (Qt::Key_Alt). */
+    Q_PROPERTY(VelModifierKeyState alt READ alt NOTIFY altChanged FINAL)
+    /** The state of Meta (Qt::Key_Meta). */
+    Q_PROPERTY(VelModifierKeyState meta READ meta NOTIFY metaChanged FINAL)
+    /** The state of Caps Lock (Qt::Key_CapsLock). */
+    Q_PROPERTY(VelModifierKeyState capsLock READ capsLock NOTIFY capsLockChanged FINAL)
+    /** The state of Num Lock (Qt::Key_NumLock). */
+    Q_PROPERTY(VelModifierKeyState numLock READ numLock NOTIFY numLockChanged FINAL)
+    /** The mouse buttons held down. */
+    Q_PROPERTY(Qt::MouseButtons pressedButtons READ pressedButtons NOTIFY pressedButtonsChanged FINAL)
+    /** The known modifier keys, in no particular order. */
+    Q_PROPERTY(QList<Qt::Key> knownKeys READ knownKeys NOTIFY knownKeysChanged FINAL)
 public:
     /**
      * Where the state of a key comes from, so that an application can tell
@@ -100,7 +161,7 @@ public:
     /** Whether @p key is a modifier key the window system reports (Shift, Control, Caps Lock, ...). */
     bool knowsKey(Qt::Key key) const;
     /** The known modifier keys, in no particular order. */
-    const QList<Qt::Key> knownKeys() const;
+    QList<Qt::Key> knownKeys() const;
     /** Whether @p key is held down; false for a key that is not known. */
     bool isKeyPressed(Qt::Key key) const;
     /** Whether @p key is latched (active for the next key only); false for a key that is not known. */
@@ -134,6 +195,29 @@ public:
      */
     StateSource stateSource(Qt::Key key) const;
 
+    /**
+     * The state of @p key: pressed, latched and locked at once, as
+     * isKeyPressed(), isKeyLatched() and isKeyLocked() answer them.
+     */
+    Q_INVOKABLE VelModifierKeyState keyState(Qt::Key key) const;
+    /** The state of Shift. */
+    VelModifierKeyState shift() const;
+    /** The state of Control. */
+    VelModifierKeyState control() const;
+    /** The state of Alt. */
+    VelModifierKeyState alt() const;
+    /** The state of Meta. */
+    VelModifierKeyState meta() const;
+    /** The state of Caps Lock. */
+    VelModifierKeyState capsLock() const;
+    /** The state of Num Lock. */
+    VelModifierKeyState numLock() const;
+    /**
+     * The mouse buttons held down, as isButtonPressed() answers for each:
+     * none on Wayland.
+     */
+    Qt::MouseButtons pressedButtons() const;
+
 Q_SIGNALS:
     /** @p key was pressed (@p pressed true) or released. */
     void keyPressed(Qt::Key key, bool pressed);
@@ -149,6 +233,28 @@ Q_SIGNALS:
     void keyRemoved(Qt::Key key);
     /** stateSource() changed for at least one key. */
     void stateSourceChanged();
+    /**
+     * shift() changed. Like the other notifiers of the key properties, it is
+     * emitted once per change of that key's state, after keyPressed(),
+     * keyLatched() and keyLocked() for the change, and never for a change
+     * of another key. Keys that share a modifier of the keymap change
+     * together (Alt and Meta on the default X11 keymap).
+     */
+    void shiftChanged();
+    /** control() changed. */
+    void controlChanged();
+    /** alt() changed. */
+    void altChanged();
+    /** meta() changed. */
+    void metaChanged();
+    /** capsLock() changed. */
+    void capsLockChanged();
+    /** numLock() changed. */
+    void numLockChanged();
+    /** pressedButtons() changed: once per change, after buttonPressed(). */
+    void pressedButtonsChanged();
+    /** knownKeys() changed: once per key added or removed, after keyAdded() or keyRemoved(). */
+    void knownKeysChanged();
 
 private:
     Q_DISABLE_COPY(VelModifierKeyInfo)

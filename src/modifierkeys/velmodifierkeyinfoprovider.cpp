@@ -30,6 +30,17 @@ bool VelModifierKeyInfoProvider::isButtonPressed(Qt::MouseButton button) const
     return m_buttonStates.value(button, false);
 }
 
+Qt::MouseButtons VelModifierKeyInfoProvider::pressedButtons() const
+{
+    Qt::MouseButtons buttons;
+    for (auto it = m_buttonStates.cbegin(); it != m_buttonStates.cend(); ++it) {
+        if (it.value()) {
+            buttons |= it.key();
+        }
+    }
+    return buttons;
+}
+
 bool VelModifierKeyInfoProvider::knowsKey(Qt::Key key) const
 {
     return m_modifierStates.contains(key);
@@ -121,6 +132,15 @@ bool VelModifierKeyInfoProvider::updateKeyStates(const KeyStates &states)
             !announce(Locked, &VelModifierKeyInfoProvider::keyLocked)) {
             return false;
         }
+        // One signal for the whole change. A newer state delivered meanwhile
+        // has had its own.
+        const auto it = m_modifierStates.constFind(change.key);
+        if (it != m_modifierStates.constEnd() && *it == change.newState) {
+            Q_EMIT keyStateChanged(change.key);
+            if (!alive) {
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -135,11 +155,16 @@ bool VelModifierKeyInfoProvider::setKnownKeys(const QVector<Qt::Key> &keys)
         }
     }
     QVector<Qt::Key> removed;
+    // A removed key that was pressed, latched or locked is none of them now.
+    QVector<Qt::Key> removedActive;
     for (auto it = m_modifierStates.begin(); it != m_modifierStates.end();) {
         if (keys.contains(it.key())) {
             ++it;
         } else {
             removed.append(it.key());
+            if (it.value() != Nothing) {
+                removedActive.append(it.key());
+            }
             it = m_modifierStates.erase(it);
         }
     }
@@ -156,6 +181,14 @@ bool VelModifierKeyInfoProvider::setKnownKeys(const QVector<Qt::Key> &keys)
     for (Qt::Key key : qAsConst(removed)) {
         if (!m_modifierStates.contains(key)) {
             Q_EMIT keyRemoved(key);
+            if (!alive) {
+                return false;
+            }
+        }
+    }
+    for (Qt::Key key : qAsConst(removedActive)) {
+        if (!m_modifierStates.contains(key)) {
+            Q_EMIT keyStateChanged(key);
             if (!alive) {
                 return false;
             }

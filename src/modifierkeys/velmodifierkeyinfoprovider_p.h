@@ -39,6 +39,8 @@ public:
     bool isKeyLatched(Qt::Key key) const;
     bool isKeyLocked(Qt::Key key) const;
     bool isButtonPressed(Qt::MouseButton button) const;
+    // The buttons held down right now.
+    Qt::MouseButtons pressedButtons() const;
     bool knowsKey(Qt::Key key) const;
     const QList<Qt::Key> knownKeys() const;
 
@@ -63,6 +65,9 @@ Q_SIGNALS:
     void keyAdded(Qt::Key key);
     void keyRemoved(Qt::Key key);
     void stateSourceChanged();
+    // The state of key changed: once per change, after the signals of its
+    // bits; also when a key that was not Nothing is removed.
+    void keyStateChanged(Qt::Key key);
 
 protected Q_SLOTS:
     // Stores the new state of key (making it known) and emits one signal per

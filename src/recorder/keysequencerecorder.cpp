@@ -481,6 +481,10 @@ void KeySequenceRecorderPrivate::finishRecording()
     }
 }
 
+// No parameters at all: a parent argument with a default would make
+// KeySequenceRecorder(nullptr) ambiguous with the constructor below.
+KeySequenceRecorder::KeySequenceRecorder() : KeySequenceRecorder(nullptr, nullptr) { }
+
 KeySequenceRecorder::KeySequenceRecorder(QWindow *window, QObject *parent)
     : QObject(parent), d(new KeySequenceRecorderPrivate(this))
 {

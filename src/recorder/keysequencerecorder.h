@@ -29,8 +29,12 @@ class QWindow;
  * act on the keys, and at most one recorder of the process records at a time:
  * starting one cancels any other.
  *
- * Without a live window, startRecording() only logs the warning "Cannot
- * record without a window" and nothing is recorded. A widget's top-level
+ * The recorder may be created without a window (with the default
+ * constructor, say, as QML does) and bound to one later with setWindow().
+ * Without a live window, startRecording() fails: it logs the warning "Cannot
+ * record without a window", isRecording() stays false, no recordingChanged()
+ * is emitted and nothing is recorded. A later startRecording() with a window
+ * bound starts as usual. A widget's top-level
  * window exists only once the widget is shown: in a widget's constructor,
  * window()->windowHandle() is still null. Bind the recorder once the window
  * exists, from the widget's show event, for instance.
@@ -95,24 +99,29 @@ class QWindow;
 class SOLVANE_EXPORT KeySequenceRecorder : public QObject
 {
     Q_OBJECT
-    /** Whether a recording is running. */
-    Q_PROPERTY(bool isRecording READ isRecording NOTIFY recordingChanged)
+    /** Whether a recording is running; the same as recording, under its earlier name. */
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY recordingChanged FINAL)
     /** The sequence recorded so far, or the last one recorded or set. */
     Q_PROPERTY(QKeySequence currentKeySequence READ currentKeySequence WRITE setCurrentKeySequence NOTIFY
-                   currentKeySequenceChanged)
+                   currentKeySequenceChanged FINAL)
     /** The window whose key events are recorded; null when none is bound. */
-    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged FINAL)
     /** Whether a first key without modifiers may be recorded. */
     Q_PROPERTY(bool modifierlessAllowed READ modifierlessAllowed WRITE setModifierlessAllowed NOTIFY
-                   modifierlessAllowedChanged)
+                   modifierlessAllowedChanged FINAL)
     /** Whether more than one key combination may be recorded. */
     Q_PROPERTY(bool multiKeyShortcutsAllowed READ multiKeyShortcutsAllowed WRITE setMultiKeyShortcutsAllowed NOTIFY
-                   multiKeyShortcutsAllowedChanged)
+                   multiKeyShortcutsAllowedChanged FINAL)
     /** Whether a modifier key alone may be recorded. */
     Q_PROPERTY(bool modifierOnlyAllowed READ modifierOnlyAllowed WRITE setModifierOnlyAllowed NOTIFY
-                   modifierOnlyAllowedChanged)
+                   modifierOnlyAllowedChanged FINAL)
+    /** Whether a recording is running. Declared last, so that the earlier properties keep their indices. */
+    Q_PROPERTY(bool recording READ isRecording NOTIFY recordingChanged FINAL)
 
 public:
+    /// A recorder without a window and without a parent; bind a window with
+    /// setWindow() before startRecording().
+    KeySequenceRecorder();
     /// A recorder bound to @p window (which may be null), owned by @p parent.
     explicit KeySequenceRecorder(QWindow *window, QObject *parent = nullptr);
     /// Releases the keyboard grab or shortcut inhibition of a running recording.
@@ -121,6 +130,7 @@ public:
 
     /// Starts a recording in the bound window, cancelling any other recording
     /// of the process (and a recording of this recorder that is running).
+    /// Without a live window it fails: see the class description.
     Q_INVOKABLE void startRecording();
 
     /// Whether a recording is running.
