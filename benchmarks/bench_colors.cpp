@@ -102,7 +102,7 @@ void tint()
             }
         });
     Bench::row(QStringLiteral("tint, 20 000 colour pairs (vs 126 pow per pair)"), times.first / 1e6, times.second / 1e6,
-               "ms", Bench::Goal::AtMost, 1.3);
+               "ms", Bench::Goal::AtMost, 1.0);
 }
 
 } // namespace

@@ -513,6 +513,15 @@ void VelColorReferenceTest::tablesHoldTheirPowers()
         const qreal want = runtimePow(v * 257 / 65535.0, 2.2);
         QVERIFY2(sameBits(gamma[v], want), QByteArray(QByteArray::number(v) + ": " + bits(gamma[v])).constData());
     }
+    // The channel table fills as it is read: the first read of each entry
+    // computes it, the second finds it stored.
+    for (int v = 0; v < 65536; ++v) {
+        const qreal want = runtimePow(v / 65535.0, 2.2);
+        const qreal first = VelColorSpaces::channelGamma(quint16(v));
+        const qreal second = VelColorSpaces::channelGamma(quint16(v));
+        QVERIFY2(sameBits(first, want) && sameBits(second, want),
+                 QByteArray(QByteArray::number(v) + ": " + bits(first) + ", " + bits(second)).constData());
+    }
     QCOMPARE(VelColorSpaces::tintParameterCount, 4096);
     const qreal *tintMix = VelColorSpaces::tintMixTable();
     for (int k = 0; k < 4096; ++k) {

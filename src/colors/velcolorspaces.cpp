@@ -67,16 +67,18 @@ Q_ALWAYS_INLINE void VelHCY::linearise(const ColorChannels &channels, qreal *r, 
         *b = gamma(channels.blue());
         return;
     }
-    // A 16-bit channel whose two bytes are equal (every channel of an 8-bit
-    // colour) finds its gamma in the table, which holds that same pow result.
+    // Both tables hold the same pow result as gamma(unit(v)). A channel whose
+    // two bytes are equal (every channel of an 8-bit colour) takes the small
+    // table: its 256 values lie 257 entries apart in the large one, one to a
+    // page, and would make the whole of it resident.
     const qreal *byteGamma = byteGammaTable();
-    const auto channelGamma = [byteGamma](quint16 v) {
-        return (v >> 8) == (v & 0xff) ? byteGamma[v & 0xff] : gamma(ColorChannels::unit(v));
+    const auto tableGamma = [byteGamma](quint16 v) {
+        return (v >> 8) == (v & 0xff) ? byteGamma[v & 0xff] : channelGamma(v);
     };
     const QRgba64 v = channels.rgba64();
-    *r = channelGamma(v.red());
-    *g = channelGamma(v.green());
-    *b = channelGamma(v.blue());
+    *r = tableGamma(v.red());
+    *g = tableGamma(v.green());
+    *b = tableGamma(v.blue());
 }
 
 VelHCY::VelHCY(const QColor &color) : VelHCY(readChannels(color)) { }

@@ -32,4 +32,17 @@ void TableDetail::fillTintMix(qreal *values)
     }
 }
 
+static_assert(std::atomic<qreal>::is_always_lock_free, "the channel gamma table reads its entries without locks");
+
+// No initialiser: zero-initialised static storage, which takes no pages until
+// an entry on them is written.
+std::atomic<qreal> TableDetail::channelGammaValues[65536];
+
+qreal TableDetail::fillChannelGamma(quint16 v)
+{
+    const qreal value = libmPow(v / 65535.0, gammaExponent);
+    channelGammaValues[v].store(value, std::memory_order_relaxed);
+    return value;
+}
+
 } // namespace VelColorSpaces

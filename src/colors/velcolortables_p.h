@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace VelColorSpaces {
 
 // The exponent that linearises a channel for the luma (its inverse returns).
@@ -29,11 +31,28 @@ constexpr int tintParameterCount = 1 << tintSearchSteps;
  * tintMixTable()[k] is pow(k / double(tintParameterCount), tintMixExponent),
  * k = 0..tintParameterCount - 1: the mixing amount of every parameter the tint
  * search tries.
+ *
+ * channelGamma(v) is pow(v / 65535.0, gammaExponent) for any 16-bit channel v,
+ * from a table of all 65536 values (512 KB) that starts as zeros and is filled
+ * entry by entry as values are asked for. It is zero-initialised static
+ * storage, so the system gives it pages only as entries on them are read or
+ * written: channels of 8-bit colours take the byte table instead, so a
+ * program that converts only those pays nothing for it; one that converts
+ * 16-bit colours (tint's trial colours are) pays for the pages its channels
+ * fall on, 4 KB for 512 channel values. Each entry is an atomic read and
+ * written with relaxed order: two threads that fill the same entry store the
+ * same value, and nothing else is published through it.
  */
 namespace TableDetail {
 // Fill the tables; called once each, by the first use.
 void fillByteGamma(qreal *values);
 void fillTintMix(qreal *values);
+
+// Zero marks an entry not computed yet. Every channel but 0 has a gamma above
+// zero, and channel 0 recomputes its exact zero each time.
+extern std::atomic<qreal> channelGammaValues[65536];
+// Computes the entry of v, stores it and returns it.
+qreal fillChannelGamma(quint16 v);
 
 struct ByteGamma
 {
@@ -60,6 +79,12 @@ inline const qreal *tintMixTable()
 {
     static const TableDetail::TintMix table;
     return table.values;
+}
+
+inline qreal channelGamma(quint16 v)
+{
+    const qreal value = TableDetail::channelGammaValues[v].load(std::memory_order_relaxed);
+    return value != 0.0 ? value : TableDetail::fillChannelGamma(v);
 }
 
 } // namespace VelColorSpaces
