@@ -195,7 +195,7 @@ void imageServeRow(VelSystemClipboard *clipboard)
     }
     std::vector<std::unique_ptr<QProcess>> readers;
     std::vector<std::unique_ptr<QTemporaryFile>> outputs;
-    StallProbe probe;
+    Bench::StallProbe probe;
     probe.start();
     QElapsedTimer served;
     served.start();
