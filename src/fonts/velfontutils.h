@@ -30,7 +30,7 @@ namespace VelFontUtils {
 
 /** Options of adaptFontSize(). */
 enum AdaptFontSizeOption {
-    NoFlags = 0x01, ///< no option
+    NoFlags = 0, ///< no option: the empty set, equal to AdaptFontSizeOptions()
     DoNotAllowWordWrap = 0x02, ///< one line per explicit line break; no wrapping at word boundaries
 };
 /** A combination of AdaptFontSizeOption values. */
