@@ -55,9 +55,9 @@ public:
      * so that its names stay out of the class: VelColorCollection::Editable::No.
      */
     enum class Editable {
-        Yes = 0, ///< the user may edit it (the value of a new collection)
-        No = 1, ///< the collection is read-only
-        Ask = 2, ///< ask the user before editing
+        Yes = 0, /**< the user may edit it (the value of a new collection) */
+        No = 1, /**< the collection is read-only */
+        Ask = 2, /**< ask the user before editing */
     };
     /** @deprecated Use Editable::Yes. */
     [[deprecated("use VelColorCollection::Editable::Yes")]] static constexpr Editable Yes = Editable::Yes;

@@ -5,7 +5,7 @@
 #ifndef VELDATEVALIDATOR_H
 #define VELDATEVALIDATOR_H
 
-#include <solvane_export.h>
+#include "solvane_export.h"
 
 #include <QDate>
 #include <QValidator>
@@ -37,16 +37,16 @@ class SOLVANE_EXPORT VelDateValidator : public QValidator
 {
     Q_OBJECT
 public:
-    /// A validator for the default locale's date formats, owned by @p parent.
+    /** A validator for the default locale's date formats, owned by @p parent. */
     explicit VelDateValidator(QObject *parent = nullptr);
-    /// Destroys the validator.
+    /** Destroys the validator. */
     ~VelDateValidator() override;
     Q_DISABLE_COPY(VelDateValidator)
 
-    /// The state of date() for @p text; neither argument is changed.
+    /** The state of date() for @p text; neither argument is changed. */
     State validate(QString &text, int &pos) const override;
 
-    /// Does nothing: an unreadable date cannot be repaired by guessing.
+    /** Does nothing: an unreadable date cannot be repaired by guessing. */
     void fixup(QString &input) const override;
 
     /**

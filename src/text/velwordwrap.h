@@ -5,7 +5,7 @@
 #ifndef VELWORDWRAP_H
 #define VELWORDWRAP_H
 
-#include <solvane_export.h>
+#include "solvane_export.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QFlags>
@@ -52,19 +52,19 @@ class SOLVANE_EXPORT VelWordWrap
 {
     Q_GADGET
 public:
-    /// What drawText() does with a last visible line when text remains.
+    /** What drawText() does with a last visible line when text remains. */
     enum PaintFlag {
-        NoPaintFlags = 0, ///< paint the last visible line with all the remaining text
+        NoPaintFlags = 0, /**< paint the last visible line with all the remaining text */
         // The values are those the flags had inside the alignment's int, so
         // that the deprecated drawText() overload can tell them apart.
-        FadeOut = 0x10000000, ///< fade out the last visible line when text remains
-        Truncate = 0x20000000, ///< elide the last visible line when text remains
+        FadeOut = 0x10000000, /**< fade out the last visible line when text remains */
+        Truncate = 0x20000000, /**< elide the last visible line when text remains */
     };
-    /// A combination of PaintFlag values.
+    /** A combination of PaintFlag values. */
     Q_DECLARE_FLAGS(PaintFlags, PaintFlag)
     Q_FLAG(PaintFlags)
 
-    /// An empty layout: no lines, an empty bounding rectangle; paints nothing.
+    /** An empty layout: no lines, an empty bounding rectangle; paints nothing. */
     VelWordWrap();
 
     /**
@@ -76,17 +76,17 @@ public:
      */
     static VelWordWrap formatText(const QFontMetrics &fm, const QRect &r, const QString &str, int len = -1);
 
-    /// @deprecated Use formatText(fm, r, str, len): @p flags was never used.
+    /** @deprecated Use formatText(fm, r, str, len): @p flags was never used. */
     [[deprecated("use formatText(fm, r, str, len): the flags argument was never used")]] static VelWordWrap
     formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str, int len = -1);
 
-    /// The rectangle at (0, 0) the lines fit in: the widest line by the height of the lines that fit.
+    /** The rectangle at (0, 0) the lines fit in: the widest line by the height of the lines that fit. */
     QRect boundingRect() const;
 
-    /// The first line, followed by "..." if @p dots is true and there are more lines.
+    /** The first line, followed by "..." if @p dots is true and there are more lines. */
     QString truncatedString(bool dots = true) const;
 
-    /// The laid-out text with a line feed after every line but the last.
+    /** The laid-out text with a line feed after every line but the last. */
     QString wrappedString() const;
 
     /**
@@ -124,14 +124,14 @@ public:
      */
     static void drawFadeoutText(QPainter *p, int x, int y, int maxW, const QString &t);
 
-    /// Paints the line @p t at baseline (@p x, @p y), elided on the right to @p maxW.
+    /** Paints the line @p t at baseline (@p x, @p y), elided on the right to @p maxW. */
     static void drawTruncateText(QPainter *p, int x, int y, int maxW, const QString &t);
 
-    /// Shares @p other's layout.
+    /** Shares @p other's layout. */
     VelWordWrap(const VelWordWrap &other);
-    /// Shares @p other's layout, releasing this one's.
+    /** Shares @p other's layout, releasing this one's. */
     VelWordWrap &operator=(const VelWordWrap &other);
-    /// Releases this copy's share of the layout.
+    /** Releases this copy's share of the layout. */
     ~VelWordWrap();
 
 private:
