@@ -463,13 +463,6 @@ QString VelWordWrap::wrappedString() const
     return ws;
 }
 
-void VelWordWrap::drawTextCombined(QPainter *painter, int textX, int textY, int flags) const
-{
-    // The alignment's own bits stay clear of the paint flags' bits.
-    drawText(painter, textX, textY, Qt::Alignment(QFlag(flags & ~int(FadeOut | Truncate))),
-             PaintFlags(QFlag(flags & int(FadeOut | Truncate))));
-}
-
 void VelWordWrap::drawText(QPainter *painter, int textX, int textY, Qt::Alignment alignment, PaintFlags flags) const
 {
     const QFontMetrics fm = painter->fontMetrics();

@@ -113,7 +113,10 @@ public:
     [[deprecated("use drawText(painter, x, y, alignment, VelWordWrap::PaintFlags)")]] void
     drawText(QPainter *painter, int textX, int textY, Combined flags) const
     {
-        drawTextCombined(painter, textX, textY, int(flags));
+        // The alignment's own bits stay clear of the paint flags' bits.
+        const int paintBits = int(FadeOut | Truncate);
+        drawText(painter, textX, textY, Qt::Alignment(QFlag(int(flags) & ~paintBits)),
+                 PaintFlags(QFlag(int(flags) & paintBits)));
     }
 
     /**
@@ -136,8 +139,6 @@ public:
 
 private:
     explicit VelWordWrap(const QRect &r);
-    // The deprecated drawText(): alignment and PaintFlags in one int.
-    void drawTextCombined(QPainter *painter, int textX, int textY, int flags) const;
     friend class VelWordWrapPrivate;
 
     QExplicitlySharedDataPointer<VelWordWrapPrivate> d;
