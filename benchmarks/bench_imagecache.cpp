@@ -5,26 +5,12 @@
 // The in-memory pixmap cache against the toolkit's QPixmapCache.
 #include "benchutil.h"
 
-#include "velimagecache.h"
+#include "velimagecache_p.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStringList>
-
-namespace {
-
-// Reaches the local pixmap cache of VelImageCache alone, without the PNG
-// store that its public insertPixmap() also fills.
-class LocalPixmapCache : public VelImageCache
-{
-public:
-    explicit LocalPixmapCache(unsigned size) : VelImageCache(size) { }
-    using VelLocalImageCacheImplementation::findLocalPixmap;
-    using VelLocalImageCacheImplementation::insertLocalPixmap;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -41,7 +27,9 @@ int main(int argc, char **argv)
     const int budgetKiB = 2 * count;
 
     const double ours = Bench::bestNs([&] {
-        LocalPixmapCache cache(unsigned(budgetKiB) * 1024 * 8);
+        // The pixmap cache of a VelImageCache alone, without the PNG store
+        // that its public insertPixmap() also fills.
+        VelImageCachePrivate cache(unsigned(budgetKiB) * 1024 * 8);
         QPixmap found;
         for (const QString &key : keys) {
             cache.insertLocalPixmap(key, pixmap);

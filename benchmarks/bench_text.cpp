@@ -49,7 +49,7 @@ double formatTextNs(const QFont &font, const QString &text, int width)
 {
     QFontMetrics fm(font);
     return Bench::bestNs([&] {
-        Bench::keep(VelWordWrap::formatText(fm, QRect(0, 0, width, -1), 0, text));
+        Bench::keep(VelWordWrap::formatText(fm, QRect(0, 0, width, -1), text));
     });
 }
 

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFont font;
     font.setPixelSize(1 + header.pixelSize % 40);
     QFontMetrics fm(font);
-    const VelWordWrap ww = VelWordWrap::formatText(fm, box, 0, text, len);
+    const VelWordWrap ww = VelWordWrap::formatText(fm, box, text, len);
 
     const QString wrapped = ww.wrappedString();
     check(onlyLineFeedsAdded(laidOut, wrapped));
@@ -121,9 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const VelWordWrap copy = ww;
     check(copy.wrappedString() == wrapped);
 
-    static const int alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
-                                     Qt::AlignHCenter | Qt::AlignRight};
-    int paintFlags = alignments[header.flags & 3];
+    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                               Qt::AlignHCenter | Qt::AlignRight};
+    const Qt::Alignment alignment = alignments[header.flags & 3];
+    VelWordWrap::PaintFlags paintFlags;
     if (header.flags & 4) {
         paintFlags |= VelWordWrap::FadeOut;
     }
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(font);
-    ww.drawText(&painter, (header.flags >> 4) - 8, 0, paintFlags);
+    ww.drawText(&painter, (header.flags >> 4) - 8, 0, alignment, paintFlags);
     VelWordWrap::drawFadeoutText(&painter, 0, 20, header.width, laidOut);
     VelWordWrap::drawTruncateText(&painter, 0, 40, header.width, laidOut);
     return 0;

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <type_traits>
 
 using Colors = QList<QColor>;
 
@@ -615,7 +616,7 @@ private Q_SLOTS:
         VelColorCollection original = threeColors();
         original.setName(QStringLiteral("orig"));
         original.setDescription(QStringLiteral("desc\n"));
-        original.setEditable(VelColorCollection::Ask);
+        original.setEditable(VelColorCollection::Editable::Ask);
 
         VelColorCollection copy(original);
         VelColorCollection assigned;
@@ -629,8 +630,8 @@ private Q_SLOTS:
             QCOMPARE(copy.name(), QStringLiteral("other"));
             break;
         case 2:
-            copy.setEditable(VelColorCollection::No);
-            QCOMPARE(copy.editable(), VelColorCollection::No);
+            copy.setEditable(VelColorCollection::Editable::No);
+            QCOMPARE(copy.editable(), VelColorCollection::Editable::No);
             break;
         case 3:
             copy.addColor(Qt::red, QStringLiteral("red"));
@@ -655,7 +656,7 @@ private Q_SLOTS:
 
         QCOMPARE(original.name(), QStringLiteral("orig"));
         QCOMPARE(original.description(), QStringLiteral("desc\n"));
-        QCOMPARE(original.editable(), VelColorCollection::Ask);
+        QCOMPARE(original.editable(), VelColorCollection::Editable::Ask);
         compareCollection(original, {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9)},
                           {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
     }
@@ -664,11 +665,27 @@ private Q_SLOTS:
     {
         QVERIFY(writeFile(m_userColors + QStringLiteral("/flag"), sampleFile));
         VelColorCollection collection(QStringLiteral("flag"));
-        QCOMPARE(collection.editable(), VelColorCollection::Yes);
-        collection.setEditable(VelColorCollection::No);
+        QCOMPARE(collection.editable(), VelColorCollection::Editable::Yes);
+        collection.setEditable(VelColorCollection::Editable::No);
         QVERIFY(collection.save());
         QCOMPARE(readFile(m_userColors + QStringLiteral("/flag")), sampleSaved);
-        QCOMPARE(VelColorCollection(QStringLiteral("flag")).editable(), VelColorCollection::Yes);
+        QCOMPARE(VelColorCollection(QStringLiteral("flag")).editable(), VelColorCollection::Editable::Yes);
+    }
+
+    // The scoped values do not convert to int; the old class-scope names,
+    // kept for a release, name the same values.
+    void editableScoped()
+    {
+        static_assert(!std::is_convertible_v<VelColorCollection::Editable, int>);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QCOMPARE(VelColorCollection::Yes, VelColorCollection::Editable::Yes);
+        QCOMPARE(VelColorCollection::No, VelColorCollection::Editable::No);
+        QCOMPARE(VelColorCollection::Ask, VelColorCollection::Editable::Ask);
+        VelColorCollection collection;
+        collection.setEditable(VelColorCollection::Ask);
+        QT_WARNING_POP
+        QCOMPARE(collection.editable(), VelColorCollection::Editable::Ask);
     }
 
     void installedCollections()

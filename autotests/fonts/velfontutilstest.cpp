@@ -48,6 +48,17 @@ private Q_SLOTS:
         m_font.setPointSizeF(10);
     }
 
+    // The "no option" value is the empty set: an options value built
+    // without any option equals it, and it holds no option bit.
+    void noFlagsIsEmpty()
+    {
+        QCOMPARE(int(VelFontUtils::NoFlags), 0);
+        QCOMPARE(AdaptFontSizeOptions(), AdaptFontSizeOptions(VelFontUtils::NoFlags));
+        QVERIFY(!AdaptFontSizeOptions(VelFontUtils::NoFlags).testFlag(VelFontUtils::DoNotAllowWordWrap));
+        QCOMPARE(AdaptFontSizeOptions(VelFontUtils::NoFlags | VelFontUtils::DoNotAllowWordWrap),
+                 AdaptFontSizeOptions(VelFontUtils::DoNotAllowWordWrap));
+    }
+
     void invertedRange()
     {
         RecordingPaintDevice device;

@@ -75,9 +75,16 @@ private Q_SLOTS:
         QCOMPARE(typed, text);
         QCOMPARE(pos, 2);
 
+        // The date is valid exactly when the text is Acceptable.
+        QCOMPARE(validator.date(text), date);
+
+        // The out-parameter form, kept for a release, agrees.
         const QDate untouched(1999, 12, 31);
         QDate parsed = untouched;
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QCOMPARE(validator.date(text, parsed), state);
+        QT_WARNING_POP
         QCOMPARE(parsed, state == QValidator::Acceptable ? date : untouched);
     }
 
@@ -87,11 +94,9 @@ private Q_SLOTS:
         VelDateValidator validator;
         const QDate day(2024, 3, 9);
         const QString german = QLocale(QLocale::German, QLocale::Germany).toString(day, QLocale::LongFormat);
-        QDate parsed;
-        QCOMPARE(validator.date(german, parsed), QValidator::Intermediate);
+        QCOMPARE(validator.date(german), QDate());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        QCOMPARE(validator.date(german, parsed), QValidator::Acceptable);
-        QCOMPARE(parsed, day);
+        QCOMPARE(validator.date(german), day);
     }
 
     void longFormatWins()
@@ -102,16 +107,11 @@ private Q_SLOTS:
         QCOMPARE(QLocale().toDate(QStringLiteral("01/02/2003"), QLocale::ShortFormat), QDate(2003, 2, 1));
 
         VelDateValidator validator;
-        QDate parsed;
-        QCOMPARE(validator.date(QStringLiteral("01/02/2003"), parsed), QValidator::Acceptable);
-        QCOMPARE(parsed, QDate(2003, 1, 2));
+        QCOMPARE(validator.date(QStringLiteral("01/02/2003")), QDate(2003, 1, 2));
         // Only the short (day-first) reading is a date: it is taken.
-        QCOMPARE(validator.date(QStringLiteral("25/12/2003"), parsed), QValidator::Acceptable);
-        QCOMPARE(parsed, QDate(2003, 12, 25));
-        QCOMPARE(validator.date(QStringLiteral("12/25/2003"), parsed), QValidator::Acceptable);
-        QCOMPARE(parsed, QDate(2003, 12, 25));
-        QCOMPARE(validator.date(QStringLiteral("25/25/2003"), parsed), QValidator::Intermediate);
-        QCOMPARE(parsed, QDate(2003, 12, 25));
+        QCOMPARE(validator.date(QStringLiteral("25/12/2003")), QDate(2003, 12, 25));
+        QCOMPARE(validator.date(QStringLiteral("12/25/2003")), QDate(2003, 12, 25));
+        QCOMPARE(validator.date(QStringLiteral("25/25/2003")), QDate());
     }
 
     void fixupChangesNothing()

@@ -85,7 +85,7 @@ private:
     static VelWordWrap layout(const QString &text, int width, int height, int len = -1)
     {
         const QFontMetrics fm(FixtureFont::font());
-        return VelWordWrap::formatText(fm, QRect(0, 0, width, height), 0, text, len);
+        return VelWordWrap::formatText(fm, QRect(0, 0, width, height), text, len);
     }
 
     // Paints with the fixture font, a black pen and a white background on a
@@ -105,6 +105,50 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(FixtureFont::isExact(), "the fixture font did not load with its exact metrics"); }
+
+    void defaultConstructed_data()
+    {
+        QTest::addColumn<Qt::Alignment>("alignment");
+        QTest::addColumn<VelWordWrap::PaintFlags>("flags");
+        QTest::newRow("left") << Qt::Alignment(Qt::AlignLeft) << VelWordWrap::PaintFlags();
+        QTest::newRow("centred, faded") << Qt::Alignment(Qt::AlignHCenter)
+                                        << VelWordWrap::PaintFlags(VelWordWrap::FadeOut);
+        QTest::newRow("right, truncated")
+            << Qt::Alignment(Qt::AlignRight) << VelWordWrap::PaintFlags(VelWordWrap::Truncate);
+    }
+
+    // A default-constructed layout is an empty one that works in every call,
+    // and a member of that kind takes a real layout later.
+    void defaultConstructed()
+    {
+        QFETCH(Qt::Alignment, alignment);
+        QFETCH(VelWordWrap::PaintFlags, flags);
+
+        struct Holder
+        {
+            VelWordWrap wrap;
+        } holder;
+        QCOMPARE(holder.wrap.boundingRect(), QRect());
+        QVERIFY(holder.wrap.boundingRect().isEmpty());
+        QCOMPARE(holder.wrap.wrappedString(), QString());
+        QCOMPARE(holder.wrap.truncatedString(), QString());
+        QCOMPARE(holder.wrap.truncatedString(false), QString());
+        QCOMPARE(record([&](QPainter &p) {
+                     holder.wrap.drawText(&p, 100, 200, alignment, flags);
+                 }),
+                 QStringList());
+
+        const VelWordWrap copy = holder.wrap;
+        QCOMPARE(copy.wrappedString(), QString());
+
+        holder.wrap = layout(QStringLiteral("hello world"), 60, -1);
+        QCOMPARE(holder.wrap.wrappedString(), QStringLiteral("hello \nworld"));
+        QCOMPARE(record([&](QPainter &p) {
+                     holder.wrap.drawText(&p, 100, 200, alignment, flags);
+                 }).size(),
+                 2);
+        QCOMPARE(copy.boundingRect(), QRect());
+    }
 
     void formatText_data()
     {
@@ -368,7 +412,7 @@ private Q_SLOTS:
         QPainter painter(&device);
         painter.setFont(FixtureFont::font());
         const VelWordWrap ww =
-            VelWordWrap::formatText(painter.fontMetrics(), QRect(0, 0, 60, -1), 0, QStringLiteral("hello world"));
+            VelWordWrap::formatText(painter.fontMetrics(), QRect(0, 0, 60, -1), QStringLiteral("hello world"));
         QCOMPARE(ww.wrappedString(), QStringLiteral("hello \nworld"));
         QCOMPARE(ww.boundingRect(), QRect(0, 0, 42, 20));
     }
@@ -474,20 +518,21 @@ private Q_SLOTS:
             // Painted in full, then with the height for two lines and the
             // second faded out: the pieces drawn are the text, or its start,
             // in whole clusters.
-            for (const int flags : {0, int(VelWordWrap::FadeOut)}) {
-                const int height = flags == 0 ? -1 : 2 * FixtureFont::height;
+            for (const VelWordWrap::PaintFlags flags :
+                 {VelWordWrap::PaintFlags(), VelWordWrap::PaintFlags(VelWordWrap::FadeOut)}) {
+                const int height = !flags ? -1 : 2 * FixtureFont::height;
                 const VelWordWrap painted = layout(text, width, height);
                 RecordingPaintDevice device;
                 QPainter painter(&device);
                 painter.setFont(FixtureFont::font());
-                painted.drawText(&painter, 100, 200, flags);
+                painted.drawText(&painter, 100, 200, Qt::AlignLeft, flags);
                 painter.end();
                 int at = 0;
                 QStringList pieces;
                 for (const DrawnText &item : device.drawn()) {
                     pieces << item.text;
                     const QString where =
-                        context + QStringLiteral(", flags %1: ").arg(flags) + pieces.join(QLatin1Char('|'));
+                        context + QStringLiteral(", flags %1: ").arg(int(flags)) + pieces.join(QLatin1Char('|'));
                     QVERIFY2(QStringView(text).mid(at).startsWith(item.text), qPrintable(where));
                     QVERIFY2(whole(at, at + int(item.text.size())), qPrintable(where));
                     QVERIFY2(item.text.isEmpty() || !isCombiningMark(item.text, 0), qPrintable(where));
@@ -624,7 +669,7 @@ private Q_SLOTS:
             const QRect box(0, 0, int(random.bounded(1, 200)), int(random.bounded(-1, 80)));
             const int len = random.bounded(4) == 0 ? int(random.bounded(length + 1)) : -1;
             const WordWrapReference::Layout expected = WordWrapReference::formatText(fm, box, text, len);
-            const VelWordWrap ww = VelWordWrap::formatText(fm, box, 0, text, len);
+            const VelWordWrap ww = VelWordWrap::formatText(fm, box, text, len);
             const VelWordWrapPrivate *d = VelWordWrapPrivate::get(ww);
             const QString context =
                 QStringLiteral("'%1' in %2 x %3, len %4").arg(text).arg(box.width()).arg(box.height()).arg(len);
@@ -744,10 +789,21 @@ private Q_SLOTS:
         QFETCH(QStringList, drawn);
 
         const VelWordWrap ww = layout(text, width, height);
+        // The table gives the alignment and the paint flags in one int, as
+        // the deprecated form takes them; the other form takes them apart.
+        const Qt::Alignment alignment(QFlag(flags & ~int(VelWordWrap::FadeOut | VelWordWrap::Truncate)));
+        const VelWordWrap::PaintFlags paintFlags(QFlag(flags & int(VelWordWrap::FadeOut | VelWordWrap::Truncate)));
+        QCOMPARE(record([&](QPainter &p) {
+                     ww.drawText(&p, 100, 200, alignment, paintFlags);
+                 }),
+                 drawn);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QCOMPARE(record([&](QPainter &p) {
                      ww.drawText(&p, 100, 200, flags);
                  }),
                  drawn);
+        QT_WARNING_POP
     }
 
     void drawFadeoutText_data()
@@ -877,7 +933,7 @@ private Q_SLOTS:
         painter.setFont(FixtureFont::font());
         painter.setPen(Qt::black);
         painter.setBackground(Qt::white);
-        layout(s_fiveWords, 50, 25).drawText(&painter, 10, 5, VelWordWrap::FadeOut);
+        layout(s_fiveWords, 50, 25).drawText(&painter, 10, 5, Qt::AlignLeft, VelWordWrap::FadeOut);
         painter.end();
 
         // Row through the middle of each line's cells; "one " then "two " + t, h, r.

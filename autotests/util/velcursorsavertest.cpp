@@ -11,6 +11,11 @@
 #include <QTest>
 
 #include <optional>
+#include <type_traits>
+
+// A move hands the entry over without allocating, so it cannot throw.
+static_assert(std::is_nothrow_move_constructible_v<VelCursorSaver>);
+static_assert(std::is_nothrow_move_assignable_v<VelCursorSaver>);
 
 namespace {
 
@@ -41,6 +46,7 @@ private Q_SLOTS:
     void nestedSaversUnwind();
     void moveConstructionHandsOver();
     void moveConstructionFromReleased();
+    void movedFromRestoresNothing();
     void moveAssignment_data();
     void moveAssignment();
 };
@@ -154,6 +160,44 @@ void VelCursorSaverTest::moveConstructionFromReleased()
         moved.restoreCursor();
         QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), 1);
         QCOMPARE(topShape(), int(Qt::CrossCursor));
+    }
+    QCOMPARE(topShape(), int(Qt::CrossCursor));
+    QGuiApplication::restoreOverrideCursor();
+}
+
+// A moved-from saver holds nothing: ending it, restoring through it or moving
+// it on pops nothing, and it can take over another saver's entry again.
+void VelCursorSaverTest::movedFromRestoresNothing()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    {
+        MessageCapture capture;
+        std::optional<VelCursorSaver> source;
+        source.emplace(Qt::WaitCursor);
+        VelCursorSaver moved(std::move(*source));
+
+        // Moving the empty saver on hands over nothing.
+        VelCursorSaver second(std::move(*source));
+        second.restoreCursor();
+        QCOMPARE(capture.count(QtWarningMsg, s_notOwnedWarning), 1);
+        QCOMPARE(topShape(), int(Qt::WaitCursor));
+
+        // Assigning an empty saver to an empty one changes nothing.
+        *source = std::move(second);
+        QCOMPARE(topShape(), int(Qt::WaitCursor));
+
+        // The empty saver takes over a live entry again and pops it once.
+        {
+            VelCursorSaver busy(Qt::BusyCursor);
+            *source = std::move(busy);
+        }
+        QCOMPARE(topShape(), int(Qt::BusyCursor));
+        source.reset();
+        QCOMPARE(topShape(), int(Qt::WaitCursor));
+
+        moved.restoreCursor();
+        QCOMPARE(topShape(), int(Qt::CrossCursor));
+        QCOMPARE(capture.messages().size(), 1);
     }
     QCOMPARE(topShape(), int(Qt::CrossCursor));
     QGuiApplication::restoreOverrideCursor();

@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: MIT
 
 #include <VelImageCache>
+#include <VelLocalImageCacheImplementation>
+#include <velimagecache_p.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -11,18 +13,33 @@
 #include <QTest>
 #include <QTimer>
 
+#include <type_traits>
+
+// The former base class's name, kept for a release, names the cache itself.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+static_assert(std::is_same_v<VelLocalImageCacheImplementation, VelImageCache>);
+QT_WARNING_POP
+
 namespace {
 
-// Exposes the working operations of the base class to the test.
+// A cache whose working operations on the pixmap cache alone, below the
+// image store, the test reaches as well.
 class TestCache : public VelImageCache
 {
 public:
     using VelImageCache::VelImageCache;
-    using VelLocalImageCacheImplementation::clearLocalCache;
-    using VelLocalImageCacheImplementation::findLocalPixmap;
-    using VelLocalImageCacheImplementation::insertLocalPixmap;
-    using VelLocalImageCacheImplementation::serializeImage;
-    using VelLocalImageCacheImplementation::updateModifiedTime;
+    void clearLocalCache() { VelImageCachePrivate::get(*this)->clearLocalCache(); }
+    bool findLocalPixmap(const QString &key, QPixmap *destination)
+    {
+        return VelImageCachePrivate::get(*this)->findLocalPixmap(key, destination);
+    }
+    bool insertLocalPixmap(const QString &key, const QPixmap &pixmap)
+    {
+        return VelImageCachePrivate::get(*this)->insertLocalPixmap(key, pixmap);
+    }
+    static QByteArray serializeImage(const QImage &image) { return VelImageCachePrivate::serializeImage(image); }
+    void updateModifiedTime() { VelImageCachePrivate::get(*this)->updateModifiedTime(); }
 };
 
 QPixmap solidPixmap(int width, int height, QRgb color)

@@ -56,13 +56,16 @@ void TextBoxPreview::paintEvent(QPaintEvent *event)
     struct Sample
     {
         QString caption;
-        int flags;
+        // Whether the text is wrapped with VelWordWrap, and how; otherwise
+        // its font is fitted to the box.
+        bool wrapped;
+        VelWordWrap::PaintFlags flags;
     };
     const Sample samples[] = {
-        {tr("Wrapped (the last line takes the rest)"), 0},
-        {tr("Faded out"), VelWordWrap::FadeOut},
-        {tr("Truncated"), VelWordWrap::Truncate},
-        {tr("Font fitted to the box"), -1},
+        {tr("Wrapped (the last line takes the rest)"), true, VelWordWrap::NoPaintFlags},
+        {tr("Faded out"), true, VelWordWrap::FadeOut},
+        {tr("Truncated"), true, VelWordWrap::Truncate},
+        {tr("Font fitted to the box"), false, VelWordWrap::NoPaintFlags},
     };
 
     int y = s_margin;
@@ -82,9 +85,9 @@ void TextBoxPreview::paintEvent(QPaintEvent *event)
         painter.save();
         painter.setClipRect(box.adjusted(1, 1, -1, -1));
         const QRect inner = box.adjusted(s_padding, s_padding, -s_padding, -s_padding);
-        if (sample.flags >= 0) {
-            const VelWordWrap ww = VelWordWrap::formatText(fm, QRect(QPoint(), inner.size()), 0, m_text);
-            ww.drawText(&painter, inner.x(), inner.y(), sample.flags);
+        if (sample.wrapped) {
+            const VelWordWrap ww = VelWordWrap::formatText(fm, QRect(QPoint(), inner.size()), m_text);
+            ww.drawText(&painter, inner.x(), inner.y(), Qt::AlignLeft, sample.flags);
         } else if (VelFontUtils::adaptFontSize(painter, m_text, inner.size(), 48, 4) > 0) {
             // adaptFontSize() left the painter at the size found.
             painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, m_text);

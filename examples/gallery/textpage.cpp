@@ -61,8 +61,8 @@ TextPage::TextPage(QWidget *parent)
 
 void TextPage::updateDateState()
 {
-    QDate date;
-    if (m_validator->date(m_dateEdit->text(), date) == QValidator::Acceptable) {
+    const QDate date = m_validator->date(m_dateEdit->text());
+    if (date.isValid()) {
         m_dateState->setText(tr("Acceptable: %1").arg(date.toString(Qt::ISODate)));
     } else {
         m_dateState->setText(tr("Intermediate: not a date of this locale yet"));

@@ -29,7 +29,7 @@ public:
     QList<ColorNode> colorList;
     QString name;
     QString desc;
-    VelColorCollection::Editable editable = VelColorCollection::Yes;
+    VelColorCollection::Editable editable = VelColorCollection::Editable::Yes;
 
     void load();
     void readLine(const QString &line);

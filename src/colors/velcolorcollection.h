@@ -50,12 +50,21 @@ class VelColorCollectionPrivate;
 class SOLVANE_EXPORT VelColorCollection
 {
 public:
-    /** Whether the user may edit the collection; kept in memory only. */
-    enum Editable {
-        Yes = 0, ///< the user may edit it (the value of a new collection)
-        No = 1, ///< the collection is read-only
-        Ask = 2, ///< ask the user before editing
+    /**
+     * Whether the user may edit the collection; kept in memory only. Scoped,
+     * so that its names stay out of the class: VelColorCollection::Editable::No.
+     */
+    enum class Editable {
+        Yes = 0, /**< the user may edit it (the value of a new collection) */
+        No = 1, /**< the collection is read-only */
+        Ask = 2, /**< ask the user before editing */
     };
+    /** @deprecated Use Editable::Yes. */
+    [[deprecated("use VelColorCollection::Editable::Yes")]] static constexpr Editable Yes = Editable::Yes;
+    /** @deprecated Use Editable::No. */
+    [[deprecated("use VelColorCollection::Editable::No")]] static constexpr Editable No = Editable::No;
+    /** @deprecated Use Editable::Ask. */
+    [[deprecated("use VelColorCollection::Editable::Ask")]] static constexpr Editable Ask = Editable::Ask;
 
     /**
      * File names of the installed palettes, user's first, each listed once.

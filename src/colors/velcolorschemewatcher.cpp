@@ -9,7 +9,7 @@
 class VelColorSchemeWatcherPrivate
 {
 public:
-    std::unique_ptr<VelColorSchemeWatcherBackend> backend;
+    std::unique_ptr<VelColorSchemeWatcherXDG> portal;
 };
 
 // Waiting stays the default: applications built before StartMode existed
@@ -19,8 +19,8 @@ VelColorSchemeWatcher::VelColorSchemeWatcher(QObject *parent) : VelColorSchemeWa
 VelColorSchemeWatcher::VelColorSchemeWatcher(StartMode mode, QObject *parent)
     : QObject(parent), d(new VelColorSchemeWatcherPrivate)
 {
-    d->backend = std::make_unique<VelColorSchemeWatcherXDG>(mode);
-    connect(d->backend.get(), &VelColorSchemeWatcherBackend::systemPreferenceChanged, this,
+    d->portal = std::make_unique<VelColorSchemeWatcherXDG>(mode);
+    connect(d->portal.get(), &VelColorSchemeWatcherXDG::systemPreferenceChanged, this,
             &VelColorSchemeWatcher::systemPreferenceChanged);
 }
 
@@ -28,5 +28,5 @@ VelColorSchemeWatcher::~VelColorSchemeWatcher() = default;
 
 VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcher::systemPreference() const
 {
-    return d->backend ? d->backend->systemPreference() : NoPreference;
+    return d->portal->systemPreference();
 }

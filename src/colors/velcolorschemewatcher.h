@@ -64,9 +64,9 @@ class SOLVANE_EXPORT VelColorSchemeWatcher : public QObject
 public:
     /** The user's preference, with the portal's numbering. */
     enum ColorPreference {
-        NoPreference = 0, ///< no preference, or none could be read
-        PreferDark = 1, ///< the user prefers a dark scheme
-        PreferLight = 2, ///< the user prefers a light scheme
+        NoPreference = 0, /**< no preference, or none could be read */
+        PreferDark = 1, /**< the user prefers a dark scheme */
+        PreferLight = 2, /**< the user prefers a light scheme */
     };
     Q_ENUM(ColorPreference)
 

@@ -5,14 +5,16 @@
 #ifndef VELCOLORSCHEMEWATCHER_XDG_H
 #define VELCOLORSCHEMEWATCHER_XDG_H
 
-#include "velcolorschemewatcherbackend.h"
+#include "velcolorschemewatcher.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QObject>
 
-// Reads the preference from the desktop portal's Settings interface on the
-// session bus and follows its SettingChanged signal.
+// Where a VelColorSchemeWatcher gets the desktop's preference from: it reads
+// it from the desktop portal's Settings interface on the session bus and
+// follows its SettingChanged signal. The portal is the only source there is.
 //
 // Started with Wait, the constructor waits for the portal's answer at most startupWait()
 // milliseconds in all (2000), including the time the session bus takes to accept the
@@ -23,7 +25,7 @@
 // asking the bus anything on the way. An answer that comes later arrives as an
 // ordinary change, with systemPreferenceChanged(). Started with DontWait, it
 // waits for nothing: the first answer always arrives that way.
-class VelColorSchemeWatcherXDG : public VelColorSchemeWatcherBackend
+class VelColorSchemeWatcherXDG : public QObject
 {
     Q_OBJECT
 public:
@@ -36,7 +38,10 @@ public:
     ~VelColorSchemeWatcherXDG() override;
     Q_DISABLE_COPY(VelColorSchemeWatcherXDG)
 
-    VelColorSchemeWatcher::ColorPreference systemPreference() const override;
+    VelColorSchemeWatcher::ColorPreference systemPreference() const;
+
+Q_SIGNALS:
+    void systemPreferenceChanged();
 
 private Q_SLOTS:
     void slotSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);

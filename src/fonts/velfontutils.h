@@ -5,7 +5,7 @@
 #ifndef VELFONTUTILS_H
 #define VELFONTUTILS_H
 
-#include <solvane_export.h>
+#include "solvane_export.h"
 
 #include <QFlags>
 #include <QSizeF>
@@ -30,8 +30,8 @@ namespace VelFontUtils {
 
 /** Options of adaptFontSize(). */
 enum AdaptFontSizeOption {
-    NoFlags = 0x01, ///< no option
-    DoNotAllowWordWrap = 0x02, ///< one line per explicit line break; no wrapping at word boundaries
+    NoFlags = 0, /**< no option: the empty set, equal to AdaptFontSizeOptions() */
+    DoNotAllowWordWrap = 0x02, /**< one line per explicit line break; no wrapping at word boundaries */
 };
 /** A combination of AdaptFontSizeOption values. */
 Q_DECLARE_FLAGS(AdaptFontSizeOptions, AdaptFontSizeOption)
@@ -55,7 +55,7 @@ SOLVANE_EXPORT qreal adaptFontSize(QPainter &painter, const QString &string, qre
                                    qreal maxFontSize = 28.0, qreal minFontSize = 1.0,
                                    AdaptFontSizeOptions flags = NoFlags);
 
-/// The same, with the available area given as a size.
+/** The same, with the available area given as a size. */
 SOLVANE_EXPORT qreal adaptFontSize(QPainter &painter, const QString &text, const QSizeF &availableSize,
                                    qreal maxFontSize = 28.0, qreal minFontSize = 1.0,
                                    AdaptFontSizeOptions flags = NoFlags);

@@ -5,7 +5,7 @@
 #ifndef KEYSEQUENCERECORDER_H
 #define KEYSEQUENCERECORDER_H
 
-#include <solvane_export.h>
+#include "solvane_export.h"
 
 #include <QKeySequence>
 #include <QObject>
@@ -119,72 +119,84 @@ class SOLVANE_EXPORT KeySequenceRecorder : public QObject
     Q_PROPERTY(bool recording READ isRecording NOTIFY recordingChanged FINAL)
 
 public:
-    /// A recorder without a window and without a parent; bind a window with
-    /// setWindow() before startRecording().
+    /**
+     * A recorder without a window and without a parent; bind a window with
+     * setWindow() before startRecording().
+     */
     KeySequenceRecorder();
-    /// A recorder bound to @p window (which may be null), owned by @p parent.
+    /** A recorder bound to @p window (which may be null), owned by @p parent. */
     explicit KeySequenceRecorder(QWindow *window, QObject *parent = nullptr);
-    /// Releases the keyboard grab or shortcut inhibition of a running recording.
+    /** Releases the keyboard grab or shortcut inhibition of a running recording. */
     ~KeySequenceRecorder() override;
     Q_DISABLE_COPY(KeySequenceRecorder)
 
-    /// Starts a recording in the bound window, cancelling any other recording
-    /// of the process (and a recording of this recorder that is running).
-    /// Without a live window it fails: see the class description.
+    /**
+     * Starts a recording in the bound window, cancelling any other recording
+     * of the process (and a recording of this recorder that is running).
+     * Without a live window it fails: see the class description.
+     */
     Q_INVOKABLE void startRecording();
 
-    /// Whether a recording is running.
+    /** Whether a recording is running. */
     bool isRecording() const;
 
-    /// While recording, the combinations typed so far plus the modifiers held
-    /// right now; otherwise the last sequence recorded or set.
+    /**
+     * While recording, the combinations typed so far plus the modifiers held
+     * right now; otherwise the last sequence recorded or set.
+     */
     QKeySequence currentKeySequence() const;
-    /// Replaces the recorded sequence; currentKeySequenceChanged() follows when it differs.
+    /** Replaces the recorded sequence; currentKeySequenceChanged() follows when it differs. */
     void setCurrentKeySequence(const QKeySequence &sequence);
 
-    /// The bound window, or null when none is bound or it was destroyed.
+    /** The bound window, or null when none is bound or it was destroyed. */
     QWindow *window() const;
-    /// Binds the recorder to @p window (null unbinds it): from now on the key
-    /// events of that window are recorded, no longer those of the previous one.
-    /// A recording running when the window changes is cancelled.
+    /**
+     * Binds the recorder to @p window (null unbinds it): from now on the key
+     * events of that window are recorded, no longer those of the previous one.
+     * A recording running when the window changes is cancelled.
+     */
     void setWindow(QWindow *window);
 
-    /// Whether the first combination may be a key without modifiers even if
-    /// it types a character or is Return, Space, Tab, Backspace or Delete.
-    /// Default false.
+    /**
+     * Whether the first combination may be a key without modifiers even if
+     * it types a character or is Return, Space, Tab, Backspace or Delete.
+     * Default false.
+     */
     bool modifierlessAllowed() const;
-    /// Sets modifierlessAllowed(); takes effect at the next key, also while recording.
+    /** Sets modifierlessAllowed(); takes effect at the next key, also while recording. */
     void setModifierlessAllowed(bool allowed);
 
-    /// Whether more than one combination may be recorded. Default true.
+    /** Whether more than one combination may be recorded. Default true. */
     bool multiKeyShortcutsAllowed() const;
-    /// Sets multiKeyShortcutsAllowed(); takes effect at the next key, also while recording.
+    /** Sets multiKeyShortcutsAllowed(); takes effect at the next key, also while recording. */
     void setMultiKeyShortcutsAllowed(bool allowed);
 
-    /// Whether a modifier key alone (Shift, say) may be recorded. Default false.
+    /** Whether a modifier key alone (Shift, say) may be recorded. Default false. */
     bool modifierOnlyAllowed() const;
-    /// Sets modifierOnlyAllowed(); takes effect at the next key, also while recording.
+    /** Sets modifierOnlyAllowed(); takes effect at the next key, also while recording. */
     void setModifierOnlyAllowed(bool allowed);
 
 public Q_SLOTS:
-    /// Ends a recording and restores the sequence it started from; without
-    /// a recording it does nothing and emits nothing.
+    /**
+     * Ends a recording and restores the sequence it started from; without
+     * a recording it does nothing and emits nothing.
+     */
     void cancelRecording();
 
 Q_SIGNALS:
-    /// The recording finished with this sequence; isRecording() is already false.
+    /** The recording finished with this sequence; isRecording() is already false. */
     void gotKeySequence(const QKeySequence &keySequence);
-    /// A recording started or ended; read isRecording().
+    /** A recording started or ended; read isRecording(). */
     void recordingChanged();
-    /// Another window was bound; read window().
+    /** Another window was bound; read window(). */
     void windowChanged();
-    /// The recorded sequence changed; read currentKeySequence().
+    /** The recorded sequence changed; read currentKeySequence(). */
     void currentKeySequenceChanged();
-    /// multiKeyShortcutsAllowed() changed.
+    /** multiKeyShortcutsAllowed() changed. */
     void multiKeyShortcutsAllowedChanged();
-    /// modifierlessAllowed() changed.
+    /** modifierlessAllowed() changed. */
     void modifierlessAllowedChanged();
-    /// modifierOnlyAllowed() changed.
+    /** modifierOnlyAllowed() changed. */
     void modifierOnlyAllowedChanged();
 
 private:

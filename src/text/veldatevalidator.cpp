@@ -14,8 +14,7 @@ VelDateValidator::~VelDateValidator() = default;
 QValidator::State VelDateValidator::validate(QString &text, int &pos) const
 {
     Q_UNUSED(pos)
-    QDate scratch;
-    return date(text, scratch);
+    return date(text).isValid() ? Acceptable : Intermediate;
 }
 
 void VelDateValidator::fixup(QString &input) const
@@ -23,7 +22,7 @@ void VelDateValidator::fixup(QString &input) const
     Q_UNUSED(input)
 }
 
-QValidator::State VelDateValidator::date(const QString &text, QDate &date) const
+QDate VelDateValidator::date(const QString &text) const
 {
     const QLocale locale;
     // The most explicit form first: a text the long format reads is taken as
@@ -31,9 +30,18 @@ QValidator::State VelDateValidator::date(const QString &text, QDate &date) const
     for (const QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
         const QDate parsed = locale.toDate(text, format);
         if (parsed.isValid()) {
-            date = parsed;
-            return Acceptable;
+            return parsed;
         }
     }
-    return Intermediate;
+    return {};
+}
+
+QValidator::State VelDateValidator::date(const QString &text, QDate &date) const
+{
+    const QDate parsed = this->date(text);
+    if (!parsed.isValid()) {
+        return Intermediate;
+    }
+    date = parsed;
+    return Acceptable;
 }

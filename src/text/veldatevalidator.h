@@ -5,11 +5,11 @@
 #ifndef VELDATEVALIDATOR_H
 #define VELDATEVALIDATOR_H
 
-#include <solvane_export.h>
+#include "solvane_export.h"
 
+#include <QDate>
 #include <QValidator>
 
-class QDate;
 class VelDateValidatorPrivate;
 
 /**
@@ -27,9 +27,9 @@ class VelDateValidatorPrivate;
  * @code
  * auto *validator = new VelDateValidator(lineEdit);
  * lineEdit->setValidator(validator);
- * QDate when;
- * if (validator->date(lineEdit->text(), when) == QValidator::Acceptable) {
- *     // when holds the date typed
+ * const QDate when = validator->date(lineEdit->text());
+ * if (when.isValid()) {
+ *     // the text is Acceptable and when holds the date typed
  * }
  * @endcode
  */
@@ -37,24 +37,34 @@ class SOLVANE_EXPORT VelDateValidator : public QValidator
 {
     Q_OBJECT
 public:
-    /// A validator for the default locale's date formats, owned by @p parent.
+    /** A validator for the default locale's date formats, owned by @p parent. */
     explicit VelDateValidator(QObject *parent = nullptr);
-    /// Destroys the validator.
+    /** Destroys the validator. */
     ~VelDateValidator() override;
     Q_DISABLE_COPY(VelDateValidator)
 
-    /// The state of date() for @p text; neither argument is changed.
+    /** The state of date() for @p text; neither argument is changed. */
     State validate(QString &text, int &pos) const override;
 
-    /// Does nothing: an unreadable date cannot be repaired by guessing.
+    /** Does nothing: an unreadable date cannot be repaired by guessing. */
     void fixup(QString &input) const override;
+
+    /**
+     * Reads @p text as a date of the default locale. Returns the date, valid
+     * exactly when validate() finds the text Acceptable; an invalid QDate
+     * when the text is Intermediate.
+     */
+    QDate date(const QString &text) const;
 
     /**
      * Reads @p text as a date of the default locale and stores it in @p date.
      * Returns Acceptable on success; otherwise Intermediate, leaving @p date
      * as it was.
+     * @deprecated Use date(const QString &), whose result is valid exactly
+     * when the text is Acceptable.
      */
-    State date(const QString &text, QDate &date) const;
+    [[deprecated("use date(const QString &text), valid when the text is Acceptable")]] State date(const QString &text,
+                                                                                                  QDate &date) const;
 
 private:
     // Reserved for later additions; no private state is needed yet.

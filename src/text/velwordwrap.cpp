@@ -375,6 +375,13 @@ VelWordWrap::VelWordWrap(const QRect &r) : d(new VelWordWrapPrivate)
     d->m_constrainingRect = r;
 }
 
+// The layout of an empty text in an empty box: one empty line, which the box
+// of height 0 leaves unpainted.
+VelWordWrap::VelWordWrap() : VelWordWrap(QRect())
+{
+    d->m_lineWidths.append(0);
+}
+
 VelWordWrap::VelWordWrap(const VelWordWrap &other) = default;
 
 VelWordWrap &VelWordWrap::operator=(const VelWordWrap &other) = default;
@@ -384,7 +391,11 @@ VelWordWrap::~VelWordWrap() = default;
 VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str, int len)
 {
     Q_UNUSED(flags)
+    return formatText(fm, r, str, len);
+}
 
+VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, const QString &str, int len)
+{
     VelWordWrap result(r);
     VelWordWrapPrivate *const data = result.d.data();
 
@@ -452,7 +463,7 @@ QString VelWordWrap::wrappedString() const
     return ws;
 }
 
-void VelWordWrap::drawText(QPainter *painter, int textX, int textY, int flags) const
+void VelWordWrap::drawText(QPainter *painter, int textX, int textY, Qt::Alignment alignment, PaintFlags flags) const
 {
     const QFontMetrics fm = painter->fontMetrics();
     const int height = fm.height();
@@ -461,11 +472,11 @@ void VelWordWrap::drawText(QPainter *painter, int textX, int textY, int flags) c
     const int availableHeight = d->m_constrainingRect.height();
     const auto breakCount = d->m_breakPositions.count();
 
-    const auto alignedX = [flags, textX, maxwidth](int lwidth) {
-        if (flags & Qt::AlignHCenter) {
+    const auto alignedX = [alignment, textX, maxwidth](int lwidth) {
+        if (alignment & Qt::AlignHCenter) {
             return textX + (maxwidth - lwidth) / 2;
         }
-        if (flags & Qt::AlignRight) {
+        if (alignment & Qt::AlignRight) {
             return textX + maxwidth - lwidth;
         }
         return textX;

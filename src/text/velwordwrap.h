@@ -5,11 +5,15 @@
 #ifndef VELWORDWRAP_H
 #define VELWORDWRAP_H
 
-#include <solvane_export.h>
+#include "solvane_export.h"
 
 #include <QExplicitlySharedDataPointer>
+#include <QFlags>
+#include <QObject>
 #include <QRect>
 #include <QString>
+
+#include <type_traits>
 
 class QFontMetrics;
 class QPainter;
@@ -31,53 +35,89 @@ class VelWordWrapPrivate;
  *
  * Obtain a layout with formatText(), then read the wrapped text, a one-line
  * truncation or the bounding rectangle, or paint it with drawText(). Copies
- * share the same immutable layout.
+ * share the same immutable layout. A default-constructed VelWordWrap is the
+ * layout of an empty text: it has no lines, an empty bounding rectangle, and
+ * paints nothing, so a class can hold one as a plain member and assign it a
+ * layout later.
  *
  * Painting a text in a font with a painter:
  * <!-- example: in a function; given QPainter painter; QFont font; QString text; -->
  * @code
  * const QFontMetrics fm(font);
- * const VelWordWrap ww = VelWordWrap::formatText(fm, QRect(0, 0, 200, 60), 0, text);
- * ww.drawText(&painter, 10, 10, VelWordWrap::FadeOut | Qt::AlignHCenter);
+ * const VelWordWrap ww = VelWordWrap::formatText(fm, QRect(0, 0, 200, 60), text);
+ * ww.drawText(&painter, 10, 10, Qt::AlignHCenter, VelWordWrap::FadeOut);
  * @endcode
  */
-class VelWordWrap
+class SOLVANE_EXPORT VelWordWrap
 {
+    Q_GADGET
 public:
-    /// Painting flags for drawText(), above the toolkit's alignment flags.
-    enum {
-        FadeOut = 0x10000000, ///< fade out the last visible line when text remains
-        Truncate = 0x20000000, ///< elide the last visible line when text remains
+    /** What drawText() does with a last visible line when text remains. */
+    enum PaintFlag {
+        NoPaintFlags = 0, /**< paint the last visible line with all the remaining text */
+        // The values are those the flags had inside the alignment's int, so
+        // that the deprecated drawText() overload can tell them apart.
+        FadeOut = 0x10000000, /**< fade out the last visible line when text remains */
+        Truncate = 0x20000000, /**< elide the last visible line when text remains */
     };
+    /** A combination of PaintFlag values. */
+    Q_DECLARE_FLAGS(PaintFlags, PaintFlag)
+    Q_FLAG(PaintFlags)
+
+    /** An empty layout: no lines, an empty bounding rectangle; paints nothing. */
+    VelWordWrap();
 
     /**
      * Lays out @p str (or its first @p len characters) in the width of @p r.
      * A height of 0 or more limits the lines that count for the bounding
      * rectangle and for painting; a negative height means no limit.
-     * @p flags is not used. A negative @p len or one beyond the length of
-     * @p str lays out the whole string; @p len counts line feeds too.
+     * A negative @p len or one beyond the length of @p str lays out the whole
+     * string; @p len counts line feeds too.
      */
-    SOLVANE_EXPORT static VelWordWrap formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str,
-                                                 int len = -1);
+    static VelWordWrap formatText(const QFontMetrics &fm, const QRect &r, const QString &str, int len = -1);
 
-    /// The rectangle at (0, 0) the lines fit in: the widest line by the height of the lines that fit.
-    SOLVANE_EXPORT QRect boundingRect() const;
+    /** @deprecated Use formatText(fm, r, str, len): @p flags was never used. */
+    [[deprecated("use formatText(fm, r, str, len): the flags argument was never used")]] static VelWordWrap
+    formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str, int len = -1);
 
-    /// The first line, followed by "..." if @p dots is true and there are more lines.
-    SOLVANE_EXPORT QString truncatedString(bool dots = true) const;
+    /** The rectangle at (0, 0) the lines fit in: the widest line by the height of the lines that fit. */
+    QRect boundingRect() const;
 
-    /// The laid-out text with a line feed after every line but the last.
-    SOLVANE_EXPORT QString wrappedString() const;
+    /** The first line, followed by "..." if @p dots is true and there are more lines. */
+    QString truncatedString(bool dots = true) const;
+
+    /** The laid-out text with a line feed after every line but the last. */
+    QString wrappedString() const;
 
     /**
      * Paints the lines with their top-left corner at (@p textX, @p textY) in
      * the painter's font, which should be the font the layout was made with.
-     * @p flags may combine Qt::AlignHCenter or Qt::AlignRight with FadeOut or
-     * Truncate; when the lines exceed the height, the last line that fits
+     * @p alignment places each line: Qt::AlignHCenter or Qt::AlignRight, else
+     * left. When the lines exceed the height, the last line that fits
      * receives all the remaining text, with a space where a line feed ended
-     * a line.
+     * a line, faded out or elided as @p flags say.
      */
-    SOLVANE_EXPORT void drawText(QPainter *painter, int textX, int textY, int flags = Qt::AlignLeft) const;
+    void drawText(QPainter *painter, int textX, int textY, Qt::Alignment alignment = Qt::AlignLeft,
+                  PaintFlags flags = NoPaintFlags) const;
+
+    /**
+     * @deprecated Use drawText(painter, textX, textY, alignment, flags): the
+     * same with the alignment and the PaintFlags in an int of their own.
+     * An int, a single PaintFlag or an old combination of a PaintFlag with
+     * an alignment selects this form; an alignment alone selects the new one.
+     */
+    template<typename Combined,
+             std::enable_if_t<std::is_convertible_v<Combined, int> && !std::is_same_v<Combined, Qt::AlignmentFlag> &&
+                                  !std::is_same_v<Combined, Qt::Alignment> && !std::is_same_v<Combined, PaintFlags>,
+                              int> = 0>
+    [[deprecated("use drawText(painter, x, y, alignment, VelWordWrap::PaintFlags)")]] void
+    drawText(QPainter *painter, int textX, int textY, Combined flags) const
+    {
+        // The alignment's own bits stay clear of the paint flags' bits.
+        const int paintBits = int(FadeOut | Truncate);
+        drawText(painter, textX, textY, Qt::Alignment(QFlag(int(flags) & ~paintBits)),
+                 PaintFlags(QFlag(int(flags) & paintBits)));
+    }
 
     /**
      * Paints the line @p t with its baseline starting at (@p x, @p y). If it
@@ -85,17 +125,17 @@ public:
      * (at most three) characters fade towards the painter's background colour.
      * Leaves the painter's pen at the last fading colour.
      */
-    SOLVANE_EXPORT static void drawFadeoutText(QPainter *p, int x, int y, int maxW, const QString &t);
+    static void drawFadeoutText(QPainter *p, int x, int y, int maxW, const QString &t);
 
-    /// Paints the line @p t at baseline (@p x, @p y), elided on the right to @p maxW.
-    SOLVANE_EXPORT static void drawTruncateText(QPainter *p, int x, int y, int maxW, const QString &t);
+    /** Paints the line @p t at baseline (@p x, @p y), elided on the right to @p maxW. */
+    static void drawTruncateText(QPainter *p, int x, int y, int maxW, const QString &t);
 
-    /// Shares @p other's layout.
-    SOLVANE_EXPORT VelWordWrap(const VelWordWrap &other);
-    /// Shares @p other's layout, releasing this one's.
-    SOLVANE_EXPORT VelWordWrap &operator=(const VelWordWrap &other);
-    /// Releases this copy's share of the layout.
-    SOLVANE_EXPORT ~VelWordWrap();
+    /** Shares @p other's layout. */
+    VelWordWrap(const VelWordWrap &other);
+    /** Shares @p other's layout, releasing this one's. */
+    VelWordWrap &operator=(const VelWordWrap &other);
+    /** Releases this copy's share of the layout. */
+    ~VelWordWrap();
 
 private:
     explicit VelWordWrap(const QRect &r);
@@ -103,5 +143,7 @@ private:
 
     QExplicitlySharedDataPointer<VelWordWrapPrivate> d;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(VelWordWrap::PaintFlags)
 
 #endif

@@ -18,30 +18,36 @@ public:
     QCursor cursor;
 };
 
+namespace {
+
+// Whether the saver with private part d pops an entry; a moved-from saver has none.
+bool ownsCursor(const std::unique_ptr<VelCursorSaverPrivate> &d)
+{
+    return d && d->ownsCursor;
+}
+
+} // namespace
+
 VelCursorSaver::VelCursorSaver(Qt::CursorShape shape) : d(new VelCursorSaverPrivate)
 {
     d->cursor = QCursor(shape);
     QGuiApplication::setOverrideCursor(d->cursor);
 }
 
-VelCursorSaver::VelCursorSaver(VelCursorSaver &&other) : d(new VelCursorSaverPrivate)
-{
-    // Exactly one of the two pops the entry the source pushed: this one.
-    d->ownsCursor = other.d->ownsCursor;
-    d->cursor = other.d->cursor;
-    other.d->ownsCursor = false;
-}
+// A move hands the private part over, so it allocates nothing and cannot
+// throw; the moved-from saver is left with none, which owns no entry.
+VelCursorSaver::VelCursorSaver(VelCursorSaver &&other) noexcept : d(std::move(other.d)) { }
 
 VelCursorSaver::~VelCursorSaver()
 {
-    if (d->ownsCursor) {
+    if (ownsCursor(d)) {
         QGuiApplication::restoreOverrideCursor();
     }
 }
 
 void VelCursorSaver::restoreCursor()
 {
-    if (!d->ownsCursor) {
+    if (!ownsCursor(d)) {
         qCWarning(SOLVANE_LOG, "This VelCursorSaver doesn't own the cursor anymore, invalid call to restoreCursor().");
         return;
     }
@@ -49,24 +55,22 @@ void VelCursorSaver::restoreCursor()
     QGuiApplication::restoreOverrideCursor();
 }
 
-VelCursorSaver &VelCursorSaver::operator=(VelCursorSaver &&other)
+VelCursorSaver &VelCursorSaver::operator=(VelCursorSaver &&other) noexcept
 {
     if (this == &other) {
         return *this;
     }
 
-    if (d->ownsCursor) {
+    if (ownsCursor(d)) {
         // Release this saver's own entry. A pop always removes the most recent
         // entry; when other owns one too, the two are the top two, and the one
         // left must show other's cursor, which this saver now stands for.
         QGuiApplication::restoreOverrideCursor();
-        if (other.d->ownsCursor) {
+        if (ownsCursor(other.d)) {
             QGuiApplication::changeOverrideCursor(other.d->cursor);
         }
     }
 
-    d->ownsCursor = other.d->ownsCursor;
-    d->cursor = other.d->cursor;
-    other.d->ownsCursor = false;
+    d = std::move(other.d);
     return *this;
 }

@@ -42,9 +42,10 @@ public:
 
     /**
      * Takes over @p other's entry: this saver pops it later, @p other no
-     * longer does.
+     * longer does. Allocates nothing; the moved-from saver holds nothing and
+     * restores nothing.
      */
-    VelCursorSaver(VelCursorSaver &&other);
+    VelCursorSaver(VelCursorSaver &&other) noexcept;
 
     /** Pops the entry if this saver still owns it. */
     ~VelCursorSaver();
@@ -60,9 +61,9 @@ public:
      * owned an entry, one entry is popped and the remaining one shows
      * @p other's cursor; otherwise the stack changes only by the pop of this
      * saver's own entry, if it had one. Assigning a saver to itself changes
-     * nothing.
+     * nothing. Allocates nothing; @p other is left holding nothing.
      */
-    VelCursorSaver &operator=(VelCursorSaver &&other);
+    VelCursorSaver &operator=(VelCursorSaver &&other) noexcept;
 
     /** Not copyable: only one saver may own an entry. */
     VelCursorSaver(const VelCursorSaver &) = delete;
@@ -70,7 +71,8 @@ public:
     VelCursorSaver &operator=(const VelCursorSaver &) = delete;
 
 private:
-    const std::unique_ptr<VelCursorSaverPrivate> d;
+    // Null in a moved-from saver.
+    std::unique_ptr<VelCursorSaverPrivate> d;
 };
 
 #endif

@@ -3,33 +3,146 @@
 // SPDX-License-Identifier: MIT
 
 #include "velimagecache.h"
+#include "velimagecache_p.h"
 
-#include <QCache>
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
-#include <QPixmap>
 
 #include <algorithm>
 #include <limits>
 
-class VelImageCachePrivate
-{
-public:
-    // PNG bytes by key, the cost of each entry being its size.
-    QCache<QString, QByteArray> store;
-};
+namespace {
 
-VelImageCache::VelImageCache(unsigned defaultCacheSize)
-    : VelLocalImageCacheImplementation(defaultCacheSize), d(new VelImageCachePrivate)
+// Size in bytes of a pixmap at its bit depth. Computed in 64 bits: in int,
+// width * height * depth already overflows for an 8192x8192 pixmap at depth 32.
+qint64 pixmapCost(const QPixmap &pixmap)
 {
-    const unsigned maxInt = unsigned(std::numeric_limits<int>::max());
-    d->store.setMaxCost(int(std::min(defaultCacheSize, maxInt)));
+    return qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8;
 }
+
+} // namespace
+
+VelImageCachePrivate::VelImageCachePrivate(unsigned defaultCacheSize)
+{
+    // Release the pixmaps before the application, and its window system
+    // connection, goes away.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, this, &VelImageCachePrivate::clearPixmaps);
+    }
+
+    // The pixmaps get an eighth of what the caller reserves for the whole
+    // cache, but never less than 16 KiB.
+    const unsigned budget = defaultCacheSize < 0x20000 ? 16384u : defaultCacheSize / 8;
+    pixmapCache.setMaxCost(int(budget));
+
+    const unsigned maxInt = unsigned(std::numeric_limits<int>::max());
+    store.setMaxCost(int(std::min(defaultCacheSize, maxInt)));
+}
+
+// Takes ownership of pixmap. The cost is checked against the budget here,
+// where it is still exact: QCache keeps costs as int.
+bool VelImageCachePrivate::insertPixmap(const QString &key, QPixmap *pixmap)
+{
+    const qint64 cost = pixmapCost(*pixmap);
+    if (cost > pixmapCache.maxCost()) {
+        // Refused like QCache refuses an oversized entry: the key's earlier
+        // pixmap goes as well, so the key never answers with stale content.
+        pixmapCache.remove(key);
+        delete pixmap;
+        return false;
+    }
+    return pixmapCache.insert(key, pixmap, int(cost));
+}
+
+void VelImageCachePrivate::updateModifiedTime()
+{
+    timestamp = QDateTime::currentDateTime();
+}
+
+QByteArray VelImageCachePrivate::serializeImage(const QImage &image)
+{
+    QBuffer buffer;
+    buffer.open(QBuffer::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        return QByteArray();
+    }
+    return buffer.data();
+}
+
+bool VelImageCachePrivate::insertLocalPixmap(const QString &key, const QPixmap &pixmap)
+{
+    if (!enablePixmapCaching || pixmap.isNull()) {
+        return false;
+    }
+    return insertPixmap(key, new QPixmap(pixmap));
+}
+
+bool VelImageCachePrivate::findLocalPixmap(const QString &key, QPixmap *destination)
+{
+    if (!enablePixmapCaching) {
+        return false;
+    }
+    // object() makes a hit the most recently used entry.
+    const QPixmap *cached = pixmapCache.object(key);
+    if (!cached) {
+        return false;
+    }
+    if (destination) {
+        *destination = *cached;
+    }
+    return true;
+}
+
+void VelImageCachePrivate::removeLocalPixmap(const QString &key)
+{
+    pixmapCache.remove(key);
+}
+
+void VelImageCachePrivate::clearLocalCache()
+{
+    pixmapCache.clear();
+}
+
+VelImageCache::VelImageCache(unsigned defaultCacheSize) : d(new VelImageCachePrivate(defaultCacheSize)) { }
 
 VelImageCache::~VelImageCache() = default;
 
+QDateTime VelImageCache::lastModifiedTime() const
+{
+    return d->timestamp;
+}
+
+bool VelImageCache::pixmapCaching() const
+{
+    return d->enablePixmapCaching;
+}
+
+void VelImageCache::setPixmapCaching(bool enable)
+{
+    if (d->enablePixmapCaching == enable) {
+        return;
+    }
+    d->enablePixmapCaching = enable;
+    if (!enable) {
+        d->pixmapCache.clear();
+    }
+}
+
+int VelImageCache::pixmapCacheLimit() const
+{
+    // The API counts in int on both Qt majors; the limit is set from an int.
+    return int(d->pixmapCache.maxCost());
+}
+
+void VelImageCache::setPixmapCacheLimit(int size)
+{
+    d->pixmapCache.setMaxCost(size);
+}
+
 bool VelImageCache::insertImage(const QString &key, const QImage &image)
 {
-    const QByteArray bytes = serializeImage(image);
+    const QByteArray bytes = VelImageCachePrivate::serializeImage(image);
     bool stored = false;
     if (bytes.isEmpty()) {
         d->store.remove(key);
@@ -39,9 +152,9 @@ bool VelImageCache::insertImage(const QString &key, const QImage &image)
 
     // A pixmap cached earlier under this key shows the old content; findPixmap
     // makes a new one from the stored image when it is next asked for.
-    removeLocalPixmap(key);
+    d->removeLocalPixmap(key);
 
-    updateModifiedTime();
+    d->updateModifiedTime();
     return stored;
 }
 
@@ -65,14 +178,14 @@ bool VelImageCache::insertPixmap(const QString &key, const QPixmap &pixmap)
 {
     const bool stored = insertImage(key, pixmap.toImage());
     if (stored) {
-        insertLocalPixmap(key, pixmap);
+        d->insertLocalPixmap(key, pixmap);
     }
     return stored;
 }
 
 bool VelImageCache::findPixmap(const QString &key, QPixmap *destination) const
 {
-    if (findLocalPixmap(key, destination)) {
+    if (d->findLocalPixmap(key, destination)) {
         return true;
     }
     QImage image;
@@ -80,7 +193,7 @@ bool VelImageCache::findPixmap(const QString &key, QPixmap *destination) const
         return false;
     }
     const QPixmap pixmap = QPixmap::fromImage(image);
-    insertLocalPixmap(key, pixmap);
+    d->insertLocalPixmap(key, pixmap);
     if (destination) {
         *destination = pixmap;
     }
@@ -90,6 +203,8 @@ bool VelImageCache::findPixmap(const QString &key, QPixmap *destination) const
 void VelImageCache::clear()
 {
     d->store.clear();
-    clearLocalCache();
-    updateModifiedTime();
+    d->clearLocalCache();
+    d->updateModifiedTime();
 }
+
+#include "moc_velimagecache_p.cpp"

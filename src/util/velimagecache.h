@@ -5,9 +5,15 @@
 #ifndef VELIMAGECACHE_H
 #define VELIMAGECACHE_H
 
-#include "vellocalimagecacheimpl.h"
+#include "solvane_export.h"
+
+#include <QDateTime>
+#include <QString>
 
 #include <memory>
+
+class QImage;
+class QPixmap;
 
 class VelImageCachePrivate;
 
@@ -17,7 +23,9 @@ class VelImageCachePrivate;
  * number of bytes, and pixmaps made from them are kept ready for painting in
  * a smaller pixmap cache (an eighth of the store, at least 16 KiB).
  *
- * Both stores drop their least recently used entries to make room.
+ * Both stores drop their least recently used entries to make room. Pixmap
+ * caching can be turned off, and its budget changed; the cache records the
+ * time of its last modification.
  *
  * For an image, painted with a painter:
  * <!-- example: in a function; given QImage image; QPainter painter; -->
@@ -30,14 +38,35 @@ class VelImageCachePrivate;
  * }
  * @endcode
  */
-class SOLVANE_EXPORT VelImageCache : public VelLocalImageCacheImplementation
+class SOLVANE_EXPORT VelImageCache
 {
 public:
     /** Creates a cache whose image store holds up to @p defaultCacheSize bytes. */
     explicit VelImageCache(unsigned defaultCacheSize);
     /** Drops every image and pixmap. */
-    ~VelImageCache() override;
-    Q_DISABLE_COPY(VelImageCache)
+    ~VelImageCache();
+    /** Not copyable: a cache owns its pixmaps. */
+    VelImageCache(const VelImageCache &) = delete;
+    /** Not copyable: a cache owns its pixmaps. */
+    VelImageCache &operator=(const VelImageCache &) = delete;
+
+    /** The time of the last modification. */
+    QDateTime lastModifiedTime() const;
+
+    /** Whether pixmaps are stored and found. On by default. */
+    bool pixmapCaching() const;
+
+    /** Turns pixmap caching on or off; turning it off drops every pixmap. */
+    void setPixmapCaching(bool enable);
+
+    /** The maximum total size in bytes of the cached pixmaps. */
+    int pixmapCacheLimit() const;
+
+    /**
+     * Sets the maximum total size in bytes; least recently used pixmaps are
+     * dropped at once until the rest fits.
+     */
+    void setPixmapCacheLimit(int size);
 
     /**
      * Stores @p image, PNG-encoded, under @p key and updates the modified
@@ -70,6 +99,7 @@ public:
     void clear();
 
 private:
+    friend class VelImageCachePrivate;
     const std::unique_ptr<VelImageCachePrivate> d;
 };
 

@@ -5,8 +5,6 @@
 #ifndef VELURLHANDLER_P_H
 #define VELURLHANDLER_P_H
 
-#include "solvane_export.h"
-
 #include <QObject>
 #include <QUrl>
 
@@ -18,14 +16,14 @@ class VelUrlHandler : public QObject
 {
     Q_OBJECT
 public:
-    SOLVANE_EXPORT explicit VelUrlHandler(QObject *parent = nullptr);
+    explicit VelUrlHandler(QObject *parent = nullptr);
 
     // The documentation address of a help: URL, or an empty QUrl when the
     // application is not the maker's or the URL fits no documentation page.
-    SOLVANE_EXPORT QUrl concatDocsUrl(const QUrl &url) const;
+    QUrl concatDocsUrl(const QUrl &url) const;
 
 public Q_SLOTS:
-    SOLVANE_EXPORT void openHelp(const QUrl &url) const;
+    void openHelp(const QUrl &url) const;
 };
 
 #endif
