@@ -5,7 +5,7 @@
 #ifndef VELMODIFIERKEYINFO_H
 #define VELMODIFIERKEYINFO_H
 
-#include <solvane_export.h>
+#include "solvane_export.h"
 
 #include <QExplicitlySharedDataPointer>
 #include <QList>
