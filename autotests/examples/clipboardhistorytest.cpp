@@ -254,6 +254,10 @@ private Q_SLOTS:
         // compositor takes it: most reads find their content replaced.
         QTest::newRow("flood") << 0 << 300 << false;
         QTest::newRow("flood, few descriptors") << 64 << 300 << false;
+        // An owner of its own for each copy, the next copy once the program
+        // has seen the one before and started its read: every read waits
+        // for its owner, until the descriptors run out.
+        QTest::newRow("one owner each, few descriptors") << 32 << 30 << true;
     }
 
     void accountsForEveryCopy()
@@ -277,24 +281,38 @@ private Q_SLOTS:
                 owners.push_back(startSilentOwner({}));
                 QVERIFY(owners.back());
                 // The program has seen this copy, and asked for its text,
-                // before the next one replaces it.
-                QCOMPARE(askStats(history).value(QStringLiteral("changes")), copy);
+                // before the next one replaces it. The compositor tells it
+                // after the owner's "ready": ask until it has.
+                int seen = 0;
+                QVERIFY(waitUntil(
+                    [&] {
+                        seen = askStats(history).value(QStringLiteral("changes"), -1);
+                        return seen != copy - 1;
+                    },
+                    10000));
+                QCOMPARE(seen, copy);
             }
         } else {
             owners.push_back(startSilentOwner({QStringLiteral("--copies"), QString::number(copies)}));
             QVERIFY(owners.back());
         }
 
-        // Printed in the order of the changes: once this one is out, all
-        // before it are.
-        const QByteArray last("after the silent copies");
-        QVERIFY(wlCopy({}, last));
+        // Each copy's line, in the order of the changes, the last one's id
+        // the number of copies. Then, its descriptors back, the program
+        // records the next copy as usual.
         QVERIFY2(history.waitForLine(
                      [&](const Line &line) {
-                         return line.word == QLatin1String("entry") && line.hash == shortHash(last);
+                         return isEntry(line) && line.id == copies;
                      },
                      60000),
                  qPrintable(lastLines(history, 8)));
+        const QByteArray last("after the silent copies");
+        const int before = int(history.lines().size());
+        QVERIFY(wlCopy({}, last));
+        QVERIFY2(history.waitForLine(isEntry, 10000, before), qPrintable(lastLines(history, 8)));
+        QCOMPARE(history.lines().last().word, QStringLiteral("entry"));
+        QCOMPARE(history.lines().last().id, copies + 1);
+        QCOMPARE(history.lines().last().hash, shortHash(last));
         const QHash<QString, int> stats = askStats(history);
 
         int entries = 0;
@@ -331,8 +349,10 @@ private Q_SLOTS:
         for (auto it = reasons.cbegin(); it != reasons.cend(); ++it) {
             QVERIFY2(!it.key().contains(QLatin1String("connection")), qPrintable(summary.join(QStringLiteral(", "))));
         }
-        // The program ran out of descriptors, and said so.
-        if (descriptorLimit > 0) {
+        // The program ran out of descriptors, and said so. (In a flood,
+        // whether reads still hold theirs when the next ones start depends
+        // on how fast the compositor replaces the content.)
+        if (oneOwnerEach) {
             QVERIFY2(reasons.contains(QStringLiteral("too many open files")),
                      qPrintable(summary.join(QStringLiteral(", "))));
         }
