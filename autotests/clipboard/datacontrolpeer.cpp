@@ -7,7 +7,7 @@
 //
 //   datacontrolpeer [--ext] [--primary]
 //                   [--behaviour serve|silent|close|slow|endless|trickle]
-//                   [--content FILE] [--flood N] TYPE...
+//                   [--content FILE] [--flood N] [--copies N] TYPE...
 //   datacontrolpeer [--ext] [--primary] --paste TYPE [--reader all|never|slow|close]
 //
 // --ext binds ext_data_control_manager_v1 instead of the wlroots global. The
@@ -21,6 +21,10 @@
 // every 50 ms (and prints "reading" at its first bytes, "got N" at the end), close closes it at once.
 // --flood N offers N further types of 4000 bytes each after TYPE...: a burst
 // of offer events that overflows a client which does not read its socket.
+// --copies N sets the selection N times in a row, each time to a new source
+// of the same types, each set once the compositor has the one before: N
+// copies as fast as the compositor takes them. "ready" then follows the
+// last, and the peer ends when that last one is taken over.
 //
 // serve   writes the content and closes the pipe;
 // silent  keeps the pipe open and never writes, also once its selection is
@@ -63,6 +67,8 @@ struct Peer
     std::string behaviour = "serve";
     std::string content;
     std::vector<int> heldFds;
+    // The source last set; only its cancellation ends the peer.
+    zwlr_data_control_source_v1 *current = nullptr;
     bool cancelled = false;
     bool ext = false;
     // --paste: the offers announced, and the one the selection names.
@@ -143,9 +149,12 @@ void sourceSend(void *data, zwlr_data_control_source_v1 *, const char *mimeType,
     close(fd);
 }
 
-void sourceCancelled(void *data, zwlr_data_control_source_v1 *)
+void sourceCancelled(void *data, zwlr_data_control_source_v1 *source)
 {
-    static_cast<Peer *>(data)->cancelled = true;
+    auto *peer = static_cast<Peer *>(data);
+    if (source == peer->current) {
+        peer->cancelled = true;
+    }
 }
 
 const zwlr_data_control_source_v1_listener sourceListener = {sourceSend, sourceCancelled};
@@ -265,6 +274,7 @@ int main(int argc, char **argv)
     bool primary = false;
     std::vector<std::string> types;
     std::string pasteType;
+    int copies = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--primary") {
@@ -280,6 +290,8 @@ int main(int argc, char **argv)
                 type.resize(4000, 'x');
                 types.push_back(type);
             }
+        } else if (argument == "--copies" && i + 1 < argc) {
+            copies = std::max(1, std::atoi(argv[++i]));
         } else if (argument == "--reader" && i + 1 < argc) {
             peer.reader = argv[++i];
         } else if (argument == "--behaviour" && i + 1 < argc) {
@@ -313,20 +325,27 @@ int main(int argc, char **argv)
     }
 
     zwlr_data_control_device_v1 *device = zwlr_data_control_manager_v1_get_data_device(peer.manager, peer.seat);
-    zwlr_data_control_source_v1 *source = zwlr_data_control_manager_v1_create_data_source(peer.manager);
-    zwlr_data_control_source_v1_add_listener(source, &sourceListener, &peer);
-    for (const std::string &type : types) {
-        zwlr_data_control_source_v1_offer(source, type.c_str());
-        // Each offer of a flood nearly fills libwayland's buffer: send it
-        // before the next, waiting while the compositor's socket is full.
-        flush(display);
+    // Every source stays until the end: a reader may still ask one that was
+    // replaced.
+    std::vector<zwlr_data_control_source_v1 *> sources;
+    for (int copy = 0; copy < copies; ++copy) {
+        zwlr_data_control_source_v1 *source = zwlr_data_control_manager_v1_create_data_source(peer.manager);
+        zwlr_data_control_source_v1_add_listener(source, &sourceListener, &peer);
+        for (const std::string &type : types) {
+            zwlr_data_control_source_v1_offer(source, type.c_str());
+            // Each offer of a flood nearly fills libwayland's buffer: send it
+            // before the next, waiting while the compositor's socket is full.
+            flush(display);
+        }
+        sources.push_back(source);
+        peer.current = source;
+        if (primary) {
+            zwlr_data_control_device_v1_set_primary_selection(device, source);
+        } else {
+            zwlr_data_control_device_v1_set_selection(device, source);
+        }
+        wl_display_roundtrip(display);
     }
-    if (primary) {
-        zwlr_data_control_device_v1_set_primary_selection(device, source);
-    } else {
-        zwlr_data_control_device_v1_set_selection(device, source);
-    }
-    wl_display_roundtrip(display);
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -353,7 +372,9 @@ int main(int argc, char **argv)
     for (const int fd : peer.heldFds) {
         close(fd);
     }
-    zwlr_data_control_source_v1_destroy(source);
+    for (zwlr_data_control_source_v1 *source : sources) {
+        zwlr_data_control_source_v1_destroy(source);
+    }
     zwlr_data_control_device_v1_destroy(device);
     zwlr_data_control_manager_v1_destroy(peer.manager);
     wl_seat_destroy(peer.seat);

@@ -13,7 +13,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <QHash>
+#include <QMap>
+
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace HistoryScenario;
 
@@ -39,6 +44,77 @@ QByteArray pngBytes(int width, int height)
 bool isEntry(const Line &line)
 {
     return line.word == QLatin1String("entry") || line.word == QLatin1String("failed");
+}
+
+// The numbers of a "stats" line by name: changes, entries, failed, ignored,
+// pending.
+QHash<QString, int> statsOf(const Line &line)
+{
+    QHash<QString, int> numbers;
+    const QStringList words = line.rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < words.size(); i += 2) {
+        numbers.insert(words.at(i), words.at(i + 1).toInt());
+    }
+    return numbers;
+}
+
+// Asks history for its stats and waits for the answer; empty when none came.
+QHash<QString, int> askStats(HistoryProcess &history)
+{
+    const int from = int(history.lines().size());
+    history.send(QStringLiteral("stats"));
+    const auto isStats = [](const Line &line) {
+        return line.word == QLatin1String("stats");
+    };
+    if (!history.waitForLine(isStats, 10000, from)) {
+        return {};
+    }
+    for (int i = from; i < history.lines().size(); ++i) {
+        if (isStats(history.lines().at(i))) {
+            return statsOf(history.lines().at(i));
+        }
+    }
+    return {};
+}
+
+// The program's last lines, for a failure's message.
+QString lastLines(const HistoryProcess &history, int count)
+{
+    QStringList out;
+    const QList<Line> &lines = history.lines();
+    for (int i = std::max(0, int(lines.size()) - count); i < lines.size(); ++i) {
+        const Line &line = lines.at(i);
+        out.append(
+            QStringLiteral("%1 %2 %3 %4 %5").arg(line.word).arg(line.id).arg(line.mode, line.mimeType, line.rest));
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// A datacontrolpeer owning the clipboard with silent text, once the
+// compositor has its selection; null when it did not get there.
+std::unique_ptr<QProcess> startSilentOwner(const QStringList &arguments)
+{
+    auto peer = std::make_unique<QProcess>();
+    peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer->start(QStringLiteral(DATACONTROLPEER),
+                QStringList {QStringLiteral("--behaviour"), QStringLiteral("silent")} + arguments +
+                    QStringList {s_utf8Text});
+    // "ready" comes once the compositor has the selection; a "send" line
+    // for each request, which may come first.
+    const bool ready = waitUntil(
+        [&] {
+            while (peer->canReadLine()) {
+                if (peer->readLine().startsWith("ready")) {
+                    return true;
+                }
+            }
+            return peer->state() == QProcess::NotRunning;
+        },
+        30000);
+    if (!ready || peer->state() == QProcess::NotRunning) {
+        return nullptr;
+    }
+    return peer;
 }
 
 } // namespace
@@ -160,6 +236,130 @@ private Q_SLOTS:
         QCOMPARE(next.hash, shortHash("after the loss"));
         peer.terminate();
         peer.waitForFinished();
+        QVERIFY(history.quit());
+    }
+
+    // Copies from owners that never write, many of them at once, also while
+    // the program has few descriptors to spare: every change the program
+    // sees comes out as exactly one entry or failure, the failures say why,
+    // and the connection to the compositor lives through it (a lost
+    // connection would lose the changes made meanwhile without a word).
+    void accountsForEveryCopy_data()
+    {
+        QTest::addColumn<int>("descriptorLimit"); // 0: the process's own
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("oneOwnerEach");
+
+        // One owner sets its selection again and again, as fast as the
+        // compositor takes it: most reads find their content replaced.
+        QTest::newRow("flood") << 0 << 300 << false;
+        QTest::newRow("flood, few descriptors") << 64 << 300 << false;
+        // An owner of its own for each copy, the next copy once the program
+        // has seen the one before and started its read: every read waits
+        // for its owner, until the descriptors run out.
+        QTest::newRow("one owner each, few descriptors") << 32 << 30 << true;
+    }
+
+    void accountsForEveryCopy()
+    {
+        QFETCH(int, descriptorLimit);
+        QFETCH(int, copies);
+        QFETCH(bool, oneOwnerEach);
+
+        QStringList arguments {QStringLiteral(CLIPBOARD_HISTORY), QStringLiteral("--entries"),
+                               QString::number(copies + 1)};
+        if (descriptorLimit > 0) {
+            arguments =
+                QStringList {QStringLiteral("--nofile=%1").arg(descriptorLimit), QStringLiteral("--")} + arguments;
+        }
+        HistoryProcess history(descriptorLimit > 0 ? QStringLiteral("prlimit") : arguments.takeFirst());
+        QVERIFY(history.start(arguments));
+
+        std::vector<std::unique_ptr<QProcess>> owners;
+        if (oneOwnerEach) {
+            for (int copy = 1; copy <= copies; ++copy) {
+                owners.push_back(startSilentOwner({}));
+                QVERIFY(owners.back());
+                // The program has seen this copy, and asked for its text,
+                // before the next one replaces it. The compositor tells it
+                // after the owner's "ready": ask until it has.
+                int seen = 0;
+                QVERIFY(waitUntil(
+                    [&] {
+                        seen = askStats(history).value(QStringLiteral("changes"), -1);
+                        return seen != copy - 1;
+                    },
+                    10000));
+                QCOMPARE(seen, copy);
+            }
+        } else {
+            owners.push_back(startSilentOwner({QStringLiteral("--copies"), QString::number(copies)}));
+            QVERIFY(owners.back());
+        }
+
+        // Each copy's line, in the order of the changes, the last one's id
+        // the number of copies. Then, its descriptors back, the program
+        // records the next copy as usual.
+        QVERIFY2(history.waitForLine(
+                     [&](const Line &line) {
+                         return isEntry(line) && line.id == copies;
+                     },
+                     60000),
+                 qPrintable(lastLines(history, 8)));
+        const QByteArray last("after the silent copies");
+        const int before = int(history.lines().size());
+        QVERIFY(wlCopy({}, last));
+        QVERIFY2(history.waitForLine(isEntry, 10000, before), qPrintable(lastLines(history, 8)));
+        QCOMPARE(history.lines().last().word, QStringLiteral("entry"));
+        QCOMPARE(history.lines().last().id, copies + 1);
+        QCOMPARE(history.lines().last().hash, shortHash(last));
+        const QHash<QString, int> stats = askStats(history);
+
+        int entries = 0;
+        QMap<QString, int> reasons;
+        for (const Line &line : history.lines()) {
+            if (line.word == QLatin1String("entry")) {
+                ++entries;
+            } else if (line.word == QLatin1String("failed")) {
+                ++reasons[line.rest];
+            }
+        }
+        QStringList summary;
+        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it) {
+            summary.append(QStringLiteral("%1 x \"%2\"").arg(it.value()).arg(it.key()));
+        }
+        int failures = 0;
+        for (const int n : qAsConst(reasons)) {
+            failures += n;
+        }
+        qInfo("copies made %d, seen %d, recorded %d, failed %d: %s", copies + 1, stats.value(QStringLiteral("changes")),
+              entries, failures, qPrintable(summary.join(QStringLiteral(", "))));
+
+        // Every copy was seen, none is still pending, and each came out once.
+        QCOMPARE(stats.value(QStringLiteral("changes")), copies + 1);
+        QCOMPARE(stats.value(QStringLiteral("pending"), -1), 0);
+        QCOMPARE(stats.value(QStringLiteral("ignored"), -1), 0);
+        QCOMPARE(stats.value(QStringLiteral("entries")), entries);
+        QCOMPARE(stats.value(QStringLiteral("failed")), failures);
+        // The silent owners sent nothing: only the last copy is an entry.
+        QCOMPARE(entries, 1);
+        QCOMPARE(failures, copies);
+        QCOMPARE(history.lines().last().word, QStringLiteral("stats"));
+        QVERIFY2(!reasons.contains(QString()), "a failure says why");
+        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it) {
+            QVERIFY2(!it.key().contains(QLatin1String("connection")), qPrintable(summary.join(QStringLiteral(", "))));
+        }
+        // The program ran out of descriptors, and said so. (In a flood,
+        // whether reads still hold theirs when the next ones start depends
+        // on how fast the compositor replaces the content.)
+        if (oneOwnerEach) {
+            QVERIFY2(reasons.contains(QStringLiteral("too many open files")),
+                     qPrintable(summary.join(QStringLiteral(", "))));
+        }
+        for (const auto &owner : owners) {
+            owner->terminate();
+            owner->waitForFinished();
+        }
         QVERIFY(history.quit());
     }
 

@@ -151,6 +151,15 @@ void ClipboardHistory::recordCurrent()
     }
 }
 
+ClipboardHistory::Counts ClipboardHistory::counts() const
+{
+    Counts counts = m_counts;
+    counts.pending = int(std::count_if(m_captures.begin(), m_captures.end(), [](const auto &capture) {
+        return !capture->initial;
+    }));
+    return counts;
+}
+
 QList<HistoryEntry> ClipboardHistory::entries() const
 {
     return m_entries;
@@ -196,6 +205,7 @@ void ClipboardHistory::contentChanged(QClipboard::Mode mode)
         }
         m_restored[*index] = nullptr;
     }
+    ++m_counts.changes;
     startCapture(mode, false);
 }
 
@@ -315,14 +325,17 @@ void ClipboardHistory::deliverFinished()
             while (m_entries.size() > m_capacity) {
                 m_entries.removeFirst();
             }
+            m_counts.recorded += done->initial ? 0 : 1;
             Q_EMIT recorded(entry);
             break;
         }
         case Capture::Outcome::Failed:
+            m_counts.failed += done->initial ? 0 : 1;
             Q_EMIT failed(++m_lastId, done->mode, chosen->mimeType, chosen->reason);
             break;
         case Capture::Outcome::Nothing:
             if (!done->initial) {
+                ++m_counts.ignored;
                 Q_EMIT ignored(done->mode);
             }
             break;

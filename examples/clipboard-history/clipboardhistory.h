@@ -55,6 +55,19 @@ public:
     // The types a content is recorded as, in order of preference.
     static QStringList recordedTypes();
 
+    // What became of the changes seen so far (the content found by
+    // recordCurrent() is none): each one that is not pending any more went
+    // out as exactly one of recorded(), failed() or ignored().
+    struct Counts
+    {
+        int changes = 0; // changed() of another program's content
+        int recorded = 0;
+        int failed = 0;
+        int ignored = 0;
+        int pending = 0; // still being read
+    };
+    Counts counts() const;
+
 Q_SIGNALS:
     void recorded(const HistoryEntry &entry);
     void failed(int id, QClipboard::Mode mode, const QString &mimeType, const QString &reason);
@@ -83,6 +96,7 @@ private:
     // as they are finished.
     std::deque<std::shared_ptr<Capture>> m_captures;
     int m_lastId = 0;
+    Counts m_counts;
     // Per mode: how often its content changed, so that a capture knows
     // whether the content it was started for is still there; and the
     // content restore() set, whose change is no new copy.

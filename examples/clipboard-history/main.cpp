@@ -27,7 +27,7 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-const char s_help[] = "commands: list | restore <id> [clipboard|selection] | quit";
+const char s_help[] = "commands: list | stats | restore <id> [clipboard|selection] | quit";
 
 void runCommand(ClipboardHistory &history, const QString &line)
 {
@@ -42,6 +42,16 @@ void runCommand(ClipboardHistory &history, const QString &line)
             say(EntryLine::describe("kept", entry));
         }
         say(QStringLiteral("listed %1").arg(entries.size()));
+    } else if (name == QLatin1String("stats") && words.size() == 1) {
+        // Every change seen ends as one entry, failure or ignored content;
+        // those still being read are pending.
+        const ClipboardHistory::Counts counts = history.counts();
+        say(QStringLiteral("stats changes %1 entries %2 failed %3 ignored %4 pending %5")
+                .arg(counts.changes)
+                .arg(counts.recorded)
+                .arg(counts.failed)
+                .arg(counts.ignored)
+                .arg(counts.pending));
     } else if (name == QLatin1String("restore") && (words.size() == 2 || words.size() == 3)) {
         bool isNumber = false;
         const int id = words.at(1).toInt(&isNumber);
@@ -73,7 +83,8 @@ int main(int argc, char **argv)
                        "per entry on standard output:\n"
                        "  entry <id> <mode> <type> <bytes> <sha256 prefix> <preview>\n"
                        "  failed <id> <mode> <type> <reason>\n"
-                       "Commands on standard input: list, restore <id> [clipboard|selection], quit."));
+                       "  stats changes <n> entries <n> failed <n> ignored <n> pending <n>\n"
+                       "Commands on standard input: list, stats, restore <id> [clipboard|selection], quit."));
     parser.addHelpOption();
     const QCommandLineOption entriesOption({QStringLiteral("n"), QStringLiteral("entries")},
                                            QStringLiteral("Keep the last <count> entries (default 50)."),
