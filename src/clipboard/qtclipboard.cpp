@@ -95,7 +95,8 @@ bool QtClipboard::foreignContentKnown(QClipboard::Mode mode) const
 QtClipboard::Reported QtClipboard::reported(QClipboard::Mode mode) const
 {
     Reported now;
-    now.data = mimeData(mode);
+    // What this backend reports, also while it is constructed.
+    now.data = QtClipboard::mimeData(mode);
     if (now.data) {
         now.formats = now.data->formats();
     }
