@@ -10,8 +10,8 @@ endfunction()
 
 # solvane_symbol_versions(<shared library target>)
 #   Links the library with a version script that tags every exported symbol
-#   with the version node <OUTPUT_NAME>_<SOVERSION> (Solvane_0 for
-#   libSolvane.so.0), as Qt tags its own with Qt_5. The dynamic linker then
+#   with the version node <OUTPUT_NAME>_<SOVERSION> (Solvane_1 for
+#   libSolvane.so.1), as Qt tags its own with Qt_5. The dynamic linker then
 #   binds an application's references to this library's node, so a library of
 #   another soname or another Qt major that exports the same names cannot
 #   satisfy them by accident. Which symbols are exported is still decided by

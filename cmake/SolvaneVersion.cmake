@@ -15,7 +15,7 @@
 # releases, so the CMake package accepts a request for 0.y only from 0.y.z
 # (SameMinorVersion). From 1.0 on, every release of a major is compatible with
 # the earlier ones of that major (SameMajorVersion).
-set(SOLVANE_SOVERSION 0)
+set(SOLVANE_SOVERSION 1)
 
 if(PROJECT_VERSION_MAJOR EQUAL 0)
     set(SOLVANE_PACKAGE_COMPATIBILITY SameMinorVersion)
