@@ -8,6 +8,7 @@
 #include "datacontrolprotocol_p.h"
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
+#include "seattracker_p.h"
 #include "testcompositor.h"
 #include "testtimeouts.h"
 #include "waylandclipboard_p.h"
@@ -451,6 +452,11 @@ private Q_SLOTS:
         const TestTimeouts quick([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
             timeouts.toolkitRoundTripMs = TestTimeouts::shortMs;
         });
+        // The watcher's set-up is the application's seat tracker's: the
+        // clipboard of initTestCase() did it, so it is undone for this one.
+        SolvanePlatform::SeatTracker *tracker = SolvanePlatform::SeatTracker::instance(TestTimeouts::shortMs);
+        QVERIFY(tracker);
+        tracker->unbind();
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol stop-after-device")));
         std::unique_ptr<WaylandClipboard> clipboard;
         {
@@ -469,6 +475,8 @@ private Q_SLOTS:
         clipboard.reset();
         QVERIFY(m_compositor->sync());
         PeerProcess::settle();
+        // Set up again for the application's clipboard.
+        QVERIFY(SolvanePlatform::SeatTracker::instance(5000));
     }
 
     void ownContentEchoIsNoChange_data() { replacementDestroysPreviousSource_data(); }

@@ -4,17 +4,15 @@
 
 #include "seatmodifiers_p.h"
 
-#include "seatkeyboard_p.h"
-
+#include "seattracker_p.h"
 #include "solvane_debug_p.h"
 #include "waylandproxyguard_p.h"
+#include "waylandroundtrip_p.h"
 
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -140,62 +138,55 @@ uint32_t keysymModifiers(xkb_keymap *keymap, xkb_keysym_t keysym)
 
 } // namespace
 
-// The seat's keyboard object of this client.
-class SeatModifierKeyboard : public SeatKeyboard
+SeatModifiers::SeatModifiers() : m_tracker(SolvanePlatform::SeatTracker::instance(SolvanePlatform::toolkitRoundTripMs))
 {
-public:
-    SeatModifierKeyboard(struct ::wl_keyboard *keyboard, SeatModifiers &seat) : SeatKeyboard(keyboard), m_seat(seat) { }
-
-protected:
-    void keyboard_keymap(uint32_t format, int32_t fd, uint32_t size) override
-    {
-        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
-            void *map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (map != MAP_FAILED) {
-                // The text ends with a NUL within size; a keymap that lacks
-                // it is not read past its end.
-                const QByteArray text(static_cast<const char *>(map),
-                                      int(qstrnlen(static_cast<const char *>(map), size)));
-                munmap(map, size);
-                m_seat.setKeymap(text);
-            } else {
-                qCWarning(SOLVANE_LOG) << "Cannot map the keyboard's keymap";
-            }
-        }
-        close(fd);
+    // Gone with the connection, like the tracker it follows: its owner
+    // treats a null one as no keyboard.
+    WaylandProxyGuard::deleteBeforeDisconnect(this);
+    if (!m_tracker) {
+        return;
     }
+    connect(m_tracker, &SolvanePlatform::SeatTracker::keymapChanged, this, [this] {
+        setKeymap(m_tracker->keymap());
+    });
+    connect(m_tracker, &SolvanePlatform::SeatTracker::modifiersChanged, this, &SeatModifiers::takeModifiers);
+    // Queued, so that the owner has connected to the signals first.
+    QMetaObject::invokeMethod(this, &SeatModifiers::catchUp, Qt::QueuedConnection);
+}
+
+SeatModifiers::~SeatModifiers() = default;
+
+void SeatModifiers::catchUp()
+{
+    if (!m_tracker) {
+        return;
+    }
+    if (!m_tracker->keymap().isEmpty()) {
+        // A receiver may delete this object.
+        const QPointer<SeatModifiers> self(this);
+        setKeymap(m_tracker->keymap());
+        if (!self || !m_tracker) {
+            return;
+        }
+    }
+    // The compositor sends a new keyboard object the state with the enter
+    // only: without focus there is nothing to know yet.
+    if (m_tracker->hasFocus() && m_tracker->hasModifierState() && !m_hasModifierState) {
+        takeModifiers();
+    }
+}
+
+void SeatModifiers::takeModifiers()
+{
     // Focus itself does not matter: the compositor sends the modifier
     // state to the focused client only, and without focus the last state
     // stays.
-    void keyboard_modifiers(uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t) override
-    {
-        m_seat.m_depressed = depressed;
-        m_seat.m_latched = latched;
-        m_seat.m_locked = locked;
-        m_seat.m_hasModifierState = true;
-        Q_EMIT m_seat.modifiersChanged();
-    }
-
-private:
-    SeatModifiers &m_seat;
-};
-
-// Version 5 has wl_seat.release; an older seat is bound at its own version.
-SeatModifiers::SeatModifiers() : QWaylandClientExtensionTemplate<SeatModifiers>(5)
-{
-    WaylandProxyGuard::deleteBeforeDisconnect(this);
-}
-
-SeatModifiers::~SeatModifiers()
-{
-    m_keyboard.reset();
-    if (isInitialized()) {
-        if (wl_seat_get_version(object()) >= WL_SEAT_RELEASE_SINCE_VERSION) {
-            release();
-        } else {
-            wl_seat_destroy(object());
-        }
-    }
+    const SolvanePlatform::SeatTracker::Modifiers &modifiers = m_tracker->modifiers();
+    m_depressed = modifiers.depressed;
+    m_latched = modifiers.latched;
+    m_locked = modifiers.locked;
+    m_hasModifierState = true;
+    Q_EMIT modifiersChanged();
 }
 
 VelModifierKeyInfoProvider::ModifierStates SeatModifiers::state(Qt::Key key) const
@@ -209,18 +200,6 @@ VelModifierKeyInfoProvider::ModifierStates SeatModifiers::state(Qt::Key key) con
         }
     }
     return VelModifierKeyInfoProvider::Nothing;
-}
-
-void SeatModifiers::seat_capabilities(uint32_t capabilities)
-{
-    if (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
-        if (!m_keyboard) {
-            m_keyboard = std::make_unique<SeatModifierKeyboard>(get_keyboard(), *this);
-        }
-    } else {
-        // The keymap and the last state stay: they are the last known.
-        m_keyboard.reset();
-    }
 }
 
 bool SeatModifiers::keyMasksFromKeymap(const QByteArray &text, KeyMasks *masks)

@@ -7,22 +7,23 @@
 
 #include "velmodifierkeyinfoprovider_p.h"
 
+#include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QVector>
-#include <QtWaylandClient/QWaylandClientExtensionTemplate>
 
-#include "qwayland-wayland.h"
+namespace SolvanePlatform {
+class SeatTracker;
+}
 
-#include <memory>
-
-class SeatModifierKeyboard;
-
-// Follows, through a seat of its own, the keyboard's modifier state as the
-// compositor reports it to this client: the keymap (which modifier keys it
-// binds to which modifier bits), whether a surface of this client has
-// keyboard focus, and the depressed, latched and locked modifiers, which
-// the compositor sends only while a surface of this client has focus.
-class SeatModifiers : public QWaylandClientExtensionTemplate<SeatModifiers>, public QtWayland::wl_seat
+// Follows, through the application's seat tracker, the keyboard's modifier
+// state as the compositor reports it to this client: the keymap (which
+// modifier keys it binds to which modifier bits) and the depressed, latched
+// and locked modifiers, which the compositor sends only while a surface of
+// this client has focus. Like a keyboard object of its own would, it learns
+// the keymap, and the state while focused, from the event loop after it is
+// made, never within its constructor.
+class SeatModifiers : public QObject
 {
     Q_OBJECT
 public:
@@ -51,14 +52,14 @@ Q_SIGNALS:
     // A new modifier state arrived (it may equal the last one).
     void modifiersChanged();
 
-protected:
-    void seat_capabilities(uint32_t capabilities) override;
-
 private:
-    friend class SeatModifierKeyboard;
     void setKeymap(const QByteArray &text);
+    void takeModifiers();
+    // What the tracker already knows, taken as if it had just been sent.
+    void catchUp();
 
-    std::unique_ptr<SeatModifierKeyboard> m_keyboard;
+    // Cleared when the tracker goes with the connection.
+    QPointer<SolvanePlatform::SeatTracker> m_tracker;
     KeyMasks m_keyMasks;
     bool m_hasModifierState = false;
     uint32_t m_depressed = 0;

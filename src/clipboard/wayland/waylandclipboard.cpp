@@ -158,10 +158,10 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
     return SetUp::Connected;
 }
 
-// The keyboard-focus watcher needs the toolkit's surfaces, so it binds a
-// seat of its own on the toolkit's connection; the set-up runs on a queue of
-// its own, so that the toolkit's events are not dispatched from inside
-// instance(), and the focus is known when it returns.
+// The keyboard-focus watcher needs the toolkit's surfaces, so it follows the
+// application's seat tracker on the toolkit's connection; the tracker's
+// set-up runs on a queue of its own, so that the toolkit's events are not
+// dispatched from inside instance(), and the focus is known when it returns.
 void WaylandClipboard::setUpFocusWatcher()
 {
     // Bounded: a compositor that stops answering must not hold instance().
