@@ -39,6 +39,8 @@ public:
 
 private:
     int m_xkbEv = 0;
+    // The core keyboard's device, -1 while unknown.
+    int32_t m_xkbDevice = -1;
     bool m_xkbAvailable = false;
     QHash<Qt::Key, unsigned int> m_xkbModifiers;
     QHash<Qt::MouseButton, unsigned short> m_xkbButtons;
