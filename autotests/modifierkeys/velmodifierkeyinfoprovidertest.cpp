@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: MIT
 
 // The provider base: state table, queries, and the change signals emitted
-// by stateUpdated for exactly the changed bits, in the order pressed,
+// by the key-state writer for exactly the changed bits, in the order pressed,
 // latched, locked.
 #include "velmodifierkeyinfoprovider_p.h"
 
@@ -19,7 +19,6 @@ class TestProvider : public VelModifierKeyInfoProvider
 {
 public:
     using VelModifierKeyInfoProvider::setKnownKeys;
-    using VelModifierKeyInfoProvider::stateUpdated;
     using VelModifierKeyInfoProvider::updateButtonStates;
     using VelModifierKeyInfoProvider::updateKeyStates;
 };
@@ -70,8 +69,8 @@ class VelModifierKeyInfoProviderTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void startsEmpty();
-    void stateUpdated_data();
-    void stateUpdated();
+    void keyStateUpdates_data();
+    void keyStateUpdates();
     void receiverSeesNewState();
     void keysAreIndependent();
     void storedBeforeAnyEmission_data();
@@ -97,7 +96,7 @@ void VelModifierKeyInfoProviderTest::startsEmpty()
     QVERIFY(provider.knownKeys().isEmpty());
 }
 
-void VelModifierKeyInfoProviderTest::stateUpdated_data()
+void VelModifierKeyInfoProviderTest::keyStateUpdates_data()
 {
     QTest::addColumn<QList<int>>("updates");
     QTest::addColumn<QStringList>("expected");
@@ -134,7 +133,7 @@ void VelModifierKeyInfoProviderTest::stateUpdated_data()
                                        << 2;
 }
 
-void VelModifierKeyInfoProviderTest::stateUpdated()
+void VelModifierKeyInfoProviderTest::keyStateUpdates()
 {
     QFETCH(QList<int>, updates);
     QFETCH(QStringList, expected);
@@ -147,7 +146,7 @@ void VelModifierKeyInfoProviderTest::stateUpdated()
         stateChanged << key;
     });
     for (int update : qAsConst(updates)) {
-        provider.stateUpdated(Qt::Key_Shift, States(update));
+        QVERIFY(provider.updateKeyStates({{Qt::Key_Shift, States(update)}}));
     }
     QCOMPARE(log.entries, expected);
     QCOMPARE(stateChanged.size(), changes);
@@ -172,7 +171,8 @@ void VelModifierKeyInfoProviderTest::receiverSeesNewState()
         seen << provider.isKeyPressed(Qt::Key_Alt) << provider.isKeyLatched(Qt::Key_Alt)
              << provider.isKeyLocked(Qt::Key_Alt);
     });
-    provider.stateUpdated(Qt::Key_Alt, VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked);
+    QVERIFY(provider.updateKeyStates(
+        {{Qt::Key_Alt, VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked}}));
     QCOMPARE(seen, (QList<bool> {true, false, true}));
 }
 
@@ -180,9 +180,9 @@ void VelModifierKeyInfoProviderTest::keysAreIndependent()
 {
     TestProvider provider;
     SignalLog log(&provider);
-    provider.stateUpdated(Qt::Key_CapsLock, VelModifierKeyInfoProvider::Locked);
-    provider.stateUpdated(Qt::Key_NumLock, VelModifierKeyInfoProvider::Locked);
-    provider.stateUpdated(Qt::Key_CapsLock, VelModifierKeyInfoProvider::Nothing);
+    QVERIFY(provider.updateKeyStates({{Qt::Key_CapsLock, VelModifierKeyInfoProvider::Locked}}));
+    QVERIFY(provider.updateKeyStates({{Qt::Key_NumLock, VelModifierKeyInfoProvider::Locked}}));
+    QVERIFY(provider.updateKeyStates({{Qt::Key_CapsLock, VelModifierKeyInfoProvider::Nothing}}));
     QCOMPARE(log.entries,
              (QStringList {entry("locked", Qt::Key_CapsLock, true), entry("locked", Qt::Key_NumLock, true),
                            entry("locked", Qt::Key_CapsLock, false)}));
@@ -289,7 +289,6 @@ void VelModifierKeyInfoProviderTest::deletedByReceiver_data()
     QTest::newRow("key states") << QStringLiteral("keys");
     QTest::newRow("known keys") << QStringLiteral("known");
     QTest::newRow("button states") << QStringLiteral("buttons");
-    QTest::newRow("stateUpdated") << QStringLiteral("slot");
 }
 
 void VelModifierKeyInfoProviderTest::deletedByReceiver()
@@ -310,10 +309,8 @@ void VelModifierKeyInfoProviderTest::deletedByReceiver()
         QVERIFY(!provider->updateKeyStates({{Qt::Key_Alt, all}, {Qt::Key_Meta, all}}));
     } else if (writer == QLatin1String("known")) {
         QVERIFY(!provider->setKnownKeys({Qt::Key_Alt, Qt::Key_Meta}));
-    } else if (writer == QLatin1String("buttons")) {
-        QVERIFY(!provider->updateButtonStates({{Qt::LeftButton, true}, {Qt::RightButton, true}}));
     } else {
-        provider->stateUpdated(Qt::Key_Alt, all);
+        QVERIFY(!provider->updateButtonStates({{Qt::LeftButton, true}, {Qt::RightButton, true}}));
     }
     QCOMPARE(emitted, 1);
 }

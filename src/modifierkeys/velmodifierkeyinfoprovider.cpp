@@ -84,13 +84,6 @@ bool VelModifierKeyInfoProvider::setKeyLocked(Qt::Key, bool)
     return false;
 }
 
-void VelModifierKeyInfoProvider::stateUpdated(Qt::Key key, VelModifierKeyInfoProvider::ModifierStates newState)
-{
-    // A slot: a receiver deleting the provider ends the emissions inside,
-    // and nothing follows here.
-    (void)updateKeyStates({qMakePair(key, newState)});
-}
-
 bool VelModifierKeyInfoProvider::updateKeyStates(const KeyStates &states)
 {
     struct Change

@@ -69,11 +69,6 @@ Q_SIGNALS:
     // bits; also when a key that was not Nothing is removed.
     void keyStateChanged(Qt::Key key);
 
-protected Q_SLOTS:
-    // Stores the new state of key (making it known) and emits one signal per
-    // changed bit, in the order pressed, latched, locked.
-    void stateUpdated(Qt::Key key, VelModifierKeyInfoProvider::ModifierStates newState);
-
 protected:
     using KeyStates = QVector<QPair<Qt::Key, ModifierStates>>;
     using ButtonStates = QVector<QPair<Qt::MouseButton, bool>>;
