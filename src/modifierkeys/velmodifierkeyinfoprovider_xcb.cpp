@@ -102,7 +102,7 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
                                             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
                 m_xkbDevice = xkb_x11_get_core_keyboard_device_id(connection);
             }
-            (void)xkbUpdateModifierMapping();
+            xkbUpdateModifierMapping();
         }
     }
 
@@ -122,8 +122,8 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
             // The base modifiers are those of the keys held down; the
             // effective ones (mods) also contain latched and locked
             // modifiers, which would make a locked Caps Lock look pressed.
-            (void)xkbModifierStateChanged(state.base_mods, state.latched_mods, state.locked_mods);
-            (void)xkbButtonStateChanged(state.ptr_buttons);
+            xkbModifierStateChanged(state.base_mods, state.latched_mods, state.locked_mods);
+            xkbButtonStateChanged(state.ptr_buttons);
         }
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -183,32 +183,32 @@ bool VelModifierKeyInfoProviderXcb::nativeEventFilter(const QByteArray &eventTyp
     if ((event->any.response_type & 0x7f) != m_xkbEv) {
         return false;
     }
+    const Holder keep(this);
     if (event->any.xkbType == XkbMapNotify) {
-        (void)xkbUpdateModifierMapping();
+        xkbUpdateModifierMapping();
     } else if (event->any.xkbType == XkbStateNotify) {
         // Copied: a receiver of the signals may run a nested event loop, and
         // the toolkit's buffer for this event does not have to outlive it.
         const xcb_xkb_state_notify_event_t state = event->state_notify;
         // One notification may report modifier and button changes at once;
         // both tables follow it.
-        if ((state.changed & modifierStateChanges) &&
-            !xkbModifierStateChanged(state.baseMods, state.latchedMods, state.lockedMods)) {
-            return false; // deleted by a receiver
+        if (state.changed & modifierStateChanges) {
+            xkbModifierStateChanged(state.baseMods, state.latchedMods, state.lockedMods);
         }
         if (state.changed & XkbPointerButtonMask) {
-            (void)xkbButtonStateChanged(state.ptrBtnState);
+            xkbButtonStateChanged(state.ptrBtnState);
         }
     }
     return false;
 }
 
-bool VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
+void VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
 {
     if (!m_xkbAvailable) {
-        return true;
+        return;
     }
     if (!xkbContext() || m_xkbDevice < 0) {
-        return true;
+        return;
     }
     // The whole keymap as the server has it now. Xlib's cached copy cannot
     // be used: the toolkit's connection consumes the map notifications that
@@ -225,7 +225,7 @@ bool VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
     if (!keymap || !modifierMapRead) {
         // The last mapping read stays the best known.
         qCWarning(SOLVANE_LOG) << "Cannot read the keyboard's keymap from the X server";
-        return true;
+        return;
     }
     m_xkbModifiers.clear();
     QVector<Qt::Key> mapped;
@@ -234,10 +234,11 @@ bool VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
         mapped.append(entry.first);
     }
     // The base writes the whole table before announcing anything.
-    return setKnownKeys(mapped) && updateStateSources();
+    setKnownKeys(mapped);
+    updateStateSources();
 }
 
-bool VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
+void VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
                                                             unsigned char locked_mods)
 {
     KeyStates states;
@@ -248,14 +249,14 @@ bool VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, 
         const ModifierStates newState = stateFromMasks(it.value(), mods, latched_mods, locked_mods);
         states.append(qMakePair(it.key(), newState));
     }
-    return updateKeyStates(states);
+    updateKeyStates(states);
 }
 
-bool VelModifierKeyInfoProviderXcb::xkbButtonStateChanged(unsigned short ptr_buttons)
+void VelModifierKeyInfoProviderXcb::xkbButtonStateChanged(unsigned short ptr_buttons)
 {
     ButtonStates states;
     for (auto it = m_xkbButtons.cbegin(); it != m_xkbButtons.cend(); ++it) {
         states.append(qMakePair(it.key(), bool(ptr_buttons & it.value())));
     }
-    return updateButtonStates(states);
+    updateButtonStates(states);
 }

@@ -29,13 +29,10 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message,
                            SolvanePlatform::NativeEventResult *result) override;
 
-    // Each returns false when a receiver of its signals deleted the
-    // provider: the caller returns at once.
-    [[nodiscard]] bool xkbUpdateModifierMapping();
+    void xkbUpdateModifierMapping();
     // mods: the modifiers of the keys held down (the base state).
-    [[nodiscard]] bool xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
-                                               unsigned char locked_mods);
-    [[nodiscard]] bool xkbButtonStateChanged(unsigned short ptr_buttons);
+    void xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods, unsigned char locked_mods);
+    void xkbButtonStateChanged(unsigned short ptr_buttons);
 
 private:
     int m_xkbEv = 0;
