@@ -14,7 +14,10 @@
 //   hundred presses.
 // - Keymap changes: the GUI time the modifier-key objects spend on one
 //   mapping change, with 1 and with 100 objects alive.
-// - Creating the 100th object.
+// - Creating a first object (none other alive: it sets up the provider and
+//   reads the keymap) and the 100th.
+// - Reading the server's keymap through xkbcommon-x11 against Xlib's
+//   whole keyboard description.
 #include "benchutil.h"
 
 #include "velmodifierkeyinfo.h"
@@ -28,6 +31,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon-x11.h>
 
 #include <poll.h>
 
@@ -277,6 +281,45 @@ double keymapChangeMs(Display *display, XkbEventClock &first, XkbEventClock &las
     return percentile(runs, 0.5);
 }
 
+// The median time, in ms, of reading the core keyboard's keymap on a
+// connection of the bench's own: through xkbcommon-x11 (the provider's
+// way) and, as the peer, Xlib's whole keyboard description.
+bool keymapReadMs(double *xkbcommonMs, double *xlibMs)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    Display *display = XOpenDisplay(nullptr);
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
+    bool ok = connection && !xcb_connection_has_error(connection) && display && context &&
+        xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+    const int32_t device = ok ? xkb_x11_get_core_keyboard_device_id(connection) : -1;
+    std::vector<double> ours, peer;
+    for (int i = 0; ok && device >= 0 && i < 30; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        xkb_keymap *keymap = xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        ok = keymap != nullptr;
+        xkb_keymap_unref(keymap);
+        timer.restart();
+        XkbDescPtr xkb = XkbGetKeyboard(display, XkbAllComponentsMask, XkbUseCoreKbd);
+        peer.push_back(timer.nsecsElapsed() / 1e6);
+        if (xkb) {
+            XkbFreeKeyboard(xkb, 0, True);
+        }
+    }
+    xkb_context_unref(context);
+    if (display) {
+        XCloseDisplay(display);
+    }
+    if (connection) {
+        xcb_disconnect(connection);
+    }
+    *xkbcommonMs = percentile(ours, 0.5);
+    *xlibMs = percentile(peer, 0.5);
+    return ok && !ours.empty();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -293,6 +336,16 @@ int main(int argc, char **argv)
     XkbEventClock last(eventBase);
     app.installNativeEventFilter(&last);
 
+    // The provider goes with the last object: each object created while
+    // no other is alive sets up a provider anew and reads the keymap.
+    std::vector<double> firstRuns;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer creating;
+        creating.start();
+        auto first = std::make_unique<VelModifierKeyInfo>();
+        firstRuns.push_back(creating.nsecsElapsed() / 1e6);
+    }
+    const double firstMs = percentile(firstRuns, 0.5);
     auto info = std::make_unique<VelModifierKeyInfo>();
     qint64 signalAt = 0;
     QObject::connect(info.get(), &VelModifierKeyInfo::keyPressed, [&](Qt::Key key, bool pressed) {
@@ -365,10 +418,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_modifierkeys: no map notification arrived\n");
         return 1;
     }
+    // The process's very first one also fills xkbcommon-x11's cache of the
+    // server's atom names: one sample.
+    Bench::row(QStringLiteral("Creating the process's first modifier-key object on X11 (vs a limit of 1 ms), one run"),
+               firstRuns.front(), 1.0, "ms", Bench::Goal::AtMost, 1.0);
+    Bench::row(
+        QStringLiteral("Creating the first modifier-key object on X11, none other alive (vs a limit of 1 ms), median"),
+        firstMs, 1.0, "ms", Bench::Goal::AtMost, 1.0);
+    Bench::row(QStringLiteral("X11 keymap change, GUI time with 1 modifier-key object (vs a limit of 0.5 ms), median"),
+               oneObject, 0.5, "ms", Bench::Goal::AtMost, 1.0);
     Bench::row(QStringLiteral("X11 keymap change, GUI time with 100 modifier-key objects (vs with 1), median"),
                hundredObjects, oneObject, "ms", Bench::Goal::AtMost, 1.5);
     Bench::row(QStringLiteral("Creating the 100th modifier-key object (vs a limit of 1 ms)"), hundredthMs, 1.0, "ms",
                Bench::Goal::AtMost, 1.0);
+    double xkbcommonMs = 0, xlibMs = 0;
+    if (!keymapReadMs(&xkbcommonMs, &xlibMs)) {
+        std::fprintf(stderr, "bench_modifierkeys: cannot read the keymap through xkbcommon-x11\n");
+        return 1;
+    }
+    // For reference: the provider's keymap read against Xlib's.
+    Bench::row(QStringLiteral("X11 keymap read through xkbcommon-x11 (vs XkbGetKeyboard with every component), median"),
+               xkbcommonMs, xlibMs, "ms", Bench::Goal::AtMost, 1.0);
     more.clear();
     info.reset();
     XCloseDisplay(own);

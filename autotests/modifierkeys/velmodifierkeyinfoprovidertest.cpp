@@ -3,10 +3,11 @@
 // SPDX-License-Identifier: MIT
 
 // The provider base: state table, queries, and the change signals emitted
-// by stateUpdated for exactly the changed bits, in the order pressed,
+// by the key-state writer for exactly the changed bits, in the order pressed,
 // latched, locked.
 #include "velmodifierkeyinfoprovider_p.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,8 +19,8 @@ namespace {
 class TestProvider : public VelModifierKeyInfoProvider
 {
 public:
+    using VelModifierKeyInfoProvider::Holder;
     using VelModifierKeyInfoProvider::setKnownKeys;
-    using VelModifierKeyInfoProvider::stateUpdated;
     using VelModifierKeyInfoProvider::updateButtonStates;
     using VelModifierKeyInfoProvider::updateKeyStates;
 };
@@ -70,8 +71,8 @@ class VelModifierKeyInfoProviderTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void startsEmpty();
-    void stateUpdated_data();
-    void stateUpdated();
+    void keyStateUpdates_data();
+    void keyStateUpdates();
     void receiverSeesNewState();
     void keysAreIndependent();
     void storedBeforeAnyEmission_data();
@@ -97,7 +98,7 @@ void VelModifierKeyInfoProviderTest::startsEmpty()
     QVERIFY(provider.knownKeys().isEmpty());
 }
 
-void VelModifierKeyInfoProviderTest::stateUpdated_data()
+void VelModifierKeyInfoProviderTest::keyStateUpdates_data()
 {
     QTest::addColumn<QList<int>>("updates");
     QTest::addColumn<QStringList>("expected");
@@ -134,7 +135,7 @@ void VelModifierKeyInfoProviderTest::stateUpdated_data()
                                        << 2;
 }
 
-void VelModifierKeyInfoProviderTest::stateUpdated()
+void VelModifierKeyInfoProviderTest::keyStateUpdates()
 {
     QFETCH(QList<int>, updates);
     QFETCH(QStringList, expected);
@@ -147,7 +148,7 @@ void VelModifierKeyInfoProviderTest::stateUpdated()
         stateChanged << key;
     });
     for (int update : qAsConst(updates)) {
-        provider.stateUpdated(Qt::Key_Shift, States(update));
+        provider.updateKeyStates({{Qt::Key_Shift, States(update)}});
     }
     QCOMPARE(log.entries, expected);
     QCOMPARE(stateChanged.size(), changes);
@@ -172,7 +173,7 @@ void VelModifierKeyInfoProviderTest::receiverSeesNewState()
         seen << provider.isKeyPressed(Qt::Key_Alt) << provider.isKeyLatched(Qt::Key_Alt)
              << provider.isKeyLocked(Qt::Key_Alt);
     });
-    provider.stateUpdated(Qt::Key_Alt, VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked);
+    provider.updateKeyStates({{Qt::Key_Alt, VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked}});
     QCOMPARE(seen, (QList<bool> {true, false, true}));
 }
 
@@ -180,9 +181,9 @@ void VelModifierKeyInfoProviderTest::keysAreIndependent()
 {
     TestProvider provider;
     SignalLog log(&provider);
-    provider.stateUpdated(Qt::Key_CapsLock, VelModifierKeyInfoProvider::Locked);
-    provider.stateUpdated(Qt::Key_NumLock, VelModifierKeyInfoProvider::Locked);
-    provider.stateUpdated(Qt::Key_CapsLock, VelModifierKeyInfoProvider::Nothing);
+    provider.updateKeyStates({{Qt::Key_CapsLock, VelModifierKeyInfoProvider::Locked}});
+    provider.updateKeyStates({{Qt::Key_NumLock, VelModifierKeyInfoProvider::Locked}});
+    provider.updateKeyStates({{Qt::Key_CapsLock, VelModifierKeyInfoProvider::Nothing}});
     QCOMPARE(log.entries,
              (QStringList {entry("locked", Qt::Key_CapsLock, true), entry("locked", Qt::Key_NumLock, true),
                            entry("locked", Qt::Key_CapsLock, false)}));
@@ -205,7 +206,7 @@ void VelModifierKeyInfoProviderTest::storedBeforeAnyEmission()
 {
     QFETCH(QString, writer);
     TestProvider provider;
-    QVERIFY(provider.setKnownKeys({Qt::Key_Hyper_L}));
+    provider.setKnownKeys({Qt::Key_Hyper_L});
     QStringList seen;
     const auto look = [&] {
         seen << QStringLiteral("%1%2%3%4%5")
@@ -221,14 +222,14 @@ void VelModifierKeyInfoProviderTest::storedBeforeAnyEmission()
     connect(&provider, &VelModifierKeyInfoProvider::buttonPressed, this, look);
     const auto pressed = VelModifierKeyInfoProvider::Pressed;
     if (writer == QLatin1String("keys")) {
-        QVERIFY(provider.updateKeyStates({{Qt::Key_Alt, pressed}, {Qt::Key_Meta, pressed}}));
+        provider.updateKeyStates({{Qt::Key_Alt, pressed}, {Qt::Key_Meta, pressed}});
         QCOMPARE(seen, (QStringList {QStringLiteral("11010"), QStringLiteral("11010")}));
     } else if (writer == QLatin1String("known")) {
-        QVERIFY(provider.setKnownKeys({Qt::Key_Super_L, Qt::Key_Alt}));
+        provider.setKnownKeys({Qt::Key_Super_L, Qt::Key_Alt});
         // Super added, Alt added, Hyper removed: all seen at once.
         QCOMPARE(seen, (QStringList {QStringLiteral("00100"), QStringLiteral("00100"), QStringLiteral("00100")}));
     } else {
-        QVERIFY(provider.updateButtonStates({{Qt::LeftButton, true}, {Qt::RightButton, true}}));
+        provider.updateButtonStates({{Qt::LeftButton, true}, {Qt::RightButton, true}});
         QCOMPARE(seen, (QStringList {QStringLiteral("00011"), QStringLiteral("00011")}));
     }
 }
@@ -244,12 +245,12 @@ void VelModifierKeyInfoProviderTest::overtakenChangeDropped()
     connect(&provider, &VelModifierKeyInfoProvider::keyPressed, this, [&](Qt::Key, bool pressed) {
         if (pressed && !nested) {
             nested = true;
-            QVERIFY(provider.updateKeyStates({{Qt::Key_Alt, VelModifierKeyInfoProvider::Nothing},
-                                              {Qt::Key_Meta, VelModifierKeyInfoProvider::Nothing}}));
+            provider.updateKeyStates({{Qt::Key_Alt, VelModifierKeyInfoProvider::Nothing},
+                                      {Qt::Key_Meta, VelModifierKeyInfoProvider::Nothing}});
         }
     });
-    QVERIFY(provider.updateKeyStates(
-        {{Qt::Key_Alt, VelModifierKeyInfoProvider::Pressed}, {Qt::Key_Meta, VelModifierKeyInfoProvider::Pressed}}));
+    provider.updateKeyStates(
+        {{Qt::Key_Alt, VelModifierKeyInfoProvider::Pressed}, {Qt::Key_Meta, VelModifierKeyInfoProvider::Pressed}});
     QVERIFY(!provider.isKeyPressed(Qt::Key_Alt));
     QVERIFY(!provider.isKeyPressed(Qt::Key_Meta));
     QCOMPARE(log.entries,
@@ -267,55 +268,67 @@ void VelModifierKeyInfoProviderTest::oneStateSignalPerChange()
     connect(&provider, &VelModifierKeyInfoProvider::keyStateChanged, this, [&](Qt::Key key) {
         seen << QStringLiteral("%1 after %2").arg(int(key), 0, 16).arg(log.entries.size());
     });
-    QVERIFY(provider.updateKeyStates(
+    provider.updateKeyStates(
         {{Qt::Key_Shift, VelModifierKeyInfoProvider::Pressed},
          {Qt::Key_Control, VelModifierKeyInfoProvider::Nothing},
-         {Qt::Key_CapsLock, VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked}}));
+         {Qt::Key_CapsLock, VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked}});
     QCOMPARE(seen, (QStringList {QStringLiteral("1000020 after 1"), QStringLiteral("1000024 after 3")}));
 
     // Removing Caps Lock (locked) changes its state; Control was nothing and
     // stays nothing.
     seen.clear();
     log.entries.clear();
-    QVERIFY(provider.setKnownKeys({Qt::Key_Shift}));
+    provider.setKnownKeys({Qt::Key_Shift});
     QCOMPARE(log.entries.size(), 2);
     QCOMPARE(seen, (QStringList {QStringLiteral("1000024 after 2")}));
 }
 
-// A receiver deleting the provider ends the emissions; the writer reports it.
+// A receiver that deletes the last object holding the provider (an info
+// object deleted from its own signal) gets nothing more; the provider, held
+// by the entry that feeds the writer, goes when that entry lets go.
 void VelModifierKeyInfoProviderTest::deletedByReceiver_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::newRow("key states") << QStringLiteral("keys");
     QTest::newRow("known keys") << QStringLiteral("known");
     QTest::newRow("button states") << QStringLiteral("buttons");
-    QTest::newRow("stateUpdated") << QStringLiteral("slot");
 }
 
 void VelModifierKeyInfoProviderTest::deletedByReceiver()
 {
     QFETCH(QString, writer);
     auto *provider = new TestProvider;
-    int emitted = 0;
-    const auto deleteProvider = [&] {
-        ++emitted;
-        delete provider;
+    const QPointer<VelModifierKeyInfoProvider> alive(provider);
+    // Holds the provider as an info object does.
+    struct Owner : QObject
+    {
+        explicit Owner(TestProvider *provider) : p(provider) { }
+        const TestProvider::Holder p;
     };
-    connect(provider, &VelModifierKeyInfoProvider::keyPressed, this, deleteProvider);
-    connect(provider, &VelModifierKeyInfoProvider::keyLocked, this, deleteProvider);
-    connect(provider, &VelModifierKeyInfoProvider::keyAdded, this, deleteProvider);
-    connect(provider, &VelModifierKeyInfoProvider::buttonPressed, this, deleteProvider);
+    auto *owner = new Owner(provider);
+    int emitted = 0;
+    const auto deleteOwner = [&] {
+        ++emitted;
+        delete owner;
+    };
+    connect(provider, &VelModifierKeyInfoProvider::keyPressed, owner, deleteOwner);
+    connect(provider, &VelModifierKeyInfoProvider::keyLocked, owner, deleteOwner);
+    connect(provider, &VelModifierKeyInfoProvider::keyAdded, owner, deleteOwner);
+    connect(provider, &VelModifierKeyInfoProvider::buttonPressed, owner, deleteOwner);
     const auto all = VelModifierKeyInfoProvider::Pressed | VelModifierKeyInfoProvider::Locked;
-    if (writer == QLatin1String("keys")) {
-        QVERIFY(!provider->updateKeyStates({{Qt::Key_Alt, all}, {Qt::Key_Meta, all}}));
-    } else if (writer == QLatin1String("known")) {
-        QVERIFY(!provider->setKnownKeys({Qt::Key_Alt, Qt::Key_Meta}));
-    } else if (writer == QLatin1String("buttons")) {
-        QVERIFY(!provider->updateButtonStates({{Qt::LeftButton, true}, {Qt::RightButton, true}}));
-    } else {
-        provider->stateUpdated(Qt::Key_Alt, all);
+    {
+        const TestProvider::Holder entry(provider);
+        if (writer == QLatin1String("keys")) {
+            provider->updateKeyStates({{Qt::Key_Alt, all}, {Qt::Key_Meta, all}});
+        } else if (writer == QLatin1String("known")) {
+            provider->setKnownKeys({Qt::Key_Alt, Qt::Key_Meta});
+        } else {
+            provider->updateButtonStates({{Qt::LeftButton, true}, {Qt::RightButton, true}});
+        }
+        QCOMPARE(emitted, 1);
+        QVERIFY(alive);
     }
-    QCOMPARE(emitted, 1);
+    QVERIFY(!alive);
 }
 
 QTEST_GUILESS_MAIN(VelModifierKeyInfoProviderTest)

@@ -6,6 +6,7 @@
 #define SEATMODIFIERS_P_H
 
 #include "velmodifierkeyinfoprovider_p.h"
+#include "xkbkeymasks_p.h"
 
 #include <QObject>
 #include <QPair>
@@ -31,7 +32,7 @@ public:
     ~SeatModifiers() override;
     Q_DISABLE_COPY(SeatModifiers)
 
-    using KeyMasks = QVector<QPair<Qt::Key, uint32_t>>;
+    using KeyMasks = SolvaneXkb::KeyMasks;
     // The modifier keys the current keymap binds, in a fixed order, each
     // with its modifier bits; empty before the first keymap.
     const KeyMasks &keyMasks() const { return m_keyMasks; }

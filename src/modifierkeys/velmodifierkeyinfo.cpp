@@ -14,11 +14,11 @@
 #include <QPointer>
 
 // The platform providers are shared: one per application object, used by
-// every info object alive. The X11 provider fetches the whole keyboard
-// description on every mapping change, the Wayland one binds globals of its
-// own; neither cost should grow with the number of objects. Each info
-// object connects to the provider's signals, so each still gets all of
-// them, in the same order. The provider goes with the last info object.
+// every info object alive. The X11 provider reads the server's keymap on
+// every mapping change, the Wayland one binds globals of its own; neither
+// cost should grow with the number of objects. Each info object connects
+// to the provider's signals, so each still gets all of them, in the same
+// order. The provider goes with the last info object.
 template<typename Provider>
 static VelModifierKeyInfoProvider *sharedProvider()
 {

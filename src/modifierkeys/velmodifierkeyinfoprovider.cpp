@@ -4,8 +4,6 @@
 
 #include "velmodifierkeyinfoprovider_p.h"
 
-#include <QPointer>
-
 VelModifierKeyInfoProvider::VelModifierKeyInfoProvider() = default;
 
 VelModifierKeyInfoProvider::~VelModifierKeyInfoProvider() = default;
@@ -84,14 +82,7 @@ bool VelModifierKeyInfoProvider::setKeyLocked(Qt::Key, bool)
     return false;
 }
 
-void VelModifierKeyInfoProvider::stateUpdated(Qt::Key key, VelModifierKeyInfoProvider::ModifierStates newState)
-{
-    // A slot: a receiver deleting the provider ends the emissions inside,
-    // and nothing follows here.
-    (void)updateKeyStates({qMakePair(key, newState)});
-}
-
-bool VelModifierKeyInfoProvider::updateKeyStates(const KeyStates &states)
+void VelModifierKeyInfoProvider::updateKeyStates(const KeyStates &states)
 {
     struct Change
     {
@@ -112,40 +103,32 @@ bool VelModifierKeyInfoProvider::updateKeyStates(const KeyStates &states)
         }
     }
 
-    const QPointer<VelModifierKeyInfoProvider> alive(this);
     for (const Change &change : qAsConst(changes)) {
         // One bit at a time, each only while the table still says what the
         // signal would announce.
         const auto announce = [&](ModifierState bit, void (VelModifierKeyInfoProvider::*signal)(Qt::Key, bool)) {
             if (!(change.changed & bit)) {
-                return true;
+                return;
             }
             const auto it = m_modifierStates.constFind(change.key);
             if (it == m_modifierStates.constEnd() || (*it & bit) != (change.newState & bit)) {
-                return true;
+                return;
             }
             Q_EMIT(this->*signal)(change.key, change.newState & bit);
-            return !alive.isNull();
         };
-        if (!announce(Pressed, &VelModifierKeyInfoProvider::keyPressed) ||
-            !announce(Latched, &VelModifierKeyInfoProvider::keyLatched) ||
-            !announce(Locked, &VelModifierKeyInfoProvider::keyLocked)) {
-            return false;
-        }
+        announce(Pressed, &VelModifierKeyInfoProvider::keyPressed);
+        announce(Latched, &VelModifierKeyInfoProvider::keyLatched);
+        announce(Locked, &VelModifierKeyInfoProvider::keyLocked);
         // One signal for the whole change. A newer state delivered meanwhile
         // has had its own.
         const auto it = m_modifierStates.constFind(change.key);
         if (it != m_modifierStates.constEnd() && *it == change.newState) {
             Q_EMIT keyStateChanged(change.key);
-            if (!alive) {
-                return false;
-            }
         }
     }
-    return true;
 }
 
-bool VelModifierKeyInfoProvider::setKnownKeys(const QVector<Qt::Key> &keys)
+void VelModifierKeyInfoProvider::setKnownKeys(const QVector<Qt::Key> &keys)
 {
     QVector<Qt::Key> added;
     for (Qt::Key key : keys) {
@@ -169,35 +152,24 @@ bool VelModifierKeyInfoProvider::setKnownKeys(const QVector<Qt::Key> &keys)
         }
     }
 
-    const QPointer<VelModifierKeyInfoProvider> alive(this);
     for (Qt::Key key : qAsConst(added)) {
         if (m_modifierStates.contains(key)) {
             Q_EMIT keyAdded(key);
-            if (!alive) {
-                return false;
-            }
         }
     }
     for (Qt::Key key : qAsConst(removed)) {
         if (!m_modifierStates.contains(key)) {
             Q_EMIT keyRemoved(key);
-            if (!alive) {
-                return false;
-            }
         }
     }
     for (Qt::Key key : qAsConst(removedActive)) {
         if (!m_modifierStates.contains(key)) {
             Q_EMIT keyStateChanged(key);
-            if (!alive) {
-                return false;
-            }
         }
     }
-    return true;
 }
 
-bool VelModifierKeyInfoProvider::updateButtonStates(const ButtonStates &states)
+void VelModifierKeyInfoProvider::updateButtonStates(const ButtonStates &states)
 {
     ButtonStates changes;
     for (const auto &entry : states) {
@@ -208,19 +180,14 @@ bool VelModifierKeyInfoProvider::updateButtonStates(const ButtonStates &states)
         }
     }
 
-    const QPointer<VelModifierKeyInfoProvider> alive(this);
     for (const auto &change : qAsConst(changes)) {
         if (m_buttonStates.value(change.first) == change.second) {
             Q_EMIT buttonPressed(change.first, change.second);
-            if (!alive) {
-                return false;
-            }
         }
     }
-    return true;
 }
 
-bool VelModifierKeyInfoProvider::updateStateSources()
+void VelModifierKeyInfoProvider::updateStateSources()
 {
     QHash<Qt::Key, VelModifierKeyInfo::StateSource> sources;
     for (auto it = m_modifierStates.cbegin(); it != m_modifierStates.cend(); ++it) {
@@ -230,10 +197,8 @@ bool VelModifierKeyInfoProvider::updateStateSources()
         }
     }
     if (sources == m_stateSources) {
-        return true;
+        return;
     }
     m_stateSources = sources;
-    const QPointer<VelModifierKeyInfoProvider> alive(this);
     Q_EMIT stateSourceChanged();
-    return !alive.isNull();
 }

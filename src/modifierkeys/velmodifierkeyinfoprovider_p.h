@@ -7,6 +7,7 @@
 
 #include "velmodifierkeyinfo.h"
 
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -69,36 +70,38 @@ Q_SIGNALS:
     // bits; also when a key that was not Nothing is removed.
     void keyStateChanged(Qt::Key key);
 
-protected Q_SLOTS:
-    // Stores the new state of key (making it known) and emits one signal per
-    // changed bit, in the order pressed, latched, locked.
-    void stateUpdated(Qt::Key key, VelModifierKeyInfoProvider::ModifierStates newState);
-
 protected:
     using KeyStates = QVector<QPair<Qt::Key, ModifierStates>>;
     using ButtonStates = QVector<QPair<Qt::MouseButton, bool>>;
+
+    // What each entry from the window system (an event, a signal of a
+    // platform object) holds while it feeds the writers below. A receiver
+    // may delete the last info object, which drops the provider's last
+    // reference from outside; the provider then goes when the entry lets
+    // go, not in the middle of an emission. Platform providers are always
+    // held by such a pointer (their constructors, which nothing receives
+    // from yet, hold none).
+    using Holder = QExplicitlySharedDataPointer<VelModifierKeyInfoProvider>;
 
     // The table writers of the platform providers. Each stores every change
     // first and only then emits the signals, in the order given, so that a
     // receiver sees the complete new state. A signal whose change a
     // receiver has overtaken meanwhile (a nested event loop that delivered
-    // a newer state) is dropped, and so is everything after the provider's
-    // own deletion by a receiver. They return false when the provider was
-    // deleted: the caller must return at once without touching it.
+    // a newer state) is dropped.
 
     // New states of the given keys (making them known); one signal per
     // changed bit, per key, in the order pressed, latched, locked.
-    [[nodiscard]] bool updateKeyStates(const KeyStates &states);
+    void updateKeyStates(const KeyStates &states);
     // Makes exactly these keys known: new ones start as Nothing and are
     // announced with keyAdded() in the given order, the others go with
     // keyRemoved() in the table's order. Known keys keep their state.
-    [[nodiscard]] bool setKnownKeys(const QVector<Qt::Key> &keys);
+    void setKnownKeys(const QVector<Qt::Key> &keys);
     // New pressed states of the given buttons; buttonPressed() for each
     // that changed.
-    [[nodiscard]] bool updateButtonStates(const ButtonStates &states);
+    void updateButtonStates(const ButtonStates &states);
     // Emits stateSourceChanged() when stateSource() of some key differs
     // from what it was at the last call.
-    [[nodiscard]] bool updateStateSources();
+    void updateStateSources();
 
 private:
     QHash<Qt::Key, ModifierStates> m_modifierStates;

@@ -77,28 +77,29 @@ VelModifierKeyInfoProviderWayland::VelModifierKeyInfoProviderWayland()
         m_keystate = new KeyState;
         KeyState *keystate = m_keystate;
         connect(keystate, &KeyState::activeChanged, this, [this, keystate] {
+            const Holder keep(this);
             if (keystate->isActive()) {
                 keystate->fetchStates();
             }
             // The lock keys change source, one way or the other.
-            if (refresh(lockKeys())) {
-                (void)updateStateSources();
-            }
+            refresh(lockKeys());
+            updateStateSources();
         });
         connect(keystate, &KeyState::stateChanged, this, [this](Qt::Key key, ModifierState state) {
+            const Holder keep(this);
             m_globalStates.insert(key, state);
-            (void)refresh({key});
+            refresh({key});
         });
 
         m_seat = new SeatModifiers;
         connect(m_seat, &SeatModifiers::keymapChanged, this, &VelModifierKeyInfoProviderWayland::keymapChanged);
         connect(m_seat, &SeatModifiers::modifiersChanged, this, [this] {
-            if (refresh(keymapKeys())) {
-                (void)updateStateSources();
-            }
+            const Holder keep(this);
+            refresh(keymapKeys());
+            updateStateSources();
         });
     }
-    (void)setKnownKeys(lockKeys());
+    setKnownKeys(lockKeys());
 }
 
 VelModifierKeyInfoProviderWayland::~VelModifierKeyInfoProviderWayland()
@@ -146,7 +147,7 @@ VelModifierKeyInfoProvider::ModifierStates VelModifierKeyInfoProviderWayland::co
     return keyboard;
 }
 
-bool VelModifierKeyInfoProviderWayland::refresh(const QVector<Qt::Key> &keys)
+void VelModifierKeyInfoProviderWayland::refresh(const QVector<Qt::Key> &keys)
 {
     KeyStates states;
     for (Qt::Key key : keys) {
@@ -154,11 +155,12 @@ bool VelModifierKeyInfoProviderWayland::refresh(const QVector<Qt::Key> &keys)
             states.append(qMakePair(key, combinedState(key)));
         }
     }
-    return updateKeyStates(states);
+    updateKeyStates(states);
 }
 
 void VelModifierKeyInfoProviderWayland::keymapChanged()
 {
+    const Holder keep(this);
     QVector<Qt::Key> known = keymapKeys();
     for (Qt::Key key : lockKeys()) {
         if (!known.contains(key)) {
@@ -167,9 +169,9 @@ void VelModifierKeyInfoProviderWayland::keymapChanged()
     }
     // A mapping change keeps the modifier state: re-derive the keys' states
     // from it with the new bits.
-    if (setKnownKeys(known) && refresh(known)) {
-        (void)updateStateSources();
-    }
+    setKnownKeys(known);
+    refresh(known);
+    updateStateSources();
 }
 
 bool VelModifierKeyInfoProviderWayland::setKeyLatched(Qt::Key, bool)

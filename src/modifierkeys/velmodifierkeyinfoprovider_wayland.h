@@ -59,9 +59,8 @@ private:
     bool globalIsActive() const;
     // The keys the seat keyboard's keymap binds, in a fixed order.
     QVector<Qt::Key> keymapKeys() const;
-    // Feeds the combined states of keys to the base; false when a receiver
-    // deleted the provider.
-    bool refresh(const QVector<Qt::Key> &keys);
+    // Feeds the combined states of keys to the base.
+    void refresh(const QVector<Qt::Key> &keys);
     void keymapChanged();
 
     // Guarded: both are deleted when the application object goes away,

@@ -4,172 +4,74 @@
 
 #include "velmodifierkeyinfoprovider_xcb.h"
 
+#include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
+#include "xkbkeymasks_p.h"
 
 #include <QGuiApplication>
 #include <QVector>
 
 #include <X11/XKBlib.h>
-#include <X11/keysym.h>
+// The header names a member "explicit", which C++ reserves.
+#define explicit xcb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
 
-#include <cstring>
+#include <cstdlib>
 
 namespace {
 
-// How to find one key's real-modifier mask: a fixed mask, else the XKB
-// virtual modifier of that name, else the modifiers the keysym is bound to.
-struct ModifierDefinition
-{
-    Qt::Key key;
-    unsigned int mask;
-    const char *name;
-    KeySym keysym;
-};
-
-QVector<ModifierDefinition> modifierTable()
-{
-    return {
-        {Qt::Key_Shift, ShiftMask, nullptr, 0},
-        {Qt::Key_Control, ControlMask, nullptr, 0},
-        {Qt::Key_Alt, 0, "Alt", XK_Alt_L},
-        {Qt::Key_Meta, 0, "Meta", XK_Meta_L},
-        {Qt::Key_Super_L, 0, "Super", XK_Super_L},
-        {Qt::Key_Hyper_L, 0, "Hyper", XK_Hyper_L},
-        {Qt::Key_AltGr, 0, "AltGr", 0},
-        {Qt::Key_NumLock, 0, "NumLock", XK_Num_Lock},
-        {Qt::Key_CapsLock, LockMask, nullptr, 0},
-        {Qt::Key_ScrollLock, 0, "ScrollLock", XK_Scroll_Lock},
-    };
-}
-
-// The XKB notifications as the server sends them (32 bytes each).
-struct XkbWireAny
-{
-    quint8 response_type;
-    quint8 xkbType;
-    quint16 sequence;
-    quint32 time;
-    quint8 deviceID;
-};
-
-struct XkbWireStateNotify
-{
-    quint8 response_type;
-    quint8 xkbType;
-    quint16 sequence;
-    quint32 time;
-    quint8 deviceID;
-    quint8 mods;
-    quint8 baseMods;
-    quint8 latchedMods;
-    quint8 lockedMods;
-    quint8 group;
-    qint16 baseGroup;
-    qint16 latchedGroup;
-    quint8 lockedGroup;
-    quint8 compatState;
-    quint8 grabMods;
-    quint8 compatGrabMods;
-    quint8 lookupMods;
-    quint8 compatLoockupMods;
-    quint16 ptrBtnState;
-    quint16 changed;
-    quint8 keycode;
-    quint8 eventType;
-    quint8 requestMajor;
-    quint8 requestMinor;
-};
-
-struct XkbWireMapNotify
-{
-    quint8 response_type;
-    quint8 xkbType;
-    quint16 sequence;
-    quint32 time;
-    quint8 deviceID;
-    quint8 ptrBtnActions;
-    quint16 changed;
-    quint8 minKeyCode;
-    quint8 maxKeyCode;
-    quint8 firstType;
-    quint8 nTypes;
-    quint8 firstKeySym;
-    quint8 nKeySyms;
-    quint8 firstKeyAct;
-    quint8 nKeyActs;
-    quint8 firstKeyBehavior;
-    quint8 nKeyBehavior;
-    quint8 firstKeyExplicit;
-    quint8 nKeyExplicit;
-    quint8 firstModMapKey;
-    quint8 nModMapKeys;
-    quint8 firstVModMapKey;
-    quint8 nVModMapKeys;
-    quint16 virtualMods;
-    quint8 pad0[2];
-};
-
+// The keyboard extension's notifications, told apart by the byte after the
+// event code. Copied from the toolkit's buffer as the wire has them.
 union XkbWireEvent {
-    XkbWireAny any;
-    XkbWireMapNotify map_notify;
-    XkbWireStateNotify state_notify;
+    struct
+    {
+        uint8_t response_type;
+        uint8_t xkbType;
+    } any;
+    xcb_xkb_state_notify_event_t state_notify;
 };
 
-static_assert(sizeof(XkbWireStateNotify) == 32, "StateNotify is 32 bytes on the wire");
-static_assert(sizeof(XkbWireMapNotify) == 32, "MapNotify is 32 bytes on the wire");
+// Nothing is read from files or the environment: the server's keymap is
+// complete.
+constexpr auto xkbContextFlags = xkb_context_flags(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
 
-constexpr unsigned int modifierStateChanges =
-    XkbModifierStateMask | XkbModifierBaseMask | XkbModifierLatchMask | XkbModifierLockMask;
-
-// The real modifiers of the named virtual modifier; 0 when the description
-// has no such name (or no names at all).
-unsigned int xkbVirtualModifier(XkbDescPtr xkb, const char *name)
+// One context for the process, used on the GUI thread only. xkbcommon-x11
+// keeps its cache of the server's atom names in it (for one connection at
+// a time); fetching them anew took most of a new provider's keymap read.
+xkb_context *xkbContext()
 {
-    if (!xkb->names) {
-        return 0;
-    }
-    Display *display = xkb->dpy;
-    for (int index = 0; index < XkbNumVirtualMods; ++index) {
-        const Atom atom = xkb->names->vmods[index];
-        if (atom == None) {
-            continue;
-        }
-        char *atomName = XGetAtomName(display, atom);
-        if (!atomName) {
-            continue;
-        }
-        const bool matches = std::strcmp(atomName, name) == 0;
-        XFree(atomName);
-        if (matches) {
-            unsigned int mask = 0;
-            XkbVirtualModsToReal(xkb, 1u << index, &mask);
-            return mask;
-        }
-    }
-    return 0;
+    static const std::unique_ptr<xkb_context, SolvaneXkb::ContextDeleter> context(xkb_context_new(xkbContextFlags));
+    return context.get();
 }
 
-// The real modifiers that keys producing keysym are bound to, read from the
-// description fetched for this update. Xlib's own keymap cache cannot be
-// used for this: the toolkit's connection consumes the map notifications
-// that would refresh it, so it keeps answering from the old mapping.
-unsigned int keysymToModifiers(XkbDescPtr xkb, KeySym keysym)
+// The server's modifier map, by keycode, from the reply to cookie; false
+// when it cannot be read.
+bool readModifierMap(xcb_connection_t *connection, xcb_get_modifier_mapping_cookie_t cookie,
+                     SolvaneXkb::ModifierMap *map)
 {
-    if (!xkb->map || !xkb->map->modmap || !xkb->map->key_sym_map || !xkb->map->syms) {
-        return 0;
+    map->fill(0);
+    const std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> reply(
+        xcb_get_modifier_mapping_reply(connection, cookie, nullptr), &std::free);
+    if (!reply) {
+        return false;
     }
-    unsigned int mask = 0;
-    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
-        const KeySym *syms = XkbKeySymsPtr(xkb, keycode);
-        for (int i = XkbKeyNumSyms(xkb, keycode) - 1; i >= 0; --i) {
-            if (syms[i] == keysym) {
-                mask |= xkb->map->modmap[keycode];
-                break;
+    const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(reply.get());
+    const int perModifier = reply->keycodes_per_modifier;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int i = 0; i < perModifier; ++i) {
+            // 0 fills the unused slots.
+            if (const xcb_keycode_t keycode = keycodes[modifier * perModifier + i]) {
+                (*map)[keycode] |= uint8_t(1u << modifier);
             }
         }
     }
-    return mask;
+    return true;
 }
+
+constexpr unsigned int modifierStateChanges =
+    XkbModifierStateMask | XkbModifierBaseMask | XkbModifierLatchMask | XkbModifierLockMask;
 
 } // namespace
 
@@ -190,7 +92,17 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
                             XkbStateNotifyMask | XkbMapNotifyMask);
             const unsigned long stateMask = modifierStateChanges | XkbPointerButtonMask;
             XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, stateMask, stateMask);
-            (void)xkbUpdateModifierMapping();
+            // Sent before the keymap is read on the same connection: a
+            // change after the read is then reported.
+            XFlush(display);
+            // The keymap is read through xkbcommon-x11 on the toolkit's own
+            // connection, from the core keyboard's device.
+            xcb_connection_t *connection = SolvanePlatform::xcbConnection();
+            if (xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+                m_xkbDevice = xkb_x11_get_core_keyboard_device_id(connection);
+            }
+            xkbUpdateModifierMapping();
         }
     }
 
@@ -210,8 +122,8 @@ VelModifierKeyInfoProviderXcb::VelModifierKeyInfoProviderXcb()
             // The base modifiers are those of the keys held down; the
             // effective ones (mods) also contain latched and locked
             // modifiers, which would make a locked Caps Lock look pressed.
-            (void)xkbModifierStateChanged(state.base_mods, state.latched_mods, state.locked_mods);
-            (void)xkbButtonStateChanged(state.ptr_buttons);
+            xkbModifierStateChanged(state.base_mods, state.latched_mods, state.locked_mods);
+            xkbButtonStateChanged(state.ptr_buttons);
         }
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -271,67 +183,62 @@ bool VelModifierKeyInfoProviderXcb::nativeEventFilter(const QByteArray &eventTyp
     if ((event->any.response_type & 0x7f) != m_xkbEv) {
         return false;
     }
+    const Holder keep(this);
     if (event->any.xkbType == XkbMapNotify) {
-        (void)xkbUpdateModifierMapping();
+        xkbUpdateModifierMapping();
     } else if (event->any.xkbType == XkbStateNotify) {
         // Copied: a receiver of the signals may run a nested event loop, and
         // the toolkit's buffer for this event does not have to outlive it.
-        const XkbWireStateNotify state = event->state_notify;
+        const xcb_xkb_state_notify_event_t state = event->state_notify;
         // One notification may report modifier and button changes at once;
         // both tables follow it.
-        if ((state.changed & modifierStateChanges) &&
-            !xkbModifierStateChanged(state.baseMods, state.latchedMods, state.lockedMods)) {
-            return false; // deleted by a receiver
+        if (state.changed & modifierStateChanges) {
+            xkbModifierStateChanged(state.baseMods, state.latchedMods, state.lockedMods);
         }
         if (state.changed & XkbPointerButtonMask) {
-            (void)xkbButtonStateChanged(state.ptrBtnState);
+            xkbButtonStateChanged(state.ptrBtnState);
         }
     }
     return false;
 }
 
-bool VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
+void VelModifierKeyInfoProviderXcb::xkbUpdateModifierMapping()
 {
     if (!m_xkbAvailable) {
-        return true;
+        return;
+    }
+    if (!xkbContext() || m_xkbDevice < 0) {
+        return;
+    }
+    // The whole keymap as the server has it now. Xlib's cached copy cannot
+    // be used: the toolkit's connection consumes the map notifications that
+    // would refresh it, so it keeps answering from the old mapping.
+    xcb_connection_t *connection = SolvanePlatform::xcbConnection();
+    // Asked first: its reply comes with the keymap's, not after one more
+    // round trip.
+    const xcb_get_modifier_mapping_cookie_t modifierMapping = xcb_get_modifier_mapping(connection);
+    const std::unique_ptr<xkb_keymap, SolvaneXkb::KeymapDeleter> keymap(
+        xkb_x11_keymap_new_from_device(xkbContext(), connection, m_xkbDevice, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    SolvaneXkb::ModifierMap modifierMap;
+    // Read in any case: an unread reply would stay queued.
+    const bool modifierMapRead = readModifierMap(connection, modifierMapping, &modifierMap);
+    if (!keymap || !modifierMapRead) {
+        // The last mapping read stays the best known.
+        qCWarning(SOLVANE_LOG) << "Cannot read the keyboard's keymap from the X server";
+        return;
     }
     m_xkbModifiers.clear();
-    const QVector<ModifierDefinition> table = modifierTable();
     QVector<Qt::Key> mapped;
-    XkbDescPtr xkb = XkbGetKeyboard(SolvanePlatform::x11Display(), XkbAllComponentsMask, XkbUseCoreKbd);
-
-    for (const ModifierDefinition &definition : table) {
-        unsigned int mask = definition.mask;
-        if (mask == 0) {
-            if (!xkb) {
-                continue;
-            }
-            if (definition.name) {
-                mask = xkbVirtualModifier(xkb, definition.name);
-            }
-            if (mask == 0) {
-                if (definition.keysym) {
-                    mask = keysymToModifiers(xkb, definition.keysym);
-                } else {
-                    mask = keysymToModifiers(xkb, XK_Mode_switch) | keysymToModifiers(xkb, XK_ISO_Level3_Shift) |
-                        keysymToModifiers(xkb, XK_ISO_Level3_Latch) | keysymToModifiers(xkb, XK_ISO_Level3_Lock);
-                }
-            }
-            if (mask == 0) {
-                continue;
-            }
-        }
-        m_xkbModifiers.insert(definition.key, mask);
-        mapped.append(definition.key);
-    }
-    if (xkb) {
-        XkbFreeKeyboard(xkb, 0, True);
+    for (const auto &entry : SolvaneXkb::keyMasks(keymap.get(), &modifierMap)) {
+        m_xkbModifiers.insert(entry.first, entry.second);
+        mapped.append(entry.first);
     }
     // The base writes the whole table before announcing anything.
-    return setKnownKeys(mapped) && updateStateSources();
+    setKnownKeys(mapped);
+    updateStateSources();
 }
 
-bool VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
+void VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
                                                             unsigned char locked_mods)
 {
     KeyStates states;
@@ -342,14 +249,14 @@ bool VelModifierKeyInfoProviderXcb::xkbModifierStateChanged(unsigned char mods, 
         const ModifierStates newState = stateFromMasks(it.value(), mods, latched_mods, locked_mods);
         states.append(qMakePair(it.key(), newState));
     }
-    return updateKeyStates(states);
+    updateKeyStates(states);
 }
 
-bool VelModifierKeyInfoProviderXcb::xkbButtonStateChanged(unsigned short ptr_buttons)
+void VelModifierKeyInfoProviderXcb::xkbButtonStateChanged(unsigned short ptr_buttons)
 {
     ButtonStates states;
     for (auto it = m_xkbButtons.cbegin(); it != m_xkbButtons.cend(); ++it) {
         states.append(qMakePair(it.key(), bool(ptr_buttons & it.value())));
     }
-    return updateButtonStates(states);
+    updateButtonStates(states);
 }

@@ -29,16 +29,15 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message,
                            SolvanePlatform::NativeEventResult *result) override;
 
-    // Each returns false when a receiver of its signals deleted the
-    // provider: the caller returns at once.
-    [[nodiscard]] bool xkbUpdateModifierMapping();
+    void xkbUpdateModifierMapping();
     // mods: the modifiers of the keys held down (the base state).
-    [[nodiscard]] bool xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods,
-                                               unsigned char locked_mods);
-    [[nodiscard]] bool xkbButtonStateChanged(unsigned short ptr_buttons);
+    void xkbModifierStateChanged(unsigned char mods, unsigned char latched_mods, unsigned char locked_mods);
+    void xkbButtonStateChanged(unsigned short ptr_buttons);
 
 private:
     int m_xkbEv = 0;
+    // The core keyboard's device, -1 while unknown.
+    int32_t m_xkbDevice = -1;
     bool m_xkbAvailable = false;
     QHash<Qt::Key, unsigned int> m_xkbModifiers;
     QHash<Qt::MouseButton, unsigned short> m_xkbButtons;
