@@ -8,6 +8,7 @@
 // tells the toolkit nothing of other clients' content: a read fails with
 // that reason rather than answering "empty". changed() comes once per
 // change of what mimeData() reports.
+#include "clipboardbackendaccess.h"
 #include "qtclipboard_p.h"
 #include "testcompositor.h"
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<QtClipboard *>(m_clipboard));
+        QVERIFY(backendOf<QtClipboard>(m_clipboard));
         // The compositor gives it keyboard focus only on command.
         m_window.setTitle(QStringLiteral("main"));
         m_window.resize(100, 60);

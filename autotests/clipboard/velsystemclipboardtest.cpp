@@ -4,6 +4,7 @@
 
 // The clipboard facade's choice of backend and its life with the application
 // object, on the offscreen platform.
+#include "clipboardbackendaccess.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -36,7 +37,7 @@ private Q_SLOTS:
         MessageRecorder recorder;
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
         QVERIFY(clipboard);
-        QVERIFY(qobject_cast<QtClipboard *>(clipboard));
+        QVERIFY(backendOf<QtClipboard>(clipboard));
         QCOMPARE(clipboard->parent(), QCoreApplication::instance());
         QCOMPARE(VelSystemClipboard::instance(), clipboard);
         QVERIFY(recorder.messages().isEmpty());
@@ -272,7 +273,7 @@ int main(int argc, char **argv)
         QGuiApplication second(argc, argv);
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
         check(clipboard != nullptr, "a new application object gets a backend");
-        check(qobject_cast<QtClipboard *>(clipboard) != nullptr, "and it is a QtClipboard");
+        check(backendOf<QtClipboard>(clipboard) != nullptr, "and it is a QtClipboard");
         check(clipboard && clipboard->parent() == &second, "owned by the new application object");
         if (clipboard) {
             auto *mime = new QMimeData;

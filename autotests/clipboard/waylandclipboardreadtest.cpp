@@ -6,6 +6,7 @@
 // with wl-copy and datacontrolpeer as the owners: what it gathers, what it
 // tells apart, what it costs the event loop, and what it leaves behind; and
 // where the blocking reads of mimeData() must tell apart the same.
+#include "clipboardbackendaccess.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -186,7 +187,7 @@ private Q_SLOTS:
         qRegisterMetaType<QClipboard::Mode>();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        QVERIFY(backendOf<WaylandClipboard>(m_clipboard));
         m_patient = std::make_unique<TestTimeouts>([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
             timeouts.pipeReadSilenceMs = TestTimeouts::patientMs;
             timeouts.pipeWriteSilenceMs = TestTimeouts::patientMs;
@@ -802,7 +803,7 @@ private Q_SLOTS:
         QVERIFY2(recorder.messages().filter(QStringLiteral("data-control connection")).isEmpty(),
                  qPrintable(recorder.messages().join(QLatin1Char('\n'))));
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
-        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        auto *wayland = backendOf<WaylandClipboard>(m_clipboard);
         QVERIFY(wayland->isValid());
         QVERIFY(wayland->hasOwnConnection());
         // The same offer, still current: nothing was lost or read again.

@@ -4,6 +4,7 @@
 
 // VelSystemClipboard::read() on the toolkit backend under a real X server
 // (Xvfb), with xclip and hostileselectionowner as the other clients.
+#include "clipboardbackendaccess.h"
 #include "clipboardread_p.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
@@ -286,7 +287,7 @@ private Q_SLOTS:
         qRegisterMetaType<QClipboard::Mode>();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<QtClipboard *>(m_clipboard));
+        QVERIFY(backendOf<QtClipboard>(m_clipboard));
         m_x = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(m_x));
         m_patient = std::make_unique<TestTimeouts>([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
@@ -557,7 +558,7 @@ private Q_SLOTS:
         budget.sliceBytes = 4096;
         budget.slicesPerWakeUp = 2;
         const TestBudget testBudget(budget);
-        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         QVERIFY(reader);
         auto owner = std::make_unique<QProcess>();
         owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -679,7 +680,7 @@ private Q_SLOTS:
         constexpr qint64 limit = 16 * 1024 * 1024;
         m_clipboard->setMaximumReadSize(limit);
         const bool incremental = behaviour == QLatin1String("endless-incr");
-        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         QVERIFY(reader);
 
         MessageRecorder recorder;
@@ -938,7 +939,7 @@ private Q_SLOTS:
     {
         auto xclip = startXclip(QClipboard::Clipboard, QByteArray("steady"));
         QVERIFY(xclip);
-        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         QVERIFY(reader);
         readBatch(-1);
 
@@ -970,7 +971,8 @@ private Q_SLOTS:
         MessageRecorder recorder;
         SolvaneClipboard::X11SelectionReader reader(nullptr, QByteArrayLiteral(":4711"));
         for (int i = 0; i < 3; ++i) {
-            SolvaneClipboard::PendingRead read(m_clipboard, QClipboard::Clipboard, QStringLiteral("text/plain"), this,
+            SolvaneClipboard::PendingRead read(nullptr, m_clipboard->maximumReadSize(), QClipboard::Clipboard,
+                                               QStringLiteral("text/plain"), this,
                                                [](const VelClipboardReadResult &) {});
             QVERIFY(!reader.start(&read));
             QVERIFY(!read.isDone());
@@ -986,7 +988,7 @@ private Q_SLOTS:
     {
         auto owner = startHostileOwner(QStringLiteral("silent"), QClipboard::Clipboard);
         QVERIFY(owner);
-        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         auto result = std::make_shared<VelClipboardReadResult>();
         auto calls = std::make_shared<int>(0);
         MessageRecorder recorder;

@@ -4,6 +4,7 @@
 
 #include "clipboardread_p.h"
 
+#include "clipboardbackend_p.h"
 #include "datacontrolobjects_p.h"
 
 #include <QMetaObject>
@@ -13,12 +14,12 @@
 
 namespace SolvaneClipboard {
 
-PendingRead::PendingRead(VelSystemClipboard *clipboard, QClipboard::Mode mode, const QString &mimeType,
+PendingRead::PendingRead(QObject *owner, qint64 maximumSize, QClipboard::Mode mode, const QString &mimeType,
                          const QObject *context, VelSystemClipboard::ReadCallback callback)
-    : QObject(clipboard),
+    : QObject(owner),
       m_mode(mode),
       m_mimeType(mimeType),
-      m_maximumSize(clipboard->maximumReadSize()),
+      m_maximumSize(maximumSize),
       m_hasContext(context != nullptr),
       m_context(context),
       m_callback(std::move(callback)),
@@ -115,7 +116,7 @@ void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes)
     read->finish(VelClipboardReadResult::Data, bytes.isNull() ? QByteArray("") : bytes);
 }
 
-void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard)
+void finishFromMimeDataLater(PendingRead *read, const ClipboardBackend *clipboard)
 {
     QMetaObject::invokeMethod(
         read,

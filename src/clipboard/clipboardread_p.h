@@ -14,7 +14,9 @@ class QMimeData;
 
 namespace SolvaneClipboard {
 
-// One VelSystemClipboard::read() in flight. The clipboard object owns it
+class ClipboardBackend;
+
+// One VelSystemClipboard::read() in flight. The clipboard's backend owns it
 // until it has delivered its result or its context has gone. Whatever a
 // backend opens for the read (a pipe, a notifier, a timer) it makes a child
 // of this object, so that cancelling the read closes it.
@@ -22,8 +24,9 @@ class PendingRead : public QObject
 {
     Q_OBJECT
 public:
-    PendingRead(VelSystemClipboard *clipboard, QClipboard::Mode mode, const QString &mimeType, const QObject *context,
-                VelSystemClipboard::ReadCallback callback);
+    // maximumSize: the clipboard's maximumReadSize() when the read starts.
+    PendingRead(QObject *owner, qint64 maximumSize, QClipboard::Mode mode, const QString &mimeType,
+                const QObject *context, VelSystemClipboard::ReadCallback callback);
     ~PendingRead() override;
     Q_DISABLE_COPY(PendingRead)
 
@@ -72,7 +75,7 @@ void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes);
 // Finishes read from the event loop with the clipboard's own view of the
 // content (clipboard->mimeData()): for backends, and modes, without reads of
 // their own.
-void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard);
+void finishFromMimeDataLater(PendingRead *read, const ClipboardBackend *clipboard);
 
 // What the clipboard's messages call a mode: "clipboard", "primary
 // selection", "find buffer".

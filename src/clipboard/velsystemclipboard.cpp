@@ -105,11 +105,65 @@ void refuseForeignThreadRead(QClipboard::Mode mode, const QString &mimeType, con
 
 } // namespace
 
+namespace SolvaneClipboard {
+
+ClipboardBackend::ClipboardBackend(QObject *parent) : QObject(parent) { }
+
+ClipboardBackend::~ClipboardBackend() = default;
+
+void ClipboardBackend::startRead(PendingRead *read)
+{
+    finishFromMimeDataLater(read, this);
+}
+
+} // namespace SolvaneClipboard
+
 VelSystemClipboard::VelSystemClipboard(QObject *parent)
     : QObject(parent), d(std::make_unique<VelSystemClipboardPrivate>())
 { }
 
-VelSystemClipboard::~VelSystemClipboard() = default;
+VelSystemClipboard *VelSystemClipboardPrivate::create(std::unique_ptr<SolvaneClipboard::ClipboardBackend> backend,
+                                                      QObject *parent)
+{
+    auto *clipboard = new VelSystemClipboard(parent);
+    SolvaneClipboard::ClipboardBackend *b = backend.release();
+    b->setParent(clipboard);
+    clipboard->d->m_backend = b;
+    // A slot may delete the clipboard, and the backend with it: the
+    // backend checks for that after each emission (see ClipboardBackend).
+    QObject::connect(b, &SolvaneClipboard::ClipboardBackend::changed, clipboard, &VelSystemClipboard::changed);
+    return clipboard;
+}
+
+// The backend goes first, and the reads it owns with it, while this object
+// is still whole.
+VelSystemClipboard::~VelSystemClipboard()
+{
+    delete d->m_backend.data();
+}
+
+void VelSystemClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
+{
+    if (SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data()) {
+        backend->setMimeData(mime, mode);
+        return;
+    }
+    // Only while the application closes down: the clipboard still owns mime.
+    delete mime;
+}
+
+void VelSystemClipboard::clear(QClipboard::Mode mode)
+{
+    if (SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data()) {
+        backend->clear(mode);
+    }
+}
+
+const QMimeData *VelSystemClipboard::mimeData(QClipboard::Mode mode) const
+{
+    const SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data();
+    return backend ? backend->mimeData(mode) : nullptr;
+}
 
 void VelSystemClipboard::read(QClipboard::Mode mode, const QString &mimeType, const QObject *context,
                               ReadCallback callback)
@@ -118,32 +172,33 @@ void VelSystemClipboard::read(QClipboard::Mode mode, const QString &mimeType, co
         refuseForeignThreadRead(mode, mimeType, context, std::move(callback));
         return;
     }
-    // Owned by this object: reads still running when it goes are cancelled
-    // with it.
-    auto *pending = new SolvaneClipboard::PendingRead(this, mode, mimeType, context, std::move(callback));
-    if (mimeType.isEmpty()) {
+    SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data();
+    // Owned by the backend: reads still running when it goes are cancelled
+    // with it. Without one (the application is closing down) the read is
+    // this object's, and finds no content.
+    QObject *owner = backend ? static_cast<QObject *>(backend) : this;
+    auto *pending =
+        new SolvaneClipboard::PendingRead(owner, maximumReadSize(), mode, mimeType, context, std::move(callback));
+    if (mimeType.isEmpty() || !backend) {
         pending->finish(VelClipboardReadResult::NoSuchType);
         return;
     }
-    if (d->m_startRead) {
-        d->m_startRead(pending);
-        return;
-    }
-    // A backend without reads of its own: this process's view of the
-    // content, from the event loop.
-    SolvaneClipboard::finishFromMimeDataLater(pending, this);
+    backend->startRead(pending);
 }
 
 qint64 VelSystemClipboard::maximumReadSize() const
 {
-    return d->m_maximumReadSize;
+    const SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data();
+    return backend ? backend->maximumReadSize() : defaultMaximumReadSize;
 }
 
 void VelSystemClipboard::setMaximumReadSize(qint64 bytes)
 {
     // A QByteArray holds a little less than 2 GiB on Qt 5; past that, growing
     // it would throw instead of failing the read.
-    d->m_maximumReadSize = std::clamp(bytes, qint64(0), largestMaximumReadSize);
+    if (SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data()) {
+        backend->setMaximumReadSize(std::clamp(bytes, qint64(0), largestMaximumReadSize));
+    }
 }
 
 VelSystemClipboard *VelSystemClipboard::instance()
@@ -164,7 +219,8 @@ VelSystemClipboard *VelSystemClipboard::instance()
     // The backend dies with its application object. Forget it then, so that a
     // later application object of the same process gets a fresh backend rather
     // than a dangling pointer.
-    const auto adopt = [](VelSystemClipboard *clipboard) {
+    const auto adopt = [app](std::unique_ptr<SolvaneClipboard::ClipboardBackend> backend) {
+        VelSystemClipboard *clipboard = VelSystemClipboardPrivate::create(std::move(backend), app);
         systemClipboard = clipboard;
         QObject::connect(clipboard, &QObject::destroyed, [clipboard] {
             if (systemClipboard == clipboard) {
@@ -177,8 +233,9 @@ VelSystemClipboard *VelSystemClipboard::instance()
 
     if (SolvanePlatform::isWayland() && !s_waylandChecked) {
         s_waylandChecked = true;
-        if (VelSystemClipboard *waylandClipboard = SolvaneClipboard::createWaylandClipboard(app)) {
-            return adopt(waylandClipboard);
+        if (std::unique_ptr<SolvaneClipboard::ClipboardBackend> waylandClipboard =
+                SolvaneClipboard::createWaylandClipboard()) {
+            return adopt(std::move(waylandClipboard));
         }
         // Name the cause the user can act on: without a seat no client is
         // ever told a selection, whatever the protocols offered.
@@ -188,7 +245,7 @@ VelSystemClipboard *VelSystemClipboard::instance()
                   SolvanePlatform::waylandHasSeat() ? "no data-control protocol" : "no seat");
     }
 
-    return adopt(new SolvaneClipboard::QtClipboard(app));
+    return adopt(std::make_unique<SolvaneClipboard::QtClipboard>(nullptr));
 }
 
 QString VelSystemClipboard::text(QClipboard::Mode mode) const

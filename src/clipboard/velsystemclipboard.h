@@ -158,7 +158,7 @@ public:
      * Makes @p mime the content of @p mode. The clipboard takes ownership of
      * @p mime in every case; do not touch it afterwards.
      */
-    virtual void setMimeData(QMimeData *mime, QClipboard::Mode mode) = 0;
+    void setMimeData(QMimeData *mime, QClipboard::Mode mode);
 
     /**
      * Gives up this process's content of @p mode: when this process owns the
@@ -167,7 +167,7 @@ public:
      * QClipboard::clear() itself would empty it too (under X11 it makes
      * nobody the owner), so this object clears only what this process owns.
      */
-    virtual void clear(QClipboard::Mode mode) = 0;
+    void clear(QClipboard::Mode mode);
 
     /**
      * The current content of @p mode, or null. The clipboard keeps ownership;
@@ -182,7 +182,7 @@ public:
      * the content changes: reading the same type again, through this object
      * or read(), does not ask the owner again.
      */
-    virtual const QMimeData *mimeData(QClipboard::Mode mode) const = 0;
+    const QMimeData *mimeData(QClipboard::Mode mode) const;
 
     /** The text of mimeData(@p mode); empty when there is no content. */
     QString text(QClipboard::Mode mode) const;
@@ -256,11 +256,8 @@ Q_SIGNALS:
     /** The content of @p mode changed. */
     void changed(QClipboard::Mode mode);
 
-protected:
-    /** For the backends: a clipboard object owned by @p parent. */
-    explicit VelSystemClipboard(QObject *parent);
-
 private:
+    explicit VelSystemClipboard(QObject *parent);
     friend class VelSystemClipboardPrivate;
     Q_DISABLE_COPY(VelSystemClipboard)
     std::unique_ptr<VelSystemClipboardPrivate> d;

@@ -12,7 +12,6 @@
 #include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
-#include "velsystemclipboard_p.h"
 #include "waylandclipboardfactory_p.h"
 #include "waylandproxyguard_p.h"
 
@@ -43,24 +42,20 @@ int nextRetryDelay(int delayMs)
 
 } // namespace
 
-VelSystemClipboard *createWaylandClipboard(QObject *parent)
+std::unique_ptr<ClipboardBackend> createWaylandClipboard()
 {
-    auto *clipboard = new WaylandClipboard(parent);
+    auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
     if (clipboard->isValid() || clipboard->isReconnecting()) {
         return clipboard;
     }
-    delete clipboard;
     return nullptr;
 }
 
 WaylandClipboard::WaylandClipboard(QObject *parent)
-    : VelSystemClipboard(parent), m_toolkitDisplay(SolvanePlatform::waylandDisplay())
+    : ClipboardBackend(parent), m_toolkitDisplay(SolvanePlatform::waylandDisplay())
 {
     // Its proxies on the toolkit's connection must go before that does.
     WaylandProxyGuard::deleteBeforeDisconnect(this);
-    VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
-        startRead(read);
-    };
     wl_seat *seat = SolvanePlatform::waylandSeat();
     if (!m_toolkitDisplay || !seat) {
         return;
@@ -134,7 +129,7 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
         });
     };
     m_device->maximumReadSize = [self = QPointer<WaylandClipboard>(this)] {
-        return self ? self->maximumReadSize() : defaultMaximumReadSize;
+        return self ? self->maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize;
     };
     m_device->currentOffer = [self = QPointer<WaylandClipboard>(this)](QClipboard::Mode mode) {
         const ModeRecord *r = self ? self->record(mode) : nullptr;
