@@ -25,12 +25,6 @@ using SolvaneClipboard::QtClipboard;
 
 namespace {
 
-QString noFocusReason()
-{
-    return QStringLiteral("this platform gives no access to other clients' clipboard content while no window of the "
-                          "application has keyboard focus");
-}
-
 class PlainWindow : public QRasterWindow
 {
 protected:
@@ -99,7 +93,7 @@ private Q_SLOTS:
         std::optional<VelClipboardReadResult> unfocused = readText(QClipboard::Clipboard);
         QVERIFY(unfocused);
         QCOMPARE(unfocused->status(), VelClipboardReadResult::Failed);
-        QCOMPARE(unfocused->errorString(), noFocusReason());
+        QCOMPARE(unfocused->error(), VelClipboardReadResult::NoAccessWithoutFocus);
 
         QVERIFY(m_compositor->command(QStringLiteral("focus main")));
         QVERIFY(m_compositor->sync());
@@ -113,7 +107,7 @@ private Q_SLOTS:
         std::optional<VelClipboardReadResult> left = readText(QClipboard::Clipboard);
         QVERIFY(left);
         QCOMPARE(left->status(), VelClipboardReadResult::Failed);
-        QCOMPARE(left->errorString(), noFocusReason());
+        QCOMPARE(left->error(), VelClipboardReadResult::NoAccessWithoutFocus);
 
         // This compositor gives the toolkit no primary selection: that mode
         // is empty, and known to be.

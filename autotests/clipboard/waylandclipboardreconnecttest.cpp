@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), size_t(1), 60000);
         QCOMPARE(results.front().status(), VelClipboardReadResult::Failed);
-        QCOMPARE(results.front().errorString(), QStringLiteral("the connection to the compositor was lost"));
+        QCOMPARE(results.front().error(), VelClipboardReadResult::ConnectionLost);
         owner.terminate();
         owner.waitForFinished();
     }

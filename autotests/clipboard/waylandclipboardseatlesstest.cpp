@@ -85,6 +85,8 @@ private Q_SLOTS:
                         });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->status(), VelClipboardReadResult::Failed);
+        QCOMPARE(result->error(), VelClipboardReadResult::NoAccessWithoutFocus);
+        // The text tells people what to do about it.
         QCOMPARE(result->errorString(),
                  QStringLiteral("this platform gives no access to other clients' clipboard content while no window "
                                 "of the application has keyboard focus"));

@@ -16,6 +16,14 @@ namespace SolvaneClipboard {
 
 class ClipboardBackend;
 
+// Why a read failed, for code and for people: the place that decides the
+// cause gives both, so that they cannot disagree.
+struct ReadFailure
+{
+    VelClipboardReadResult::Error error = VelClipboardReadResult::UnknownError;
+    QString text;
+};
+
 // One VelSystemClipboard::read() in flight. The clipboard's backend owns it
 // until it has delivered its result or its context has gone. Whatever a
 // backend opens for the read (a pipe, a notifier, a timer) it makes a child
@@ -41,11 +49,11 @@ public:
     // calls do nothing. The read deletes itself after delivering it, and its
     // children with it.
     void finish(VelClipboardReadResult::Status status, const QByteArray &data = QByteArray(),
-                const QString &errorString = QString());
-    void fail(const QString &errorString);
+                const ReadFailure &failure = ReadFailure());
+    void fail(const ReadFailure &failure);
     // Fails the read and closes what the backend opened for it now, for a
     // backend that loses what those children depend on (its connection).
-    void abandon(const QString &errorString);
+    void abandon(const ReadFailure &failure);
 
 private:
     void releaseChildren();

@@ -64,8 +64,9 @@ void QtClipboard::startRead(PendingRead *read)
         // Wayland without data control: the toolkit's reads are all there
         // is, and they know other clients' content only while it is told.
         if (!foreignContentKnown(mode)) {
-            read->fail(QStringLiteral("this platform gives no access to other clients' clipboard content while "
-                                      "no window of the application has keyboard focus"));
+            read->fail({VelClipboardReadResult::NoAccessWithoutFocus,
+                        QStringLiteral("this platform gives no access to other clients' clipboard content while "
+                                       "no window of the application has keyboard focus")});
             return;
         }
         finishFromMimeDataLater(read, this);

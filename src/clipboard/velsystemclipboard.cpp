@@ -5,6 +5,7 @@
 #include "velsystemclipboard.h"
 
 #include "clipboardread_p.h"
+#include "datacontrolformats_p.h"
 #include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
@@ -27,19 +28,22 @@ public:
     QString m_mimeType;
     VelClipboardReadResult::Status m_status = VelClipboardReadResult::Failed;
     QByteArray m_data;
+    VelClipboardReadResult::Error m_error = VelClipboardReadResult::UnknownError;
     QString m_errorString;
 };
 
 VelClipboardReadResult::VelClipboardReadResult() : d(new VelClipboardReadResultPrivate) { }
 
 VelClipboardReadResult::VelClipboardReadResult(QClipboard::Mode mode, const QString &mimeType, Status status,
-                                               const QByteArray &data, const QString &errorString)
+                                               const QByteArray &data, Error error, const QString &errorString)
     : d(new VelClipboardReadResultPrivate)
 {
     d->m_mode = mode;
     d->m_mimeType = mimeType;
     d->m_status = status;
     d->m_data = data;
+    // A failure always has a cause to report, and only a failure has one.
+    d->m_error = status != Failed ? NoError : error == NoError ? UnknownError : error;
     d->m_errorString = errorString;
 }
 
@@ -69,6 +73,11 @@ QByteArray VelClipboardReadResult::data() const
     return d->m_data;
 }
 
+VelClipboardReadResult::Error VelClipboardReadResult::error() const
+{
+    return d->m_error;
+}
+
 QString VelClipboardReadResult::errorString() const
 {
     return d->m_errorString;
@@ -90,6 +99,7 @@ void refuseForeignThreadRead(QClipboard::Mode mode, const QString &mimeType, con
     const QThread *contextThread = context ? context->thread() : nullptr;
     if (callback && contextThread && contextThread->eventDispatcher()) {
         const VelClipboardReadResult result(mode, mimeType, VelClipboardReadResult::Failed, QByteArray(),
+                                            VelClipboardReadResult::WrongThread,
                                             QStringLiteral("read() was called outside the clipboard's thread"));
         QMetaObject::invokeMethod(
             const_cast<QObject *>(context),
@@ -120,7 +130,10 @@ void ClipboardBackend::startRead(PendingRead *read)
 
 VelSystemClipboard::VelSystemClipboard(QObject *parent)
     : QObject(parent), d(std::make_unique<VelSystemClipboardPrivate>())
-{ }
+{
+    // By name too, for Qt 5's queued connections and property system.
+    qRegisterMetaType<VelClipboardReadResult>("VelClipboardReadResult");
+}
 
 VelSystemClipboard *VelSystemClipboardPrivate::create(std::unique_ptr<SolvaneClipboard::ClipboardBackend> backend,
                                                       QObject *parent)
@@ -184,6 +197,32 @@ void VelSystemClipboard::read(QClipboard::Mode mode, const QString &mimeType, co
         return;
     }
     backend->startRead(pending);
+}
+
+void VelSystemClipboard::readText(QClipboard::Mode mode, const QObject *context, TextCallback callback)
+{
+    // Most owners offer the explicit-charset type; the first read tells
+    // whether this one does, so the type is never guessed from a list that
+    // may have changed since it was told.
+    const QString utf8Type = SolvaneClipboard::DataControlFormats::utf8Text();
+    const QPointer<VelSystemClipboard> self(this);
+    const QPointer<const QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    read(mode, utf8Type, context,
+         [self, guard, hasContext, mode, callback = std::move(callback)](const VelClipboardReadResult &first) {
+             const auto deliver = [callback](const VelClipboardReadResult &result) {
+                 if (callback) {
+                     callback(result,
+                              result.status() == VelClipboardReadResult::Data ? QString::fromUtf8(result.data())
+                                                                              : QString());
+                 }
+             };
+             if (first.status() != VelClipboardReadResult::NoSuchType || !self || (hasContext && !guard)) {
+                 deliver(first);
+                 return;
+             }
+             self->read(mode, QStringLiteral("text/plain"), guard.data(), deliver);
+         });
 }
 
 qint64 VelSystemClipboard::maximumReadSize() const

@@ -185,7 +185,8 @@ void WaylandClipboard::dropDataControl()
     // its round trips: they fail now, while it is still there to destroy
     // them on.
     for (PendingRead *read : findChildren<PendingRead *>(QString(), Qt::FindDirectChildrenOnly)) {
-        read->abandon(QStringLiteral("the connection to the compositor was lost"));
+        read->abandon(
+            {VelClipboardReadResult::ConnectionLost, QStringLiteral("the connection to the compositor was lost")});
     }
     // The device first, so that no event arrives for what goes next; then
     // per mode the offer and the source; the connection, with the manager,
