@@ -44,7 +44,38 @@ class VelSystemClipboardTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qRegisterMetaType<QClipboard::Mode>(); }
+    // No registration of QClipboard::Mode here: the library's is tested.
+    void initTestCase() { QVERIFY(VelSystemClipboard::instance()); }
+
+    // changed() carries its mode through a queued connection and into a
+    // signal spy, with no registration by the application.
+    void changedCarriesItsModeQueued()
+    {
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        QVERIFY(QMetaType::fromName("QClipboard::Mode").isValid());
+#else
+        QVERIFY(QMetaType::type("QClipboard::Mode") != QMetaType::UnknownType);
+#endif
+        QSignalSpy spy(clipboard, &VelSystemClipboard::changed);
+        QVERIFY(spy.isValid());
+        std::vector<QClipboard::Mode> queued;
+        QObject receiver;
+        connect(
+            clipboard, &VelSystemClipboard::changed, &receiver,
+            [&queued](QClipboard::Mode mode) {
+                queued.push_back(mode);
+            },
+            Qt::QueuedConnection);
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("queued"));
+        clipboard->setMimeData(mime, QClipboard::Clipboard);
+        QTRY_VERIFY(!queued.empty());
+        QCOMPARE(queued.front(), QClipboard::Clipboard);
+        QVERIFY(!spy.isEmpty());
+        QCOMPARE(spy.constFirst().constFirst().value<QClipboard::Mode>(), QClipboard::Clipboard);
+        clipboard->clear(QClipboard::Clipboard);
+    }
 
     void nonWaylandPlatformGetsQtClipboard()
     {

@@ -133,6 +133,7 @@ VelSystemClipboard::VelSystemClipboard(QObject *parent)
 {
     // By name too, for Qt 5's queued connections and property system.
     qRegisterMetaType<VelClipboardReadResult>("VelClipboardReadResult");
+    qRegisterMetaType<QClipboard::Mode>("QClipboard::Mode");
 }
 
 VelSystemClipboard *VelSystemClipboardPrivate::create(std::unique_ptr<SolvaneClipboard::ClipboardBackend> backend,

@@ -16,6 +16,10 @@
 #include <functional>
 #include <memory>
 
+// The mode type of changed() and of the read results, for queued
+// connections, QVariant and QML; VelSystemClipboard registers it.
+Q_DECLARE_METATYPE(QClipboard::Mode)
+
 class QMimeData;
 class VelClipboardReadResultPrivate;
 class VelSystemClipboardPrivate;
@@ -362,7 +366,11 @@ public:
     void readText(QClipboard::Mode mode, const QObject *context, TextCallback callback);
 
 Q_SIGNALS:
-    /** The content of @p mode changed. */
+    /**
+     * The content of @p mode changed. QClipboard::Mode is a registered
+     * metatype once instance() has returned an object, so the signal may be
+     * connected across threads (queued) and read from QML.
+     */
     void changed(QClipboard::Mode mode);
 
 private:
