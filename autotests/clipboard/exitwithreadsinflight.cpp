@@ -11,6 +11,7 @@
 // warning on the way out ends it with SIGABRT. Exits with 0 when it left with
 // both reads in flight, with 3 when a read ended first (the run proved
 // nothing), with 2 when it could not start them.
+#include "clipboardbackendaccess.h"
 #include "clipboardtimeouts_p.h"
 #include "qtclipboard_p.h"
 #include "velsystemclipboard.h"
@@ -41,12 +42,13 @@ int main(int argc, char **argv)
     SolvaneClipboard::ClipboardTimeouts timeouts = SolvaneClipboard::clipboardTimeouts();
     timeouts.x11SilenceMs = 600000;
     SolvaneClipboard::setClipboardTimeoutsForTesting(timeouts);
-    auto *clipboard = qobject_cast<SolvaneClipboard::QtClipboard *>(VelSystemClipboard::instance());
-    if (!clipboard || !clipboard->selectionReader()) {
+    VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+    auto *backend = backendOf<SolvaneClipboard::QtClipboard>(clipboard);
+    if (!backend || !backend->selectionReader()) {
         std::fprintf(stderr, "no X11 clipboard reader\n");
         return 2;
     }
-    const SolvaneClipboard::X11SelectionReader *reader = clipboard->selectionReader();
+    const SolvaneClipboard::X11SelectionReader *reader = backend->selectionReader();
     bool ended = false;
     const auto callback = [&ended](const VelClipboardReadResult &) {
         ended = true;

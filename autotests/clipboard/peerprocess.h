@@ -5,6 +5,10 @@
 #ifndef PEERPROCESS_H
 #define PEERPROCESS_H
 
+// Clipboard modes travel through QSignalSpy and test tables: the library's
+// header declares their metatype.
+#include "velsystemclipboard.h"
+
 #include <QByteArray>
 #include <QClipboard>
 #include <QMetaType>
@@ -39,8 +43,5 @@ void settle();
 int openFileDescriptors();
 
 } // namespace PeerProcess
-
-// Clipboard modes travel through QSignalSpy and test tables.
-Q_DECLARE_METATYPE(QClipboard::Mode)
 
 #endif

@@ -4,6 +4,7 @@
 
 // The toolkit backend under a real X server (Xvfb), with xclip as the other
 // client.
+#include "clipboardbackendaccess.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "qtclipboard_p.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         MessageRecorder recorder;
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<QtClipboard *>(m_clipboard));
+        QVERIFY(backendOf<QtClipboard>(m_clipboard));
         QVERIFY(recorder.messages().isEmpty());
     }
 

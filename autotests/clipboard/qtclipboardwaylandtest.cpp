@@ -8,6 +8,7 @@
 // tells the toolkit nothing of other clients' content: a read fails with
 // that reason rather than answering "empty". changed() comes once per
 // change of what mimeData() reports.
+#include "clipboardbackendaccess.h"
 #include "qtclipboard_p.h"
 #include "testcompositor.h"
 
@@ -23,12 +24,6 @@
 using SolvaneClipboard::QtClipboard;
 
 namespace {
-
-QString noFocusReason()
-{
-    return QStringLiteral("this platform gives no access to other clients' clipboard content while no window of the "
-                          "application has keyboard focus");
-}
 
 class PlainWindow : public QRasterWindow
 {
@@ -77,7 +72,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<QtClipboard *>(m_clipboard));
+        QVERIFY(backendOf<QtClipboard>(m_clipboard));
         // The compositor gives it keyboard focus only on command.
         m_window.setTitle(QStringLiteral("main"));
         m_window.resize(100, 60);
@@ -98,7 +93,7 @@ private Q_SLOTS:
         std::optional<VelClipboardReadResult> unfocused = readText(QClipboard::Clipboard);
         QVERIFY(unfocused);
         QCOMPARE(unfocused->status(), VelClipboardReadResult::Failed);
-        QCOMPARE(unfocused->errorString(), noFocusReason());
+        QCOMPARE(unfocused->error(), VelClipboardReadResult::NoAccessWithoutFocus);
 
         QVERIFY(m_compositor->command(QStringLiteral("focus main")));
         QVERIFY(m_compositor->sync());
@@ -112,7 +107,7 @@ private Q_SLOTS:
         std::optional<VelClipboardReadResult> left = readText(QClipboard::Clipboard);
         QVERIFY(left);
         QCOMPARE(left->status(), VelClipboardReadResult::Failed);
-        QCOMPARE(left->errorString(), noFocusReason());
+        QCOMPARE(left->error(), VelClipboardReadResult::NoAccessWithoutFocus);
 
         // This compositor gives the toolkit no primary selection: that mode
         // is empty, and known to be.

@@ -4,6 +4,7 @@
 
 // The clipboard facade's choice of backend and its life with the application
 // object, on the offscreen platform.
+#include "clipboardbackendaccess.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -24,19 +27,62 @@
 
 using SolvaneClipboard::QtClipboard;
 
+namespace {
+
+// Carries a read result through a signal, to queue it.
+class ResultCarrier : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void carried(const VelClipboardReadResult &result);
+};
+
+} // namespace
+
 class VelSystemClipboardTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qRegisterMetaType<QClipboard::Mode>(); }
+    // No registration of QClipboard::Mode here: the library's is tested.
+    void initTestCase() { QVERIFY(VelSystemClipboard::instance()); }
+
+    // changed() carries its mode through a queued connection and into a
+    // signal spy, with no registration by the application.
+    void changedCarriesItsModeQueued()
+    {
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        QVERIFY(QMetaType::fromName("QClipboard::Mode").isValid());
+#else
+        QVERIFY(QMetaType::type("QClipboard::Mode") != QMetaType::UnknownType);
+#endif
+        QSignalSpy spy(clipboard, &VelSystemClipboard::changed);
+        QVERIFY(spy.isValid());
+        std::vector<QClipboard::Mode> queued;
+        QObject receiver;
+        connect(
+            clipboard, &VelSystemClipboard::changed, &receiver,
+            [&queued](QClipboard::Mode mode) {
+                queued.push_back(mode);
+            },
+            Qt::QueuedConnection);
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("queued"));
+        clipboard->setMimeData(mime, QClipboard::Clipboard);
+        QTRY_VERIFY(!queued.empty());
+        QCOMPARE(queued.front(), QClipboard::Clipboard);
+        QVERIFY(!spy.isEmpty());
+        QCOMPARE(spy.constFirst().constFirst().value<QClipboard::Mode>(), QClipboard::Clipboard);
+        clipboard->clear(QClipboard::Clipboard);
+    }
 
     void nonWaylandPlatformGetsQtClipboard()
     {
         MessageRecorder recorder;
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
         QVERIFY(clipboard);
-        QVERIFY(qobject_cast<QtClipboard *>(clipboard));
+        QVERIFY(backendOf<QtClipboard>(clipboard));
         QCOMPARE(clipboard->parent(), QCoreApplication::instance());
         QCOMPARE(VelSystemClipboard::instance(), clipboard);
         QVERIFY(recorder.messages().isEmpty());
@@ -140,6 +186,10 @@ private Q_SLOTS:
         QCOMPARE(result.mode(), QClipboard::Clipboard);
         QCOMPARE(result.mimeType(), type);
         QCOMPARE(result.errorString().isEmpty(), status != int(VelClipboardReadResult::Failed));
+        // Local content fails only by its size.
+        QCOMPARE(result.error(),
+                 status == int(VelClipboardReadResult::Failed) ? VelClipboardReadResult::TooLarge
+                                                               : VelClipboardReadResult::NoError);
         // Once only.
         QVERIFY(ClipboardTestData::deliverPosted());
         QCOMPARE(results.size(), size_t(1));
@@ -233,7 +283,86 @@ private Q_SLOTS:
     {
         const VelClipboardReadResult result;
         QCOMPARE(result.status(), VelClipboardReadResult::Failed);
+        QCOMPARE(result.error(), VelClipboardReadResult::UnknownError);
         QVERIFY(result.data().isNull());
+    }
+
+    // A failure always names a cause, and only a failure does, whatever a
+    // caller of the constructor passes.
+    void resultErrorFollowsStatus_data()
+    {
+        QTest::addColumn<VelClipboardReadResult::Status>("status");
+        QTest::addColumn<VelClipboardReadResult::Error>("given");
+        QTest::addColumn<VelClipboardReadResult::Error>("reported");
+        QTest::newRow("failed, cause") << VelClipboardReadResult::Failed << VelClipboardReadResult::OwnerSilent
+                                       << VelClipboardReadResult::OwnerSilent;
+        QTest::newRow("failed, no cause") << VelClipboardReadResult::Failed << VelClipboardReadResult::NoError
+                                          << VelClipboardReadResult::UnknownError;
+        QTest::newRow("data, cause") << VelClipboardReadResult::Data << VelClipboardReadResult::TooLarge
+                                     << VelClipboardReadResult::NoError;
+        QTest::newRow("no such type, cause")
+            << VelClipboardReadResult::NoSuchType << VelClipboardReadResult::ConnectionLost
+            << VelClipboardReadResult::NoError;
+    }
+
+    void resultErrorFollowsStatus()
+    {
+        QFETCH(VelClipboardReadResult::Status, status);
+        QFETCH(VelClipboardReadResult::Error, given);
+        QFETCH(VelClipboardReadResult::Error, reported);
+        const VelClipboardReadResult result(QClipboard::Clipboard, QStringLiteral("text/plain"), status, QByteArray(),
+                                            given);
+        QCOMPARE(result.error(), reported);
+    }
+
+    // The result is a gadget: its properties and enums are there for QML
+    // and for code that inspects it, and it travels in a QVariant and
+    // through a queued connection.
+    void resultIsAGadgetAndAMetaType()
+    {
+        QVERIFY(VelSystemClipboard::instance());
+        const VelClipboardReadResult result(QClipboard::Selection, QStringLiteral("text/plain"),
+                                            VelClipboardReadResult::Failed, QByteArray(),
+                                            VelClipboardReadResult::ContentReplaced, QStringLiteral("replaced"));
+        const QMetaObject &meta = VelClipboardReadResult::staticMetaObject;
+        const auto property = [&meta, &result](const char *name) {
+            const int index = meta.indexOfProperty(name);
+            return index < 0 ? QVariant() : meta.property(index).readOnGadget(&result);
+        };
+        QCOMPARE(property("status").toInt(), int(VelClipboardReadResult::Failed));
+        QCOMPARE(property("error").toInt(), int(VelClipboardReadResult::ContentReplaced));
+        QCOMPARE(property("mode").toInt(), int(QClipboard::Selection));
+        QCOMPARE(property("mimeType").toString(), QStringLiteral("text/plain"));
+        QCOMPARE(property("errorString").toString(), QStringLiteral("replaced"));
+        QVERIFY(property("data").isValid());
+        const QMetaEnum errors = QMetaEnum::fromType<VelClipboardReadResult::Error>();
+        QCOMPARE(QByteArray(errors.valueToKey(VelClipboardReadResult::TooManyOpenFiles)),
+                 QByteArray("TooManyOpenFiles"));
+        QCOMPARE(QByteArray(QMetaEnum::fromType<VelClipboardReadResult::Status>().valueToKey(
+                     VelClipboardReadResult::NoSuchType)),
+                 QByteArray("NoSuchType"));
+
+        const QVariant variant = QVariant::fromValue(result);
+        QCOMPARE(variant.value<VelClipboardReadResult>().error(), VelClipboardReadResult::ContentReplaced);
+        // Known by name without the caller registering it.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        QVERIFY(QMetaType::fromName("VelClipboardReadResult").isValid());
+#else
+        QVERIFY(QMetaType::type("VelClipboardReadResult") != QMetaType::UnknownType);
+#endif
+
+        ResultCarrier carrier;
+        VelClipboardReadResult received;
+        connect(
+            &carrier, &ResultCarrier::carried, this,
+            [&received](const VelClipboardReadResult &r) {
+                received = r;
+            },
+            Qt::QueuedConnection);
+        Q_EMIT carrier.carried(result);
+        QCOMPARE(received.error(), VelClipboardReadResult::UnknownError);
+        QTRY_COMPARE(received.error(), VelClipboardReadResult::ContentReplaced);
+        QCOMPARE(received.errorString(), QStringLiteral("replaced"));
     }
 };
 
@@ -272,7 +401,7 @@ int main(int argc, char **argv)
         QGuiApplication second(argc, argv);
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
         check(clipboard != nullptr, "a new application object gets a backend");
-        check(qobject_cast<QtClipboard *>(clipboard) != nullptr, "and it is a QtClipboard");
+        check(backendOf<QtClipboard>(clipboard) != nullptr, "and it is a QtClipboard");
         check(clipboard && clipboard->parent() == &second, "owned by the new application object");
         if (clipboard) {
             auto *mime = new QMimeData;

@@ -4,6 +4,7 @@
 
 // Under a Wayland compositor without the data-control global the clipboard
 // falls back to the toolkit's, once, with one warning.
+#include "clipboardbackendaccess.h"
 #include "datacontrolconnection_p.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -26,7 +27,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
         MessageRecorder recorder;
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<QtClipboard *>(clipboard));
+        QVERIFY(backendOf<QtClipboard>(clipboard));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(VelSystemClipboard::instance(), clipboard);
         }

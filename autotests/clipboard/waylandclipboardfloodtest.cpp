@@ -15,6 +15,7 @@
 // may lose its connection to the burst (wl-paste --watch does). So the
 // clipboard either gets the whole offer or loses its connection of its own
 // and connects again; either way the toolkit's connection stays intact.
+#include "clipboardbackendaccess.h"
 #include "peerprocess.h"
 #include "waylandclipboard_p.h"
 
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(m_content.write("flood content"), qint64(13));
         QVERIFY(m_content.flush());
         m_clipboard = VelSystemClipboard::instance();
-        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        auto *wayland = backendOf<WaylandClipboard>(m_clipboard);
         QVERIFY(wayland);
         QVERIFY(wayland->isValid());
     }
@@ -111,7 +112,7 @@ private Q_SLOTS:
         // flood's offer, whole, or the loss of the connection of its own.
         QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 10000);
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
-        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        auto *wayland = backendOf<WaylandClipboard>(m_clipboard);
         // (While it waits to connect again, the toolkit clipboard answers.)
         const QMimeData *flooded = wayland->isValid() ? m_clipboard->mimeData(QClipboard::Clipboard) : nullptr;
         if (flooded) {

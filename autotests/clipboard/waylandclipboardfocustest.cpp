@@ -5,6 +5,7 @@
 // The Wayland clipboard's hand-over to the toolkit clipboard when a window of
 // this process gets keyboard focus, under headless sway with a virtual
 // keyboard, and wl-paste as the reader.
+#include "clipboardbackendaccess.h"
 #include "peerprocess.h"
 #include "waylandclipboard_p.h"
 
@@ -76,7 +77,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qRegisterMetaType<QClipboard::Mode>();
-        QVERIFY(qobject_cast<WaylandClipboard *>(VelSystemClipboard::instance()));
+        QVERIFY(backendOf<WaylandClipboard>(VelSystemClipboard::instance()));
     }
 
     // Runs first: no key or button has reached this process yet, so the

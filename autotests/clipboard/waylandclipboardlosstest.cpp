@@ -6,6 +6,7 @@
 // device is finished, or the global leaves the registry. Content read through
 // it goes (with a change), and later content is not sent anywhere. Against
 // the test compositor, once per data-control protocol.
+#include "clipboardbackendaccess.h"
 #include "datacontrolconnection_p.h"
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
@@ -57,8 +58,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer clipboard foreign text/plain")));
-        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
-        QVERIFY(clipboard->isValid());
+        auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign"));
         QPointer<QMimeData> own = new QMimeData;
         own->setText(QStringLiteral("own primary"));
@@ -70,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(m_compositor->command(command));
         QTRY_COMPARE(changed.count(), 2);
         QVERIFY(own.isNull());
-        QVERIFY(!clipboard->isValid());
+        QVERIFY(!backendOf<WaylandClipboard>(clipboard.get())->isValid());
         // What is left is the toolkit's.
         QClipboard *toolkit = QGuiApplication::clipboard();
         QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), toolkit->mimeData(QClipboard::Clipboard));

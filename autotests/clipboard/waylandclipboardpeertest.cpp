@@ -6,6 +6,7 @@
 // compositor, once per data-control protocol it offers: large content both
 // ways, the primary selection, a silent owner and descriptors. The peer is
 // datacontrolpeer, speaking the same protocol.
+#include "clipboardbackendaccess.h"
 #include "clipboardtestdata.h"
 #include "datacontrolconnection_p.h"
 #include "datacontroltestprotocol.h"
@@ -109,7 +110,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        QVERIFY(backendOf<WaylandClipboard>(m_clipboard));
         QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
     }
 

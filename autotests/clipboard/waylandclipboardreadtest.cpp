@@ -6,6 +6,7 @@
 // with wl-copy and datacontrolpeer as the owners: what it gathers, what it
 // tells apart, what it costs the event loop, and what it leaves behind; and
 // where the blocking reads of mimeData() must tell apart the same.
+#include "clipboardbackendaccess.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <wayland-client.h>
 
@@ -186,7 +188,7 @@ private Q_SLOTS:
         qRegisterMetaType<QClipboard::Mode>();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        QVERIFY(backendOf<WaylandClipboard>(m_clipboard));
         m_patient = std::make_unique<TestTimeouts>([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
             timeouts.pipeReadSilenceMs = TestTimeouts::patientMs;
             timeouts.pipeWriteSilenceMs = TestTimeouts::patientMs;
@@ -382,13 +384,74 @@ private Q_SLOTS:
     // unwritten. That copy is lost, and the read must say so, and why,
     // rather than hand out empty text: another copy took the content's
     // place, or its owner went and left the selection empty.
+    // readText() takes the explicit-charset text when the owner offers it
+    // (wl-copy offers every text type), the plain type when that is all
+    // there is, and neither from an image; the text is decoded as UTF-8.
+    void readText_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QStringList>("peerTypes"); // datacontrolpeer's exact types; empty: wl-copy
+        QTest::addColumn<VelClipboardReadResult::Status>("status");
+        QTest::addColumn<QString>("readType");
+        const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+        const QString plain = QStringLiteral("text/plain");
+        QTest::newRow("wl-copy") << QClipboard::Clipboard << QStringList() << VelClipboardReadResult::Data << utf8;
+        QTest::newRow("wl-copy, primary")
+            << QClipboard::Selection << QStringList() << VelClipboardReadResult::Data << utf8;
+        QTest::newRow("only text/plain") << QClipboard::Clipboard << QStringList {plain} << VelClipboardReadResult::Data
+                                         << plain;
+        QTest::newRow("only text/plain, primary")
+            << QClipboard::Selection << QStringList {plain} << VelClipboardReadResult::Data << plain;
+        QTest::newRow("only the explicit charset")
+            << QClipboard::Clipboard << QStringList {utf8} << VelClipboardReadResult::Data << utf8;
+        QTest::newRow("no text") << QClipboard::Clipboard << QStringList {QStringLiteral("image/png")}
+                                 << VelClipboardReadResult::NoSuchType << plain;
+    }
+
+    void readText()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QStringList, peerTypes);
+        QFETCH(VelClipboardReadResult::Status, status);
+        QFETCH(QString, readType);
+        const QString text = QStringLiteral("Grüße, ½ ☃ as text");
+        std::unique_ptr<QProcess> peer;
+        if (peerTypes.isEmpty()) {
+            QVERIFY(copyForeign(mode, text.toUtf8()));
+        } else {
+            peer = startPeer(mode, peerTypes, text.toUtf8());
+            QVERIFY(peer);
+        }
+
+        std::vector<std::pair<VelClipboardReadResult, QString>> results;
+        m_clipboard->readText(mode, this, [&results](const VelClipboardReadResult &result, const QString &decoded) {
+            results.emplace_back(result, decoded);
+        });
+        QVERIFY(results.empty());
+        QTRY_COMPARE(results.size(), size_t(1));
+        QCOMPARE(results.front().first.status(), status);
+        QCOMPARE(results.front().first.mode(), mode);
+        QCOMPARE(results.front().first.mimeType(), readType);
+        QCOMPARE(results.front().second, status == VelClipboardReadResult::Data ? text : QString());
+        if (peer && status == VelClipboardReadResult::Data) {
+            // The owner was asked for the type it has.
+            QCOMPARE(nextLine(*peer), QByteArray("send ") + readType.toUtf8());
+        }
+        // Once only.
+        QVERIFY(ClipboardTestData::deliverPosted());
+        QCOMPARE(results.size(), size_t(1));
+        if (peer) {
+            PeerProcess::stop(peer);
+        }
+    }
+
     void lostCopyIsFailure_data()
     {
         QTest::addColumn<QClipboard::Mode>("mode");
         QTest::addColumn<bool>("replace");
-        QTest::addColumn<QString>("reason");
-        const QString replaced = QStringLiteral("the content was replaced before its owner answered");
-        const QString closed = QStringLiteral("the owner closed without answering");
+        QTest::addColumn<VelClipboardReadResult::Error>("reason");
+        const VelClipboardReadResult::Error replaced = VelClipboardReadResult::ContentReplaced;
+        const VelClipboardReadResult::Error closed = VelClipboardReadResult::OwnerClosed;
         QTest::newRow("replaced") << QClipboard::Clipboard << true << replaced;
         QTest::newRow("replaced, primary") << QClipboard::Selection << true << replaced;
         QTest::newRow("owner exited") << QClipboard::Clipboard << false << closed;
@@ -399,7 +462,7 @@ private Q_SLOTS:
     {
         QFETCH(QClipboard::Mode, mode);
         QFETCH(bool, replace);
-        QFETCH(QString, reason);
+        QFETCH(VelClipboardReadResult::Error, reason);
         QVERIFY(copyForeign(mode, "first"));
         const QMimeData *first = m_clipboard->mimeData(mode);
         // The change, made by sway while this process dispatches none of its
@@ -432,7 +495,7 @@ private Q_SLOTS:
         const VelClipboardReadResult &result = results.list.front();
         QCOMPARE(result.status(), VelClipboardReadResult::Failed);
         QCOMPARE(result.data(), QByteArray());
-        QCOMPARE(result.errorString(), reason);
+        QCOMPARE(result.error(), reason);
         QTRY_VERIFY(m_clipboard->mimeData(mode) != first);
         if (replace) {
             // The second copy reads in full.
@@ -668,7 +731,7 @@ private Q_SLOTS:
             QCOMPARE(result.mode(), QClipboard::Clipboard);
             QCOMPARE(result.mimeType(), testType);
             QVERIFY(result.data().isEmpty());
-            QVERIFY(result.errorString().contains(QLatin1String("thread")));
+            QCOMPARE(result.error(), VelClipboardReadResult::WrongThread);
             QCOMPARE(recorder.messages(), QStringList());
         } else {
             QCOMPARE(recorder.messages().size(), 1);
@@ -796,13 +859,13 @@ private Q_SLOTS:
         }
         if (!blocking) {
             QCOMPARE(results.list.front().status(), VelClipboardReadResult::Failed);
-            QCOMPARE(results.list.front().errorString(), QStringLiteral("too many open files"));
+            QCOMPARE(results.list.front().error(), VelClipboardReadResult::TooManyOpenFiles);
         }
         PeerProcess::settle();
         QVERIFY2(recorder.messages().filter(QStringLiteral("data-control connection")).isEmpty(),
                  qPrintable(recorder.messages().join(QLatin1Char('\n'))));
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
-        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        auto *wayland = backendOf<WaylandClipboard>(m_clipboard);
         QVERIFY(wayland->isValid());
         QVERIFY(wayland->hasOwnConnection());
         // The same offer, still current: nothing was lost or read again.
@@ -889,6 +952,8 @@ private Q_SLOTS:
         QVERIFY(results.waitFor(1, 60000));
         QVERIFY2(ticksBeforeEnd >= 1, QByteArray::number(ticksBeforeEnd).constData());
         QCOMPARE(results.list.front().status(), VelClipboardReadResult::Failed);
+        QCOMPARE(results.list.front().error(), VelClipboardReadResult::OwnerSilent);
+        // The text names the limit that applied.
         QCOMPARE(results.list.front().errorString(), QStringLiteral("the owner sent nothing for 200 ms"));
         QCOMPARE(recorder.messages(), QStringList {silenceMessage(QClipboard::Clipboard, testType)});
         QCOMPARE(recorder.types(), QList<QtMsgType> {QtDebugMsg});
@@ -951,6 +1016,7 @@ private Q_SLOTS:
                 QCOMPARE(results.list.front().data(), content);
             } else {
                 QCOMPARE(results.list.front().status(), VelClipboardReadResult::Failed);
+                QCOMPARE(results.list.front().error(), VelClipboardReadResult::TooLarge);
                 QCOMPARE(results.list.front().errorString(),
                          QStringLiteral("the owner sent more than %1 bytes").arg(limit));
             }

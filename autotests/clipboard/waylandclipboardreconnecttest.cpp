@@ -7,6 +7,7 @@
 // connection untouched, and the clipboard connects again, offers its own
 // content again and reads the current selections again. Against the test
 // compositor, once per data-control protocol.
+#include "clipboardbackendaccess.h"
 #include "datacontrolconnection_p.h"
 #include "datacontroltestprotocol.h"
 #include "messagerecorder.h"
@@ -92,9 +93,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer primary foreign-before text/plain")));
-        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
-        QVERIFY(clipboard->isValid());
-        QVERIFY(clipboard->hasOwnConnection());
+        auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->hasOwnConnection());
         QPointer<QMimeData> own = textData(QStringLiteral("own content"));
         clipboard->setMimeData(own, QClipboard::Clipboard);
         QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("foreign-before"));
@@ -115,8 +116,8 @@ private Q_SLOTS:
         QCOMPARE(messages.categories().at(messages.messages().indexOf(
                      messages.messages().filter(QStringLiteral("closed the clipboard's connection")).first())),
                  QStringLiteral("solvane"));
-        QVERIFY(clipboard->isValid());
-        QVERIFY(clipboard->hasOwnConnection());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->hasOwnConnection());
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
 
         // The own content was still this process's: offered again, no change.
@@ -140,14 +141,14 @@ private Q_SLOTS:
     void foreignSetMeanwhile()
     {
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer clipboard foreign-old text/plain")));
-        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign-old"));
         QSignalSpy changed(clipboard.get(), &VelSystemClipboard::changed);
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer clipboard foreign-new text/plain")));
         QTRY_COMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign-new"));
         QVERIFY(countOf(changed, QClipboard::Clipboard) >= 1);
-        QVERIFY(clipboard->isValid());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
     }
 
     // The application deletes the clipboard from a slot of the change that
@@ -157,8 +158,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer clipboard foreign-old text/plain")));
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer primary foreign-old text/plain")));
-        QPointer<WaylandClipboard> clipboard = new WaylandClipboard(nullptr);
-        QVERIFY(clipboard->hasOwnConnection());
+        QPointer<VelSystemClipboard> clipboard =
+            VelSystemClipboardPrivate::create(std::make_unique<WaylandClipboard>(nullptr), nullptr);
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.data())->hasOwnConnection());
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign-old"));
         bool deleted = false;
         connect(clipboard.data(), &VelSystemClipboard::changed, this, [&clipboard, &deleted] {
@@ -198,8 +200,8 @@ private Q_SLOTS:
             20000));
         QCOMPARE(owner.readLine(), QByteArray("ready\n"));
 
-        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
-        QVERIFY(clipboard->hasOwnConnection());
+        auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->hasOwnConnection());
         std::vector<VelClipboardReadResult> results;
         QObject context;
         clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), &context,
@@ -217,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol cut")));
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), size_t(1), 60000);
         QCOMPARE(results.front().status(), VelClipboardReadResult::Failed);
-        QCOMPARE(results.front().errorString(), QStringLiteral("the connection to the compositor was lost"));
+        QCOMPARE(results.front().error(), VelClipboardReadResult::ConnectionLost);
         owner.terminate();
         owner.waitForFinished();
     }
@@ -243,10 +245,10 @@ private Q_SLOTS:
             qputenv("WAYLAND_DISPLAY", "solvane-no-such-socket");
         }
         MessageRecorder messages;
-        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
         qputenv("WAYLAND_DISPLAY", display);
-        QVERIFY(clipboard->isValid());
-        QVERIFY(!clipboard->hasOwnConnection());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
+        QVERIFY(!backendOf<WaylandClipboard>(clipboard.get())->hasOwnConnection());
         QCOMPARE(messages.messages().filter(QStringLiteral("cannot open a connection of its own")).size(), 1);
         clipboard->setMimeData(textData(QStringLiteral("on the toolkit's connection")), QClipboard::Clipboard);
         QCOMPARE(pasted(), QByteArray("on the toolkit's connection"));
@@ -266,7 +268,7 @@ private Q_SLOTS:
             t.stableConnectionMs = TestTimeouts::patientMs;
         });
         MessageRecorder messages;
-        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
+        auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
         QPointer<QMimeData> own = textData(QStringLiteral("own, twice cut"));
         clipboard->setMimeData(own, QClipboard::Clipboard);
         QVERIFY(m_compositor->sync());
@@ -276,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
         QVERIFY(m_compositor->sync());
         PeerProcess::settle();
-        QVERIFY(clipboard->isValid());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
         QCOMPARE(countOf(changed, QClipboard::Clipboard), 0);
 
         m_compositor->clearRecords();
@@ -287,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), QGuiApplication::clipboard()->mimeData());
         // Then connected again.
         QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
-        QTRY_VERIFY(clipboard->isValid());
+        QTRY_VERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
         QCOMPARE(lossWarnings(messages), 1);
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
 

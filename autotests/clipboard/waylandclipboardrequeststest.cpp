@@ -4,6 +4,7 @@
 
 // The exact requests of the Wayland clipboard, against the test compositor,
 // which records every request; once per data-control protocol it offers.
+#include "clipboardbackendaccess.h"
 #include "datacontrolconnection_p.h"
 #include "datacontrolprotocol_p.h"
 #include "datacontroltestprotocol.h"
@@ -208,7 +209,7 @@ private Q_SLOTS:
         // The compositor held content before this process connected: it is
         // there as soon as instance() returns, and its arrival is no change.
         m_clipboard = VelSystemClipboard::instance();
-        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        auto *wayland = backendOf<WaylandClipboard>(m_clipboard);
         QVERIFY(wayland);
         QVERIFY(wayland->protocol());
         QVERIFY(m_protocol.bound.startsWith(QStringLiteral("bind ") + QLatin1String(wayland->protocol()->managerName)));
@@ -458,14 +459,14 @@ private Q_SLOTS:
         QVERIFY(tracker);
         tracker->unbind();
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol stop-after-device")));
-        std::unique_ptr<WaylandClipboard> clipboard;
+        std::unique_ptr<VelSystemClipboard> clipboard;
         {
             StoppedProcess stopped(m_compositor->processId(), StoppedProcess::StopsItself);
-            clipboard = std::make_unique<WaylandClipboard>(nullptr);
+            clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
             QVERIFY2(!stopped.resume(), "the constructor waited for the stopped compositor");
         }
         QVERIFY(m_compositor->waitForRecord(QStringLiteral("stopped before get_registry")));
-        QVERIFY(clipboard->isValid());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
         m_compositor->clearRecords();
         QPointer<QMimeData> mime = textData(QStringLiteral("after a stop"));
         clipboard->setMimeData(mime, QClipboard::Clipboard);
@@ -552,8 +553,8 @@ private Q_SLOTS:
     void destructionOrder()
     {
         // A second backend of its own, destroyed while the test watches.
-        auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
-        QVERIFY(clipboard->isValid());
+        auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
         clipboard->setMimeData(textData(QStringLiteral("clipboard")), QClipboard::Clipboard);
         const QString clipboardId = createdId(requests());
         m_compositor->clearRecords();

@@ -7,6 +7,7 @@
 // with one warning instead of crashing inside the toolkit's seat lookup, and
 // the platform gateway answers "no seat" without asking the toolkit; the
 // modifier keys, which follow the seat's keyboard, know only the lock keys.
+#include "clipboardbackendaccess.h"
 #include "messagerecorder.h"
 #include "qtclipboard_p.h"
 #include "solvane_platform_p.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
     {
         MessageRecorder recorder;
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<QtClipboard *>(clipboard));
+        QVERIFY(backendOf<QtClipboard>(clipboard));
         QCOMPARE(VelSystemClipboard::instance(), clipboard);
         QCOMPARE(solvaneWarnings(recorder),
                  QStringList(QStringLiteral("Clipboard: the compositor offers no seat; the clipboard goes through "
@@ -84,6 +85,8 @@ private Q_SLOTS:
                         });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->status(), VelClipboardReadResult::Failed);
+        QCOMPARE(result->error(), VelClipboardReadResult::NoAccessWithoutFocus);
+        // The text tells people what to do about it.
         QCOMPARE(result->errorString(),
                  QStringLiteral("this platform gives no access to other clients' clipboard content while no window "
                                 "of the application has keyboard focus"));

@@ -6,6 +6,7 @@
 // headless sway: datacontrolpeer reads badly (never, slowly, or closing at
 // once), wl-paste reads well. Each reader costs the event loop nothing while
 // it waits, and the well-behaved one gets every byte.
+#include "clipboardbackendaccess.h"
 #include "clipboardtestdata.h"
 #include "imageencoding_p.h"
 #include "messagerecorder.h"
@@ -200,7 +201,7 @@ private Q_SLOTS:
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        QVERIFY(backendOf<WaylandClipboard>(m_clipboard));
     }
 
     void hostileReadersCostNoLoopTime_data()
@@ -459,11 +460,11 @@ private Q_SLOTS:
         QFETCH(bool, deleteClipboard);
         EncodingGate gate("XPM");
         // A clipboard of its own, to delete; the shared one only reads.
-        std::unique_ptr<WaylandClipboard> own;
+        std::unique_ptr<VelSystemClipboard> own;
         VelSystemClipboard *owner = m_clipboard;
         if (deleteClipboard) {
-            own = std::make_unique<WaylandClipboard>(nullptr);
-            QVERIFY(own->isValid());
+            own = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
+            QVERIFY(backendOf<WaylandClipboard>(own.get())->isValid());
             owner = own.get();
         }
         const QImage image = setOwnImage(owner);

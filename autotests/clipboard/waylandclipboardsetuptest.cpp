@@ -7,6 +7,7 @@
 // headless sway): sway drops the clipboard's connection of its own while it
 // is set up. The clipboard is the Wayland one all the same, connects again
 // like a running one, and works once the large selection has gone.
+#include "clipboardbackendaccess.h"
 #include "peerprocess.h"
 #include "solvane_platform_p.h"
 #include "waylandclipboard_p.h"
@@ -43,7 +44,7 @@ private Q_SLOTS:
         QCOMPARE(flood->readLine(), QByteArray("ready\n"));
 
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();
-        auto *wayland = qobject_cast<WaylandClipboard *>(clipboard);
+        auto *wayland = backendOf<WaylandClipboard>(clipboard);
         QVERIFY(wayland);
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
 

@@ -5,6 +5,7 @@
 // The Wayland clipboard against a real compositor (headless sway) with
 // wl-clipboard's wl-copy and wl-paste as the other client. No window of this
 // process exists, so every exchange runs without keyboard focus.
+#include "clipboardbackendaccess.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_clipboard->mimeData(QClipboard::Clipboard), nullptr);
         QTRY_COMPARE(m_clipboard->mimeData(QClipboard::Selection), nullptr);
 
-        auto *wayland = qobject_cast<WaylandClipboard *>(m_clipboard);
+        auto *wayland = backendOf<WaylandClipboard>(m_clipboard);
         QVERIFY(wayland);
         QVERIFY(wayland->isValid());
         QCOMPARE(VelSystemClipboard::instance(), m_clipboard);
@@ -941,7 +942,7 @@ private Q_SLOTS:
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
 
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<WaylandClipboard *>(m_clipboard));
+        QVERIFY(backendOf<WaylandClipboard>(m_clipboard));
         m_changed = std::make_unique<QSignalSpy>(m_clipboard, &VelSystemClipboard::changed);
         QCOMPARE(m_clipboard->text(mode), QStringLiteral("after the delete"));
         PeerProcess::stop(copier);

@@ -5,6 +5,7 @@
 // A data-control global of version 1 has no primary selection: the Wayland
 // clipboard keeps primary content to itself and never sends the primary
 // requests. Against the test compositor, which records every request.
+#include "clipboardbackendaccess.h"
 #include "datacontrolconnection_p.h"
 #include "peerprocess.h"
 #include "testcompositor.h"
@@ -47,7 +48,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qRegisterMetaType<QClipboard::Mode>();
-        QVERIFY(qobject_cast<WaylandClipboard *>(VelSystemClipboard::instance()));
+        QVERIFY(backendOf<WaylandClipboard>(VelSystemClipboard::instance()));
         QVERIFY(m_compositor->waitForRecord(QStringLiteral("bind zwlr_data_control_manager_v1 1")));
         // The device's first, empty selection event.
         QVERIFY(m_compositor->sync());

@@ -4,6 +4,7 @@
 
 // VelSystemClipboard::read() on the toolkit backend under a real X server
 // (Xvfb), with xclip and hostileselectionowner as the other clients.
+#include "clipboardbackendaccess.h"
 #include "clipboardread_p.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using SolvaneClipboard::QtClipboard;
 
@@ -286,7 +289,7 @@ private Q_SLOTS:
         qRegisterMetaType<QClipboard::Mode>();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         m_clipboard = VelSystemClipboard::instance();
-        QVERIFY(qobject_cast<QtClipboard *>(m_clipboard));
+        QVERIFY(backendOf<QtClipboard>(m_clipboard));
         m_x = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(m_x));
         m_patient = std::make_unique<TestTimeouts>([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
@@ -319,6 +322,45 @@ private Q_SLOTS:
         QFETCH(QString, mimeType);
         QFETCH(QList<QByteArray>, targets);
         QCOMPARE(SolvaneClipboard::x11SelectionTargetsFor(mimeType), targets);
+    }
+
+    // readText() takes UTF-8 text (xclip's default, UTF8_STRING) when the
+    // owner offers it, text/plain when that is all there is, and neither
+    // from an image; the text is decoded as UTF-8.
+    void readText_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QString>("offeredType"); // xclip -t; empty: its default, UTF8_STRING
+        QTest::addColumn<VelClipboardReadResult::Status>("status");
+        QTest::addColumn<QString>("readType");
+        QTest::newRow("utf-8 text") << QClipboard::Clipboard << QString() << VelClipboardReadResult::Data
+                                    << QStringLiteral("text/plain;charset=utf-8");
+        QTest::newRow("utf-8 text, primary") << QClipboard::Selection << QString() << VelClipboardReadResult::Data
+                                             << QStringLiteral("text/plain;charset=utf-8");
+        QTest::newRow("only text/plain") << QClipboard::Clipboard << QStringLiteral("text/plain")
+                                         << VelClipboardReadResult::Data << QStringLiteral("text/plain");
+        QTest::newRow("no text") << QClipboard::Clipboard << QStringLiteral("image/png")
+                                 << VelClipboardReadResult::NoSuchType << QStringLiteral("text/plain");
+    }
+
+    void readText()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QString, offeredType);
+        QFETCH(VelClipboardReadResult::Status, status);
+        QFETCH(QString, readType);
+        const QString text = QStringLiteral("from xclip: Grüße ☃");
+        std::unique_ptr<QProcess> xclip = startXclip(mode, text.toUtf8(), offeredType);
+        QVERIFY(xclip);
+        std::vector<std::pair<VelClipboardReadResult, QString>> results;
+        m_clipboard->readText(mode, this, [&results](const VelClipboardReadResult &result, const QString &decoded) {
+            results.emplace_back(result, decoded);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), size_t(1), 60000);
+        QCOMPARE(results.front().first.status(), status);
+        QCOMPARE(results.front().first.mimeType(), readType);
+        QCOMPARE(results.front().second, status == VelClipboardReadResult::Data ? text : QString());
+        PeerProcess::stop(xclip);
     }
 
     void readsForeignContent_data()
@@ -455,15 +497,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("behaviour");
         QTest::addColumn<QClipboard::Mode>("mode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("silent, clipboard") << QStringLiteral("silent") << QClipboard::Clipboard
-                                           << QStringLiteral("the owner of the clipboard sent nothing for");
+        QTest::addColumn<VelClipboardReadResult::Error>("error");
+        QTest::newRow("silent, clipboard")
+            << QStringLiteral("silent") << QClipboard::Clipboard
+            << QStringLiteral("the owner of the clipboard sent nothing for") << VelClipboardReadResult::OwnerSilent;
         QTest::newRow("silent, primary") << QStringLiteral("silent") << QClipboard::Selection
-                                         << QStringLiteral("the owner of the primary selection sent nothing for");
-        QTest::newRow("INCR without chunks") << QStringLiteral("stall-incr") << QClipboard::Clipboard
-                                             << QStringLiteral("the owner of the clipboard sent nothing for");
+                                         << QStringLiteral("the owner of the primary selection sent nothing for")
+                                         << VelClipboardReadResult::OwnerSilent;
+        QTest::newRow("INCR without chunks")
+            << QStringLiteral("stall-incr") << QClipboard::Clipboard
+            << QStringLiteral("the owner of the clipboard sent nothing for") << VelClipboardReadResult::OwnerSilent;
         // Announces one byte, then sends without end: the chunks hit the limit.
         QTest::newRow("endless INCR") << QStringLiteral("endless-incr") << QClipboard::Clipboard
-                                      << QStringLiteral("the owner of the clipboard sent more than");
+                                      << QStringLiteral("the owner of the clipboard sent more than")
+                                      << VelClipboardReadResult::TooLarge;
     }
 
     void hostileOwnerNeverStallsTheLoop()
@@ -471,6 +518,7 @@ private Q_SLOTS:
         QFETCH(QString, behaviour);
         QFETCH(QClipboard::Mode, mode);
         QFETCH(QString, message);
+        QFETCH(VelClipboardReadResult::Error, error);
         // Small, so that the endless owner reaches it in a few round trips
         // even on a loaded machine, where each may take a while.
         m_clipboard->setMaximumReadSize(1024 * 1024);
@@ -508,6 +556,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(*calls, 1, 60000);
         const qint64 ms = elapsed.elapsed();
         QCOMPARE(result->status(), VelClipboardReadResult::Failed);
+        QCOMPARE(result->error(), error);
         QVERIFY(!result->errorString().isEmpty());
         if (behaviour != QLatin1String("endless-incr")) {
             // (The endless owner keeps the loop busy with its chunks, and a
@@ -557,7 +606,7 @@ private Q_SLOTS:
         budget.sliceBytes = 4096;
         budget.slicesPerWakeUp = 2;
         const TestBudget testBudget(budget);
-        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         QVERIFY(reader);
         auto owner = std::make_unique<QProcess>();
         owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -642,7 +691,7 @@ private Q_SLOTS:
             QCOMPARE(recorder.messages(), QStringList());
         } else {
             QVERIFY(result.data().isEmpty());
-            QCOMPARE(result.errorString(), QStringLiteral("the content is larger than the read's limit"));
+            QCOMPARE(result.error(), VelClipboardReadResult::TooLarge);
             // The result says why: nothing is printed at the default level.
             QCOMPARE(recorder.messages(), QStringList());
         }
@@ -679,7 +728,7 @@ private Q_SLOTS:
         constexpr qint64 limit = 16 * 1024 * 1024;
         m_clipboard->setMaximumReadSize(limit);
         const bool incremental = behaviour == QLatin1String("endless-incr");
-        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         QVERIFY(reader);
 
         MessageRecorder recorder;
@@ -938,7 +987,7 @@ private Q_SLOTS:
     {
         auto xclip = startXclip(QClipboard::Clipboard, QByteArray("steady"));
         QVERIFY(xclip);
-        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         QVERIFY(reader);
         readBatch(-1);
 
@@ -970,7 +1019,8 @@ private Q_SLOTS:
         MessageRecorder recorder;
         SolvaneClipboard::X11SelectionReader reader(nullptr, QByteArrayLiteral(":4711"));
         for (int i = 0; i < 3; ++i) {
-            SolvaneClipboard::PendingRead read(m_clipboard, QClipboard::Clipboard, QStringLiteral("text/plain"), this,
+            SolvaneClipboard::PendingRead read(nullptr, m_clipboard->maximumReadSize(), QClipboard::Clipboard,
+                                               QStringLiteral("text/plain"), this,
                                                [](const VelClipboardReadResult &) {});
             QVERIFY(!reader.start(&read));
             QVERIFY(!read.isDone());
@@ -986,7 +1036,7 @@ private Q_SLOTS:
     {
         auto owner = startHostileOwner(QStringLiteral("silent"), QClipboard::Clipboard);
         QVERIFY(owner);
-        auto *reader = qobject_cast<QtClipboard *>(m_clipboard)->selectionReader();
+        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         auto result = std::make_shared<VelClipboardReadResult>();
         auto calls = std::make_shared<int>(0);
         MessageRecorder recorder;
@@ -999,7 +1049,7 @@ private Q_SLOTS:
         // The loss, not the silence limit (out of reach in this test),
         // ended the read.
         QCOMPARE(result->status(), VelClipboardReadResult::Failed);
-        QCOMPARE(result->errorString(), QStringLiteral("the connection to the X server was lost"));
+        QCOMPARE(result->error(), VelClipboardReadResult::ConnectionLost);
         QCOMPARE(recorder.messages().size(), 1);
         owner->kill();
         owner->waitForFinished();

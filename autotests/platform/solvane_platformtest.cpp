@@ -16,6 +16,7 @@
 #include "qwayland-wayland.h"
 #include "velmodifierkeyinfo.h"
 #include "velsystemclipboard.h"
+#include "velsystemclipboard_p.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -185,7 +186,8 @@ void SolvanePlatformTest::backendsOfThePlatform()
     const bool x11 = SolvanePlatform::isX11();
     VelSystemClipboard *clipboard = VelSystemClipboard::instance();
     QVERIFY(clipboard);
-    QCOMPARE(QByteArray(clipboard->metaObject()->className()),
+    QVERIFY(VelSystemClipboardPrivate::backend(clipboard));
+    QCOMPARE(QByteArray(VelSystemClipboardPrivate::backend(clipboard)->metaObject()->className()),
              QByteArray(wayland ? "SolvaneClipboard::WaylandClipboard" : "SolvaneClipboard::QtClipboard"));
 
     const VelModifierKeyInfo info;

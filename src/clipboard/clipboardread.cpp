@@ -4,6 +4,7 @@
 
 #include "clipboardread_p.h"
 
+#include "clipboardbackend_p.h"
 #include "datacontrolobjects_p.h"
 
 #include <QMetaObject>
@@ -13,12 +14,12 @@
 
 namespace SolvaneClipboard {
 
-PendingRead::PendingRead(VelSystemClipboard *clipboard, QClipboard::Mode mode, const QString &mimeType,
+PendingRead::PendingRead(QObject *owner, qint64 maximumSize, QClipboard::Mode mode, const QString &mimeType,
                          const QObject *context, VelSystemClipboard::ReadCallback callback)
-    : QObject(clipboard),
+    : QObject(owner),
       m_mode(mode),
       m_mimeType(mimeType),
-      m_maximumSize(clipboard->maximumReadSize()),
+      m_maximumSize(maximumSize),
       m_hasContext(context != nullptr),
       m_context(context),
       m_callback(std::move(callback)),
@@ -37,28 +38,29 @@ PendingRead::PendingRead(VelSystemClipboard *clipboard, QClipboard::Mode mode, c
 
 PendingRead::~PendingRead() = default;
 
-void PendingRead::finish(VelClipboardReadResult::Status status, const QByteArray &data, const QString &errorString)
+void PendingRead::finish(VelClipboardReadResult::Status status, const QByteArray &data, const ReadFailure &failure)
 {
     if (m_done) {
         return;
     }
     m_done = true;
-    m_result =
-        VelClipboardReadResult(m_mode, m_mimeType, status, status == VelClipboardReadResult::Data ? data : QByteArray(),
-                               status == VelClipboardReadResult::Failed ? errorString : QString());
+    const bool failed = status == VelClipboardReadResult::Failed;
+    m_result = VelClipboardReadResult(
+        m_mode, m_mimeType, status, status == VelClipboardReadResult::Data ? data : QByteArray(),
+        failed ? failure.error : VelClipboardReadResult::NoError, failed ? failure.text : QString());
     // Never from inside read(), and never from inside a backend's handler
     // that the callback could re-enter: always through the event loop.
     QMetaObject::invokeMethod(this, &PendingRead::deliver, Qt::QueuedConnection);
 }
 
-void PendingRead::fail(const QString &errorString)
+void PendingRead::fail(const ReadFailure &failure)
 {
-    finish(VelClipboardReadResult::Failed, QByteArray(), errorString);
+    finish(VelClipboardReadResult::Failed, QByteArray(), failure);
 }
 
-void PendingRead::abandon(const QString &errorString)
+void PendingRead::abandon(const ReadFailure &failure)
 {
-    fail(errorString);
+    fail(failure);
     releaseChildren();
 }
 
@@ -109,13 +111,13 @@ void finishFromMimeData(PendingRead *read, const QMimeData *mime)
 void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes)
 {
     if (bytes.size() > read->maximumSize()) {
-        read->fail(QStringLiteral("the content is larger than the read's limit"));
+        read->fail({VelClipboardReadResult::TooLarge, QStringLiteral("the content is larger than the read's limit")});
         return;
     }
     read->finish(VelClipboardReadResult::Data, bytes.isNull() ? QByteArray("") : bytes);
 }
 
-void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard)
+void finishFromMimeDataLater(PendingRead *read, const ClipboardBackend *clipboard)
 {
     QMetaObject::invokeMethod(
         read,

@@ -14,7 +14,17 @@ class QMimeData;
 
 namespace SolvaneClipboard {
 
-// One VelSystemClipboard::read() in flight. The clipboard object owns it
+class ClipboardBackend;
+
+// Why a read failed, for code and for people: the place that decides the
+// cause gives both, so that they cannot disagree.
+struct ReadFailure
+{
+    VelClipboardReadResult::Error error = VelClipboardReadResult::UnknownError;
+    QString text;
+};
+
+// One VelSystemClipboard::read() in flight. The clipboard's backend owns it
 // until it has delivered its result or its context has gone. Whatever a
 // backend opens for the read (a pipe, a notifier, a timer) it makes a child
 // of this object, so that cancelling the read closes it.
@@ -22,8 +32,9 @@ class PendingRead : public QObject
 {
     Q_OBJECT
 public:
-    PendingRead(VelSystemClipboard *clipboard, QClipboard::Mode mode, const QString &mimeType, const QObject *context,
-                VelSystemClipboard::ReadCallback callback);
+    // maximumSize: the clipboard's maximumReadSize() when the read starts.
+    PendingRead(QObject *owner, qint64 maximumSize, QClipboard::Mode mode, const QString &mimeType,
+                const QObject *context, VelSystemClipboard::ReadCallback callback);
     ~PendingRead() override;
     Q_DISABLE_COPY(PendingRead)
 
@@ -38,11 +49,11 @@ public:
     // calls do nothing. The read deletes itself after delivering it, and its
     // children with it.
     void finish(VelClipboardReadResult::Status status, const QByteArray &data = QByteArray(),
-                const QString &errorString = QString());
-    void fail(const QString &errorString);
+                const ReadFailure &failure = ReadFailure());
+    void fail(const ReadFailure &failure);
     // Fails the read and closes what the backend opened for it now, for a
     // backend that loses what those children depend on (its connection).
-    void abandon(const QString &errorString);
+    void abandon(const ReadFailure &failure);
 
 private:
     void releaseChildren();
@@ -72,7 +83,7 @@ void finishWithLocalBytes(PendingRead *read, const QByteArray &bytes);
 // Finishes read from the event loop with the clipboard's own view of the
 // content (clipboard->mimeData()): for backends, and modes, without reads of
 // their own.
-void finishFromMimeDataLater(PendingRead *read, const VelSystemClipboard *clipboard);
+void finishFromMimeDataLater(PendingRead *read, const ClipboardBackend *clipboard);
 
 // What the clipboard's messages call a mode: "clipboard", "primary
 // selection", "find buffer".

@@ -8,7 +8,6 @@
 #include "clipboardtimeouts_p.h"
 #include "keyboardfocuswatcher_p.h"
 #include "solvane_platform_p.h"
-#include "velsystemclipboard_p.h"
 #include "waylandproxyguard_p.h"
 #include "x11selectionreader_p.h"
 
@@ -22,14 +21,11 @@ constexpr QClipboard::Mode allModes[] = {QClipboard::Clipboard, QClipboard::Sele
 
 } // namespace
 
-QtClipboard::QtClipboard(QObject *parent) : VelSystemClipboard(parent)
+QtClipboard::QtClipboard(QObject *parent) : ClipboardBackend(parent)
 {
     if (SolvanePlatform::isX11()) {
         connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &QtClipboard::changed);
         m_selectionReader = std::make_unique<X11SelectionReader>();
-        VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
-            startRead(read);
-        };
         return;
     }
     if (!SolvanePlatform::isWayland()) {
@@ -50,9 +46,6 @@ QtClipboard::QtClipboard(QObject *parent) : VelSystemClipboard(parent)
         WaylandProxyGuard::deleteBeforeDisconnect(this);
         m_keyboardFocus = KeyboardFocusWatcher::watch(display, clipboardTimeouts().toolkitRoundTripMs);
     }
-    VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
-        startRead(read);
-    };
 }
 
 // The reads still running are children of this object and go after the
@@ -62,12 +55,18 @@ QtClipboard::~QtClipboard() = default;
 void QtClipboard::startRead(PendingRead *read)
 {
     const QClipboard::Mode mode = read->mode();
+    if (!m_selectionReader && !SolvanePlatform::isWayland()) {
+        // Neither X11 nor Wayland: this process's view is the content.
+        ClipboardBackend::startRead(read);
+        return;
+    }
     if (!m_selectionReader) {
         // Wayland without data control: the toolkit's reads are all there
         // is, and they know other clients' content only while it is told.
         if (!foreignContentKnown(mode)) {
-            read->fail(QStringLiteral("this platform gives no access to other clients' clipboard content while "
-                                      "no window of the application has keyboard focus"));
+            read->fail({VelClipboardReadResult::NoAccessWithoutFocus,
+                        QStringLiteral("this platform gives no access to other clients' clipboard content while "
+                                       "no window of the application has keyboard focus")});
             return;
         }
         finishFromMimeDataLater(read, this);

@@ -5,7 +5,7 @@
 #ifndef QTCLIPBOARD_P_H
 #define QTCLIPBOARD_P_H
 
-#include "velsystemclipboard.h"
+#include "clipboardbackend_p.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -35,7 +35,7 @@ bool toolkitServes(QClipboard::Mode mode);
 // toolkit. Under Wayland it follows the keyboard focus of the application's
 // surfaces, which decides whether other clients' content is known at all, and
 // passes on the toolkit's changed() only when what mimeData() reports changed.
-class QtClipboard : public VelSystemClipboard
+class QtClipboard : public ClipboardBackend
 {
     Q_OBJECT
 public:
@@ -46,12 +46,12 @@ public:
     void setMimeData(QMimeData *mime, QClipboard::Mode mode) override;
     void clear(QClipboard::Mode mode) override;
     const QMimeData *mimeData(QClipboard::Mode mode) const override;
+    void startRead(PendingRead *read) override;
 
     // The reader of foreign X11 selections; null off X11.
     X11SelectionReader *selectionReader() const { return m_selectionReader.get(); }
 
 private:
-    void startRead(PendingRead *read);
     bool foreignContentKnown(QClipboard::Mode mode) const;
     void toolkitChanged(QClipboard::Mode mode);
 

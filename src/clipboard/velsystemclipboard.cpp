@@ -5,6 +5,7 @@
 #include "velsystemclipboard.h"
 
 #include "clipboardread_p.h"
+#include "datacontrolformats_p.h"
 #include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
@@ -27,19 +28,22 @@ public:
     QString m_mimeType;
     VelClipboardReadResult::Status m_status = VelClipboardReadResult::Failed;
     QByteArray m_data;
+    VelClipboardReadResult::Error m_error = VelClipboardReadResult::UnknownError;
     QString m_errorString;
 };
 
 VelClipboardReadResult::VelClipboardReadResult() : d(new VelClipboardReadResultPrivate) { }
 
 VelClipboardReadResult::VelClipboardReadResult(QClipboard::Mode mode, const QString &mimeType, Status status,
-                                               const QByteArray &data, const QString &errorString)
+                                               const QByteArray &data, Error error, const QString &errorString)
     : d(new VelClipboardReadResultPrivate)
 {
     d->m_mode = mode;
     d->m_mimeType = mimeType;
     d->m_status = status;
     d->m_data = data;
+    // A failure always has a cause to report, and only a failure has one.
+    d->m_error = status != Failed ? NoError : error == NoError ? UnknownError : error;
     d->m_errorString = errorString;
 }
 
@@ -69,6 +73,11 @@ QByteArray VelClipboardReadResult::data() const
     return d->m_data;
 }
 
+VelClipboardReadResult::Error VelClipboardReadResult::error() const
+{
+    return d->m_error;
+}
+
 QString VelClipboardReadResult::errorString() const
 {
     return d->m_errorString;
@@ -90,6 +99,7 @@ void refuseForeignThreadRead(QClipboard::Mode mode, const QString &mimeType, con
     const QThread *contextThread = context ? context->thread() : nullptr;
     if (callback && contextThread && contextThread->eventDispatcher()) {
         const VelClipboardReadResult result(mode, mimeType, VelClipboardReadResult::Failed, QByteArray(),
+                                            VelClipboardReadResult::WrongThread,
                                             QStringLiteral("read() was called outside the clipboard's thread"));
         QMetaObject::invokeMethod(
             const_cast<QObject *>(context),
@@ -105,11 +115,69 @@ void refuseForeignThreadRead(QClipboard::Mode mode, const QString &mimeType, con
 
 } // namespace
 
+namespace SolvaneClipboard {
+
+ClipboardBackend::ClipboardBackend(QObject *parent) : QObject(parent) { }
+
+ClipboardBackend::~ClipboardBackend() = default;
+
+void ClipboardBackend::startRead(PendingRead *read)
+{
+    finishFromMimeDataLater(read, this);
+}
+
+} // namespace SolvaneClipboard
+
 VelSystemClipboard::VelSystemClipboard(QObject *parent)
     : QObject(parent), d(std::make_unique<VelSystemClipboardPrivate>())
-{ }
+{
+    // By name too, for Qt 5's queued connections and property system.
+    qRegisterMetaType<VelClipboardReadResult>("VelClipboardReadResult");
+    qRegisterMetaType<QClipboard::Mode>("QClipboard::Mode");
+}
 
-VelSystemClipboard::~VelSystemClipboard() = default;
+VelSystemClipboard *VelSystemClipboardPrivate::create(std::unique_ptr<SolvaneClipboard::ClipboardBackend> backend,
+                                                      QObject *parent)
+{
+    auto *clipboard = new VelSystemClipboard(parent);
+    SolvaneClipboard::ClipboardBackend *b = backend.release();
+    b->setParent(clipboard);
+    clipboard->d->m_backend = b;
+    // A slot may delete the clipboard, and the backend with it: the
+    // backend checks for that after each emission (see ClipboardBackend).
+    QObject::connect(b, &SolvaneClipboard::ClipboardBackend::changed, clipboard, &VelSystemClipboard::changed);
+    return clipboard;
+}
+
+// The backend goes first, and the reads it owns with it, while this object
+// is still whole.
+VelSystemClipboard::~VelSystemClipboard()
+{
+    delete d->m_backend.data();
+}
+
+void VelSystemClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
+{
+    if (SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data()) {
+        backend->setMimeData(mime, mode);
+        return;
+    }
+    // Only while the application closes down: the clipboard still owns mime.
+    delete mime;
+}
+
+void VelSystemClipboard::clear(QClipboard::Mode mode)
+{
+    if (SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data()) {
+        backend->clear(mode);
+    }
+}
+
+const QMimeData *VelSystemClipboard::mimeData(QClipboard::Mode mode) const
+{
+    const SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data();
+    return backend ? backend->mimeData(mode) : nullptr;
+}
 
 void VelSystemClipboard::read(QClipboard::Mode mode, const QString &mimeType, const QObject *context,
                               ReadCallback callback)
@@ -118,32 +186,59 @@ void VelSystemClipboard::read(QClipboard::Mode mode, const QString &mimeType, co
         refuseForeignThreadRead(mode, mimeType, context, std::move(callback));
         return;
     }
-    // Owned by this object: reads still running when it goes are cancelled
-    // with it.
-    auto *pending = new SolvaneClipboard::PendingRead(this, mode, mimeType, context, std::move(callback));
-    if (mimeType.isEmpty()) {
+    SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data();
+    // Owned by the backend: reads still running when it goes are cancelled
+    // with it. Without one (the application is closing down) the read is
+    // this object's, and finds no content.
+    QObject *owner = backend ? static_cast<QObject *>(backend) : this;
+    auto *pending =
+        new SolvaneClipboard::PendingRead(owner, maximumReadSize(), mode, mimeType, context, std::move(callback));
+    if (mimeType.isEmpty() || !backend) {
         pending->finish(VelClipboardReadResult::NoSuchType);
         return;
     }
-    if (d->m_startRead) {
-        d->m_startRead(pending);
-        return;
-    }
-    // A backend without reads of its own: this process's view of the
-    // content, from the event loop.
-    SolvaneClipboard::finishFromMimeDataLater(pending, this);
+    backend->startRead(pending);
+}
+
+void VelSystemClipboard::readText(QClipboard::Mode mode, const QObject *context, TextCallback callback)
+{
+    // Most owners offer the explicit-charset type; the first read tells
+    // whether this one does, so the type is never guessed from a list that
+    // may have changed since it was told.
+    const QString utf8Type = SolvaneClipboard::DataControlFormats::utf8Text();
+    const QPointer<VelSystemClipboard> self(this);
+    const QPointer<const QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    read(mode, utf8Type, context,
+         [self, guard, hasContext, mode, callback = std::move(callback)](const VelClipboardReadResult &first) {
+             const auto deliver = [callback](const VelClipboardReadResult &result) {
+                 if (callback) {
+                     callback(result,
+                              result.status() == VelClipboardReadResult::Data ? QString::fromUtf8(result.data())
+                                                                              : QString());
+                 }
+             };
+             if (first.status() != VelClipboardReadResult::NoSuchType || !self || (hasContext && !guard)) {
+                 deliver(first);
+                 return;
+             }
+             self->read(mode, QStringLiteral("text/plain"), guard.data(), deliver);
+         });
 }
 
 qint64 VelSystemClipboard::maximumReadSize() const
 {
-    return d->m_maximumReadSize;
+    const SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data();
+    return backend ? backend->maximumReadSize() : defaultMaximumReadSize;
 }
 
 void VelSystemClipboard::setMaximumReadSize(qint64 bytes)
 {
     // A QByteArray holds a little less than 2 GiB on Qt 5; past that, growing
     // it would throw instead of failing the read.
-    d->m_maximumReadSize = std::clamp(bytes, qint64(0), largestMaximumReadSize);
+    if (SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data()) {
+        backend->setMaximumReadSize(std::clamp(bytes, qint64(0), largestMaximumReadSize));
+    }
 }
 
 VelSystemClipboard *VelSystemClipboard::instance()
@@ -164,7 +259,8 @@ VelSystemClipboard *VelSystemClipboard::instance()
     // The backend dies with its application object. Forget it then, so that a
     // later application object of the same process gets a fresh backend rather
     // than a dangling pointer.
-    const auto adopt = [](VelSystemClipboard *clipboard) {
+    const auto adopt = [app](std::unique_ptr<SolvaneClipboard::ClipboardBackend> backend) {
+        VelSystemClipboard *clipboard = VelSystemClipboardPrivate::create(std::move(backend), app);
         systemClipboard = clipboard;
         QObject::connect(clipboard, &QObject::destroyed, [clipboard] {
             if (systemClipboard == clipboard) {
@@ -177,8 +273,9 @@ VelSystemClipboard *VelSystemClipboard::instance()
 
     if (SolvanePlatform::isWayland() && !s_waylandChecked) {
         s_waylandChecked = true;
-        if (VelSystemClipboard *waylandClipboard = SolvaneClipboard::createWaylandClipboard(app)) {
-            return adopt(waylandClipboard);
+        if (std::unique_ptr<SolvaneClipboard::ClipboardBackend> waylandClipboard =
+                SolvaneClipboard::createWaylandClipboard()) {
+            return adopt(std::move(waylandClipboard));
         }
         // Name the cause the user can act on: without a seat no client is
         // ever told a selection, whatever the protocols offered.
@@ -188,7 +285,7 @@ VelSystemClipboard *VelSystemClipboard::instance()
                   SolvanePlatform::waylandHasSeat() ? "no data-control protocol" : "no seat");
     }
 
-    return adopt(new SolvaneClipboard::QtClipboard(app));
+    return adopt(std::make_unique<SolvaneClipboard::QtClipboard>(nullptr));
 }
 
 QString VelSystemClipboard::text(QClipboard::Mode mode) const

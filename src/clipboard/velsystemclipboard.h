@@ -16,6 +16,10 @@
 #include <functional>
 #include <memory>
 
+// The mode type of changed() and of the read results, for queued
+// connections, QVariant and QML; VelSystemClipboard registers it.
+Q_DECLARE_METATYPE(QClipboard::Mode)
+
 class QMimeData;
 class VelClipboardReadResultPrivate;
 class VelSystemClipboardPrivate;
@@ -29,6 +33,13 @@ class VelSystemClipboardPrivate;
  */
 class SOLVANE_EXPORT VelClipboardReadResult
 {
+    Q_GADGET
+    Q_PROPERTY(Status status READ status)
+    Q_PROPERTY(Error error READ error)
+    Q_PROPERTY(QClipboard::Mode mode READ mode)
+    Q_PROPERTY(QString mimeType READ mimeType)
+    Q_PROPERTY(QByteArray data READ data)
+    Q_PROPERTY(QString errorString READ errorString)
 public:
     /** How the read ended. */
     enum Status {
@@ -41,19 +52,58 @@ public:
          * sent more than the limit, or the content went before it answered;
          * or the platform gives no access to the content (Wayland without
          * data-control while no window of the application has keyboard
-         * focus). errorString() says which.
+         * focus). error() says which, errorString() says it for people.
          */
         Failed
     };
+    Q_ENUM(Status)
+
+    /** Why a read failed; NoError unless status() is Failed. */
+    enum Error {
+        /** The read did not fail. */
+        NoError,
+        /** The owner sent nothing for the silence limit (a second). */
+        OwnerSilent,
+        /**
+         * The owner sent nothing and gave the content up (it exited, or
+         * withdrew it) with nothing in its place: the copy is lost.
+         */
+        OwnerClosed,
+        /** Another copy took the content's place before its owner answered. */
+        ContentReplaced,
+        /** The content is larger than VelSystemClipboard::maximumReadSize(). */
+        TooLarge,
+        /** The connection to the compositor or the X server went during the read. */
+        ConnectionLost,
+        /** The process or the system has no file descriptor left for the pipe. */
+        TooManyOpenFiles,
+        /**
+         * Wayland without a data-control protocol: no window of the
+         * application has keyboard focus, and the compositor tells the
+         * content only to the focused client.
+         */
+        NoAccessWithoutFocus,
+        /** read() was called on a thread other than the clipboard's. */
+        WrongThread,
+        /** The pipe from the owner could not be opened, or failed. */
+        PipeFailed,
+        /** The owner's answer could not be read as one (X11). */
+        MalformedAnswer,
+        /** A failed result that names no cause, as the default constructor makes. */
+        UnknownError
+    };
+    Q_ENUM(Error)
 
     /** A failed result of the clipboard, with no type and no reason. */
     VelClipboardReadResult();
     /**
      * A result of reading @p mimeType from @p mode: what backends hand to
-     * the callback, and what tests of callbacks can build.
+     * the callback, and what tests of callbacks can build. A Failed result
+     * given NoError reports UnknownError; any other result reports NoError.
      */
     VelClipboardReadResult(QClipboard::Mode mode, const QString &mimeType, Status status,
-                           const QByteArray &data = QByteArray(), const QString &errorString = QString());
+                           const QByteArray &data = QByteArray(), Error error = NoError,
+                           const QString &errorString = QString());
     /** Copies share the data; copying costs no byte copy. */
     VelClipboardReadResult(const VelClipboardReadResult &other);
     /** Takes over @p other's data. */
@@ -73,12 +123,19 @@ public:
     QString mimeType() const;
     /** The bytes the owner sent; empty unless status() is Data. */
     QByteArray data() const;
-    /** Why the read failed, for people; empty unless status() is Failed. */
+    /** Why the read failed; NoError unless status() is Failed. */
+    Error error() const;
+    /**
+     * Why the read failed, for people; empty unless status() is Failed.
+     * Its wording may change: code tells the causes apart by error().
+     */
     QString errorString() const;
 
 private:
     QSharedDataPointer<VelClipboardReadResultPrivate> d;
 };
+
+Q_DECLARE_METATYPE(VelClipboardReadResult)
 
 /**
  * @class VelSystemClipboard velsystemclipboard.h VelSystemClipboard
@@ -158,7 +215,7 @@ public:
      * Makes @p mime the content of @p mode. The clipboard takes ownership of
      * @p mime in every case; do not touch it afterwards.
      */
-    virtual void setMimeData(QMimeData *mime, QClipboard::Mode mode) = 0;
+    void setMimeData(QMimeData *mime, QClipboard::Mode mode);
 
     /**
      * Gives up this process's content of @p mode: when this process owns the
@@ -167,7 +224,7 @@ public:
      * QClipboard::clear() itself would empty it too (under X11 it makes
      * nobody the owner), so this object clears only what this process owns.
      */
-    virtual void clear(QClipboard::Mode mode) = 0;
+    void clear(QClipboard::Mode mode);
 
     /**
      * The current content of @p mode, or null. The clipboard keeps ownership;
@@ -182,7 +239,7 @@ public:
      * the content changes: reading the same type again, through this object
      * or read(), does not ask the owner again.
      */
-    virtual const QMimeData *mimeData(QClipboard::Mode mode) const = 0;
+    const QMimeData *mimeData(QClipboard::Mode mode) const;
 
     /** The text of mimeData(@p mode); empty when there is no content. */
     QString text(QClipboard::Mode mode) const;
@@ -225,6 +282,34 @@ public:
      * that is no longer the current selection has lost the copy, which
      * mimeData() tells the same way. Any number of reads may run at once.
      *
+     * @p callback runs on the GUI thread, and while it runs no other read
+     * makes progress: a callback that takes long (hashing or decoding
+     * megabytes, writing to disk) delays every later read and may make
+     * their owners look silent, and copies made meanwhile can be missed. Hand
+     * such work to another thread and keep the callback short; the
+     * clipboard-history example hashes large contents in a QThreadPool of
+     * its own and posts the hash back:
+     *
+     * <!-- example: in a QObject member function; given VelSystemClipboard *clipboard; QThreadPool pool; QByteArray
+     * lastHash; -->
+     * @code
+     * #include <QCryptographicHash>
+     * #include <QThreadPool>
+     *
+     * clipboard->read(QClipboard::Clipboard, QStringLiteral("image/png"), this,
+     *                 [this](const VelClipboardReadResult &result) {
+     *                     if (result.status() != VelClipboardReadResult::Data) {
+     *                         return;
+     *                     }
+     *                     const QByteArray bytes = result.data(); // shared, not copied
+     *                     pool.start([this, bytes] {
+     *                         const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+     *                         QMetaObject::invokeMethod(
+     *                             this, [this, hash] { lastHash = hash; }, Qt::QueuedConnection);
+     *                     });
+     *                 });
+     * @endcode
+     *
      * When @p context is not null and is destroyed first, the read is
      * cancelled and @p callback never runs; reads still running when the
      * clipboard object goes are cancelled too.
@@ -252,15 +337,44 @@ public:
      */
     void read(QClipboard::Mode mode, const QString &mimeType, const QObject *context, ReadCallback callback);
 
+    /**
+     * What readText() hands its result to: the result of the read, and the
+     * text decoded from its data (empty unless the status is Data).
+     */
+    using TextCallback = std::function<void(const VelClipboardReadResult &result, const QString &text)>;
+
+    /**
+     * Reads the text of @p mode as read() does, without waiting, and hands
+     * it to @p callback decoded from UTF-8.
+     *
+     * It reads "text/plain;charset=utf-8" and, when the content does not
+     * offer that type, "text/plain"; the result's mimeType() tells which
+     * type the text came from. When the content offers neither,
+     * @p callback gets NoSuchType. The second read asks the owner once
+     * the first has answered, so content that changes in between is read
+     * as it is then. @p context, the thread, cancelling and failures are
+     * as for read().
+     *
+     * <!-- example: in a QWidget member function; given VelSystemClipboard *clipboard; QLabel *label; -->
+     * @code
+     * clipboard->readText(QClipboard::Clipboard, label,
+     *                     [this](const VelClipboardReadResult &result, const QString &text) {
+     *                         label->setText(result.status() == VelClipboardReadResult::Data ? text : QString());
+     *                     });
+     * @endcode
+     */
+    void readText(QClipboard::Mode mode, const QObject *context, TextCallback callback);
+
 Q_SIGNALS:
-    /** The content of @p mode changed. */
+    /**
+     * The content of @p mode changed. QClipboard::Mode is a registered
+     * metatype once instance() has returned an object, so the signal may be
+     * connected across threads (queued) and read from QML.
+     */
     void changed(QClipboard::Mode mode);
 
-protected:
-    /** For the backends: a clipboard object owned by @p parent. */
-    explicit VelSystemClipboard(QObject *parent);
-
 private:
+    explicit VelSystemClipboard(QObject *parent);
     friend class VelSystemClipboardPrivate;
     Q_DISABLE_COPY(VelSystemClipboard)
     std::unique_ptr<VelSystemClipboardPrivate> d;

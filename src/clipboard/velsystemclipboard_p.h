@@ -5,23 +5,30 @@
 #ifndef VELSYSTEMCLIPBOARD_P_H
 #define VELSYSTEMCLIPBOARD_P_H
 
+#include "clipboardbackend_p.h"
 #include "velsystemclipboard.h"
 
-#include <functional>
+#include <QPointer>
 
-namespace SolvaneClipboard {
-class PendingRead;
-}
+#include <memory>
 
 class VelSystemClipboardPrivate
 {
 public:
-    static VelSystemClipboardPrivate *get(VelSystemClipboard *clipboard) { return clipboard->d.get(); }
+    static VelSystemClipboardPrivate *get(const VelSystemClipboard *clipboard) { return clipboard->d.get(); }
+    // The clipboard's backend; null once it has gone before the clipboard
+    // (the toolkit's Wayland connection closing down deletes it first).
+    static SolvaneClipboard::ClipboardBackend *backend(const VelSystemClipboard *clipboard)
+    {
+        return clipboard ? clipboard->d->m_backend.data() : nullptr;
+    }
 
-    qint64 m_maximumReadSize = VelSystemClipboard::defaultMaximumReadSize;
-    // The backend's way to start a read(); it must not call back before it
-    // returns (PendingRead::finish() delivers through the event loop anyway).
-    std::function<void(SolvaneClipboard::PendingRead *)> m_startRead;
+    // A clipboard object owned by parent that forwards to backend, which
+    // becomes its child: what instance() builds, and what tests of one
+    // backend build around it.
+    static VelSystemClipboard *create(std::unique_ptr<SolvaneClipboard::ClipboardBackend> backend, QObject *parent);
+
+    QPointer<SolvaneClipboard::ClipboardBackend> m_backend;
 };
 
 #endif

@@ -309,8 +309,9 @@ void DataControlOffer::startRead(PendingRead *read)
     }
     const int fd = requestPipe(requested);
     if (fd < 0) {
-        read->fail(errno == EMFILE || errno == ENFILE ? QStringLiteral("too many open files")
-                                                      : QStringLiteral("cannot open a pipe"));
+        read->fail(errno == EMFILE || errno == ENFILE
+                       ? ReadFailure {VelClipboardReadResult::TooManyOpenFiles, QStringLiteral("too many open files")}
+                       : ReadFailure {VelClipboardReadResult::PipeFailed, QStringLiteral("cannot open a pipe")});
         return;
     }
     // The reader keeps the offer alive: the backend lets go of it when the
@@ -329,13 +330,15 @@ void DataControlOffer::startRead(PendingRead *read)
         case PipeReader::Result::Silent:
             // A later blocking read of the same offer should not wait again.
             self->m_silent = true;
-            read->fail(QStringLiteral("the owner sent nothing for %1 ms").arg(clipboardTimeouts().pipeReadSilenceMs));
+            read->fail({VelClipboardReadResult::OwnerSilent,
+                        QStringLiteral("the owner sent nothing for %1 ms").arg(clipboardTimeouts().pipeReadSilenceMs)});
             return;
         case PipeReader::Result::TooLarge:
-            read->fail(QStringLiteral("the owner sent more than %1 bytes").arg(read->maximumSize()));
+            read->fail({VelClipboardReadResult::TooLarge,
+                        QStringLiteral("the owner sent more than %1 bytes").arg(read->maximumSize())});
             return;
         case PipeReader::Result::Failed:
-            read->fail(QStringLiteral("the pipe failed"));
+            read->fail({VelClipboardReadResult::PipeFailed, QStringLiteral("the pipe failed")});
             return;
         }
     };
@@ -366,16 +369,17 @@ void DataControlOffer::finishEmptyRead(PendingRead *read, const QString &request
         read);
 }
 
-QString DataControlOffer::lostCopyReason(QClipboard::Mode mode) const
+ReadFailure DataControlOffer::lostCopyReason(QClipboard::Mode mode) const
 {
     // Another offer in the selection: a newer copy took this one's place.
     // None: the owner gave the content up (it exited, or withdrew it), and
     // nothing took its place.
     const std::shared_ptr<DataControlOffer> now = currentOffer ? currentOffer(mode) : nullptr;
     if (now && now.get() != this) {
-        return QStringLiteral("the content was replaced before its owner answered");
+        return {VelClipboardReadResult::ContentReplaced,
+                QStringLiteral("the content was replaced before its owner answered")};
     }
-    return QStringLiteral("the owner closed without answering");
+    return {VelClipboardReadResult::OwnerClosed, QStringLiteral("the owner closed without answering")};
 }
 
 // DataControlSource

@@ -27,6 +27,7 @@ namespace SolvaneClipboard {
 
 class ImageEncoding;
 class PendingRead;
+struct ReadFailure;
 namespace DataControlPipe {
 class DescriptorHeadroom;
 }
@@ -139,7 +140,7 @@ private:
     // the copy was lost.
     void finishEmptyRead(PendingRead *read, const QString &requested);
     // Why a read of mode on this offer, no longer current, lost its copy.
-    QString lostCopyReason(QClipboard::Mode mode) const;
+    ReadFailure lostCopyReason(QClipboard::Mode mode) const;
     // The bytes the owner sent for requested, received while the offer was
     // current (null: none yet), and keeping them. Both reads share them.
     QByteArray keptBytes(const QString &requested) const;

@@ -12,7 +12,6 @@
 #include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
-#include "velsystemclipboard_p.h"
 #include "waylandclipboardfactory_p.h"
 #include "waylandproxyguard_p.h"
 
@@ -43,24 +42,20 @@ int nextRetryDelay(int delayMs)
 
 } // namespace
 
-VelSystemClipboard *createWaylandClipboard(QObject *parent)
+std::unique_ptr<ClipboardBackend> createWaylandClipboard()
 {
-    auto *clipboard = new WaylandClipboard(parent);
+    auto clipboard = std::make_unique<WaylandClipboard>(nullptr);
     if (clipboard->isValid() || clipboard->isReconnecting()) {
         return clipboard;
     }
-    delete clipboard;
     return nullptr;
 }
 
 WaylandClipboard::WaylandClipboard(QObject *parent)
-    : VelSystemClipboard(parent), m_toolkitDisplay(SolvanePlatform::waylandDisplay())
+    : ClipboardBackend(parent), m_toolkitDisplay(SolvanePlatform::waylandDisplay())
 {
     // Its proxies on the toolkit's connection must go before that does.
     WaylandProxyGuard::deleteBeforeDisconnect(this);
-    VelSystemClipboardPrivate::get(this)->m_startRead = [this](PendingRead *read) {
-        startRead(read);
-    };
     wl_seat *seat = SolvanePlatform::waylandSeat();
     if (!m_toolkitDisplay || !seat) {
         return;
@@ -134,7 +129,7 @@ WaylandClipboard::SetUp WaylandClipboard::setUpDataControl(std::unique_ptr<DataC
         });
     };
     m_device->maximumReadSize = [self = QPointer<WaylandClipboard>(this)] {
-        return self ? self->maximumReadSize() : defaultMaximumReadSize;
+        return self ? self->maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize;
     };
     m_device->currentOffer = [self = QPointer<WaylandClipboard>(this)](QClipboard::Mode mode) {
         const ModeRecord *r = self ? self->record(mode) : nullptr;
@@ -190,7 +185,8 @@ void WaylandClipboard::dropDataControl()
     // its round trips: they fail now, while it is still there to destroy
     // them on.
     for (PendingRead *read : findChildren<PendingRead *>(QString(), Qt::FindDirectChildrenOnly)) {
-        read->abandon(QStringLiteral("the connection to the compositor was lost"));
+        read->abandon(
+            {VelClipboardReadResult::ConnectionLost, QStringLiteral("the connection to the compositor was lost")});
     }
     // The device first, so that no event arrives for what goes next; then
     // per mode the offer and the source; the connection, with the manager,

@@ -5,7 +5,7 @@
 #ifndef WAYLANDCLIPBOARD_P_H
 #define WAYLANDCLIPBOARD_P_H
 
-#include "velsystemclipboard.h"
+#include "clipboardbackend_p.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -65,7 +65,7 @@ constexpr ModeServer whoServes(const ModeFacts &facts)
 // keyboard focus. The data-control objects live on a connection of the
 // library's own (DataControlConnection); only the keyboard-focus watcher,
 // which needs the toolkit's surfaces, is on the toolkit's.
-class WaylandClipboard : public VelSystemClipboard
+class WaylandClipboard : public ClipboardBackend
 {
     Q_OBJECT
 public:
@@ -89,6 +89,9 @@ public:
     void setMimeData(QMimeData *mime, QClipboard::Mode mode) override;
     void clear(QClipboard::Mode mode) override;
     const QMimeData *mimeData(QClipboard::Mode mode) const override;
+    // Own content and the toolkit's from this process, foreign content
+    // through its offer, without waiting.
+    void startRead(PendingRead *read) override;
 
 private:
     // Everything about one mode.
@@ -142,9 +145,6 @@ private:
     // After a reconnect: own content offered again, changes signalled.
     void restoreAfterReconnect();
     void flush();
-    // read(): own content and the toolkit's from this process, foreign
-    // content through its offer, without waiting.
-    void startRead(PendingRead *read);
     void cancelReads();
     // For a blocking read: dispatches what the compositor has sent so far
     // (bounded), holding back what it means for the modes; see deliver().

@@ -5,14 +5,15 @@
 #ifndef WAYLANDCLIPBOARDFACTORY_P_H
 #define WAYLANDCLIPBOARDFACTORY_P_H
 
-class QObject;
-class VelSystemClipboard;
+#include <memory>
 
 namespace SolvaneClipboard {
 
-// The Wayland backend, owned by parent, or null when the compositor offers
-// no data-control protocol this library speaks.
-VelSystemClipboard *createWaylandClipboard(QObject *parent);
+class ClipboardBackend;
+
+// The Wayland backend, or null when the compositor offers no data-control
+// protocol this library speaks.
+std::unique_ptr<ClipboardBackend> createWaylandClipboard();
 
 } // namespace SolvaneClipboard
 

@@ -103,7 +103,9 @@ public:
             qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent nothing for %d ms when asked for %s",
                     selectionName(m_read->mode()).constData(), m_silence.interval(), qPrintable(m_read->mimeType()));
             end(VelClipboardReadResult::Failed,
-                QStringLiteral("the owner sent nothing for %1 ms").arg(m_silence.interval()), false);
+                {VelClipboardReadResult::OwnerSilent,
+                 QStringLiteral("the owner sent nothing for %1 ms").arg(m_silence.interval())},
+                false);
         });
     }
 
@@ -127,14 +129,14 @@ public:
 
     // Gives the result to the read and the window back to the reader; clean
     // when the owner has nothing more to send to the window.
-    void end(VelClipboardReadResult::Status status, const QString &error = QString(), bool clean = true,
+    void end(VelClipboardReadResult::Status status, const ReadFailure &failure = ReadFailure(), bool clean = true,
              const QByteArray &data = QByteArray())
     {
         m_silence.stop();
         if (m_registered && m_reader) {
             m_reader->releaseTransfer(this, clean);
         }
-        m_read->finish(status, data, error);
+        m_read->finish(status, data, failure);
     }
 
     QPointer<X11SelectionReader> m_reader;
@@ -389,7 +391,7 @@ void X11SelectionReader::processEvents()
         qCWarning(SOLVANE_LOG,
                   "Clipboard: the X server closed the connection for clipboard reads; the next read opens "
                   "another");
-        failAll(QStringLiteral("the connection to the X server was lost"));
+        failAll({VelClipboardReadResult::ConnectionLost, QStringLiteral("the connection to the X server was lost")});
         return;
     }
     // Waiting for a reply, the connection also takes in the events that
@@ -507,7 +509,8 @@ void X11SelectionReader::fetchSlice(X11SelectionTransfer *transfer)
         std::free(reply);
     });
     const QByteArray selection = selectionName(transfer->m_read->mode());
-    const QString unreadable = QStringLiteral("the owner's answer could not be read");
+    const ReadFailure unreadable {VelClipboardReadResult::MalformedAnswer,
+                                  QStringLiteral("the owner's answer could not be read")};
     if (!reply) {
         transfer->end(VelClipboardReadResult::Failed, unreadable, false);
         return;
@@ -517,7 +520,9 @@ void X11SelectionReader::fetchSlice(X11SelectionTransfer *transfer)
             // Gone half-way: not the owner's value any more.
             transfer->end(VelClipboardReadResult::Failed, unreadable, false);
         } else if (!incremental) {
-            transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the owner announced data it did not store"));
+            transfer->end(
+                VelClipboardReadResult::Failed,
+                {VelClipboardReadResult::MalformedAnswer, QStringLiteral("the owner announced data it did not store")});
         }
         // During INCR: a notification of a value taken already.
         return;
@@ -529,7 +534,8 @@ void X11SelectionReader::fetchSlice(X11SelectionTransfer *transfer)
     if (total > limit) {
         qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent more than %lld bytes of %s", selection.constData(),
                 transfer->limit(), qPrintable(transfer->m_read->mimeType()));
-        transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"),
+        transfer->end(VelClipboardReadResult::Failed,
+                      {VelClipboardReadResult::TooLarge, QStringLiteral("the content is larger than the read's limit")},
                       false);
         return;
     }
@@ -571,7 +577,7 @@ void X11SelectionReader::receiveValue(X11SelectionTransfer *transfer, const QByt
         if (transfer->m_incrementalOf == X11SelectionTransfer::AwaitingTargets) {
             receiveTargets(transfer, data);
         } else {
-            transfer->end(VelClipboardReadResult::Data, QString(), true, data);
+            transfer->end(VelClipboardReadResult::Data, ReadFailure(), true, data);
         }
         return;
     }
@@ -585,8 +591,10 @@ void X11SelectionReader::receiveValue(X11SelectionTransfer *transfer, const QByt
         if (qint64(lowerBound) > transfer->limit()) {
             qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s announced %u bytes of %s, more than %lld",
                     selection.constData(), lowerBound, qPrintable(transfer->m_read->mimeType()), transfer->limit());
-            transfer->end(VelClipboardReadResult::Failed, QStringLiteral("the content is larger than the read's limit"),
-                          false);
+            transfer->end(
+                VelClipboardReadResult::Failed,
+                {VelClipboardReadResult::TooLarge, QStringLiteral("the content is larger than the read's limit")},
+                false);
             return;
         }
         qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sends %s in chunks, at least %u bytes",
@@ -600,7 +608,7 @@ void X11SelectionReader::receiveValue(X11SelectionTransfer *transfer, const QByt
     if (transfer->m_step == X11SelectionTransfer::AwaitingTargets) {
         receiveTargets(transfer, value);
     } else {
-        transfer->end(VelClipboardReadResult::Data, QString(), true, value);
+        transfer->end(VelClipboardReadResult::Data, ReadFailure(), true, value);
     }
 }
 
@@ -652,12 +660,12 @@ void X11SelectionReader::releaseTransfer(X11SelectionTransfer *transfer, bool cl
     flush();
 }
 
-void X11SelectionReader::failAll(const QString &errorString)
+void X11SelectionReader::failAll(const ReadFailure &failure)
 {
     disconnectFromServer();
     const QList<X11SelectionTransfer *> transfers = m_transfers.values();
     for (X11SelectionTransfer *transfer : transfers) {
-        transfer->end(VelClipboardReadResult::Failed, errorString, false);
+        transfer->end(VelClipboardReadResult::Failed, failure, false);
     }
 }
 

@@ -23,6 +23,7 @@ struct xcb_connection_t;
 namespace SolvaneClipboard {
 
 class PendingRead;
+struct ReadFailure;
 class X11SelectionTransfer;
 
 // How much the reader does in one wake-up of the event loop, so that no
@@ -117,7 +118,7 @@ private:
     bool drain(uint32_t window);
     void destroyQuietWindows();
     void releaseTransfer(X11SelectionTransfer *transfer, bool clean);
-    void failAll(const QString &errorString);
+    void failAll(const ReadFailure &failure);
 
     // Conversion steps of a transfer. The property is fetched one slice
     // per call, from the queue of fetches, and a whole value goes on to
