@@ -4,6 +4,7 @@
 
 #include "waylandclipboard_p.h"
 
+#include "clipboardpolicy_p.h"
 #include "clipboardread_p.h"
 #include "clipboardtimeouts_p.h"
 #include "datacontrolconnection_p.h"
