@@ -492,13 +492,6 @@ void WaylandClipboard::deliverHeld()
     }
 }
 
-void WaylandClipboard::cancelReads()
-{
-    // Reads hold offers and wait for round trips: both go while the
-    // connection still works. Their callbacks never run.
-    qDeleteAll(findChildren<PendingRead *>(QString(), Qt::FindDirectChildrenOnly));
-}
-
 void WaylandClipboard::selectionOffered(QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer)
 {
     ModeRecord &r = *record(mode);
