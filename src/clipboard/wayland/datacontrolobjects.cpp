@@ -27,45 +27,6 @@ namespace SolvaneClipboard {
 
 namespace {
 
-// Requests and events of the data-control interfaces, by opcode. The
-// standard protocol and the wlroots one number them alike.
-enum ManagerRequest : uint32_t { CreateDataSource = 0, GetDataDevice = 1, ManagerDestroy = 2 };
-enum DeviceRequest : uint32_t { SetSelection = 0, DeviceDestroy = 1, SetPrimarySelection = 2 };
-enum SourceRequest : uint32_t { Offer = 0, SourceDestroy = 1 };
-enum OfferRequest : uint32_t { Receive = 0, OfferDestroy = 1 };
-
-struct OfferListener
-{
-    void (*offer)(void *, wl_proxy *, const char *);
-};
-
-struct SourceListener
-{
-    void (*send)(void *, wl_proxy *, const char *, int32_t);
-    void (*cancelled)(void *, wl_proxy *);
-};
-
-struct DeviceListener
-{
-    void (*dataOffer)(void *, wl_proxy *, wl_proxy *);
-    void (*selection)(void *, wl_proxy *, wl_proxy *);
-    void (*finished)(void *, wl_proxy *);
-    void (*primarySelection)(void *, wl_proxy *, wl_proxy *);
-};
-
-template<typename Listener>
-void addListener(wl_proxy *proxy, const Listener &listener, void *data)
-{
-    // The listener structs list the events' handlers in opcode order, as the
-    // generated ones do.
-    wl_proxy_add_listener(proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener *>(&listener)), data);
-}
-
-void destroyProxy(wl_proxy *proxy, uint32_t opcode)
-{
-    wl_proxy_marshal_flags(proxy, opcode, nullptr, wl_proxy_get_version(proxy), WL_MARSHAL_FLAG_DESTROY);
-}
-
 unsigned modeBit(QClipboard::Mode mode)
 {
     return 1u << unsigned(mode);
@@ -119,16 +80,18 @@ private:
 
 // DataControlOffer
 
-DataControlOffer::DataControlOffer(wl_display *display, wl_proxy *offer, wl_event_queue *queue)
-    : m_display(display), m_offer(offer), m_queue(queue)
+DataControlOffer::DataControlOffer(wl_display *display, wl_proxy *offer, const DataControlProtocol &protocol,
+                                   wl_event_queue *queue)
+    : m_display(display), m_offer(offer), m_protocol(protocol), m_queue(queue)
 {
-    static const OfferListener listener {&DataControlOffer::handleOffer};
-    addListener(m_offer, listener, this);
+    static const DataControlOfferEvents events {&DataControlOffer::handleOffer};
+    m_listener = {&events, this};
+    m_protocol.listenToOffer(m_offer, &m_listener);
 }
 
 DataControlOffer::~DataControlOffer()
 {
-    destroyProxy(m_offer, OfferDestroy);
+    m_protocol.destroyOffer(m_offer);
 }
 
 void DataControlOffer::handleOffer(void *data, wl_proxy *, const char *mimeType)
@@ -228,7 +191,7 @@ int DataControlOffer::requestPipe(const QString &requested) const
     fcntl(pipeFds[0], F_SETPIPE_SZ, DataControlPipe::largePipeSize);
 
     const QByteArray type = requested.toUtf8();
-    wl_proxy_marshal_flags(m_offer, Receive, nullptr, wl_proxy_get_version(m_offer), 0, type.constData(), pipeFds[1]);
+    m_protocol.receive(m_offer, type.constData(), pipeFds[1]);
     close(pipeFds[1]);
     // Without a flush the request could wait in the buffer while we wait for
     // its answer.
@@ -377,23 +340,25 @@ ReadFailure DataControlOffer::lostCopyReason(QClipboard::Mode mode) const
 
 // DataControlSource
 
-DataControlSource::DataControlSource(wl_proxy *source, std::shared_ptr<OwnContent> content)
-    : m_source(source), m_content(std::move(content))
+DataControlSource::DataControlSource(wl_proxy *source, const DataControlProtocol &protocol,
+                                     std::shared_ptr<OwnContent> content)
+    : m_source(source), m_protocol(protocol), m_content(std::move(content))
 {
-    static const SourceListener listener {&DataControlSource::handleSend, &DataControlSource::handleCancelled};
-    addListener(m_source, listener, this);
+    static const DataControlSourceEvents events {&DataControlSource::handleSend, &DataControlSource::handleCancelled};
+    m_listener = {&events, this};
+    m_protocol.listenToSource(m_source, &m_listener);
     if (QMimeData *mime = m_content->data) {
         const QStringList types = DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage());
         for (const QString &type : types) {
             const QByteArray bytes = type.toUtf8();
-            wl_proxy_marshal_flags(m_source, Offer, nullptr, wl_proxy_get_version(m_source), 0, bytes.constData());
+            m_protocol.offer(m_source, bytes.constData());
         }
     }
 }
 
 DataControlSource::~DataControlSource()
 {
-    destroyProxy(m_source, SourceDestroy);
+    m_protocol.destroySource(m_source);
 }
 
 void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType, int32_t fd)
@@ -423,16 +388,17 @@ void DataControlSource::handleCancelled(void *data, wl_proxy *)
 DataControlDevice::DataControlDevice(wl_display *display, wl_proxy *device, const DataControlProtocol &protocol)
     : m_display(display), m_device(device), m_protocol(protocol)
 {
-    static const DeviceListener listener {&DataControlDevice::handleDataOffer, &DataControlDevice::handleSelection,
-                                          &DataControlDevice::handleFinished,
-                                          &DataControlDevice::handlePrimarySelection};
-    addListener(m_device, listener, this);
+    static const DataControlDeviceEvents events {
+        &DataControlDevice::handleDataOffer, &DataControlDevice::handleSelection, &DataControlDevice::handleFinished,
+        &DataControlDevice::handlePrimarySelection};
+    m_listener = {&events, this};
+    m_protocol.listenToDevice(m_device, &m_listener);
 }
 
 DataControlDevice::~DataControlDevice()
 {
     // The device goes first, so no event names an offer that is gone.
-    destroyProxy(m_device, DeviceDestroy);
+    m_protocol.destroyDevice(m_device);
     m_announced.clear();
     // Offers reads still hold are no selection any more.
     for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
@@ -460,9 +426,12 @@ void DataControlDevice::setSelection(QClipboard::Mode mode, const DataControlSou
     if (!carries(mode)) {
         return;
     }
-    const uint32_t opcode = mode == QClipboard::Clipboard ? SetSelection : SetPrimarySelection;
-    wl_proxy_marshal_flags(m_device, opcode, nullptr, wl_proxy_get_version(m_device), 0,
-                           source ? source->proxy() : nullptr);
+    wl_proxy *proxy = source ? source->proxy() : nullptr;
+    if (mode == QClipboard::Clipboard) {
+        m_protocol.setSelection(m_device, proxy);
+    } else {
+        m_protocol.setPrimarySelection(m_device, proxy);
+    }
 }
 
 void DataControlDevice::setQueue(wl_event_queue *queue)
@@ -483,7 +452,7 @@ void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
 {
     auto *self = static_cast<DataControlDevice *>(data);
     // New proxies are on the queue of the device that announced them.
-    auto announced = std::make_shared<DataControlOffer>(self->m_display, offer, self->m_queue);
+    auto announced = std::make_shared<DataControlOffer>(self->m_display, offer, self->m_protocol, self->m_queue);
     announced->maximumReadSize = self->maximumReadSize;
     announced->currentOffer = self->currentOffer;
     announced->descriptorHeadroom = self->descriptorHeadroom;
@@ -550,13 +519,12 @@ DataControlManager::DataControlManager(wl_proxy *manager, const DataControlProto
 
 DataControlManager::~DataControlManager()
 {
-    destroyProxy(m_manager, ManagerDestroy);
+    m_protocol.destroyManager(m_manager);
 }
 
 std::unique_ptr<DataControlDevice> DataControlManager::createDevice(wl_display *display, wl_seat *seat)
 {
-    wl_proxy *device = wl_proxy_marshal_flags(m_manager, GetDataDevice, m_protocol.device,
-                                              wl_proxy_get_version(m_manager), 0, nullptr, seat);
+    wl_proxy *device = m_protocol.getDataDevice(m_manager, seat);
     if (!device) {
         return nullptr;
     }
@@ -565,12 +533,11 @@ std::unique_ptr<DataControlDevice> DataControlManager::createDevice(wl_display *
 
 std::unique_ptr<DataControlSource> DataControlManager::createSource(std::shared_ptr<OwnContent> content)
 {
-    wl_proxy *source = wl_proxy_marshal_flags(m_manager, CreateDataSource, m_protocol.source,
-                                              wl_proxy_get_version(m_manager), 0, nullptr);
+    wl_proxy *source = m_protocol.createDataSource(m_manager);
     if (!source) {
         return nullptr;
     }
-    return std::make_unique<DataControlSource>(source, std::move(content));
+    return std::make_unique<DataControlSource>(source, m_protocol, std::move(content));
 }
 
 void DataControlManager::setQueue(wl_event_queue *queue)

@@ -34,8 +34,9 @@ class DescriptorHeadroom;
 }
 
 // Thin wrappers of the data-control objects, one Wayland object each. They
-// hold a protocol description instead of generated bindings, so the same
-// code speaks the standard protocol and the wlroots one.
+// make their requests and take their events through the table of their
+// protocol (DataControlProtocol), so the same code speaks the standard
+// protocol and the wlroots one.
 
 // Foreign content the compositor announced, read on demand through a pipe
 // that the owning client fills: while the caller waits (mimeData()), or
@@ -45,7 +46,8 @@ class DataControlOffer : public QMimeData, public std::enable_shared_from_this<D
     Q_OBJECT
 public:
     // queue: the one offer is on (null: the display's default queue).
-    DataControlOffer(wl_display *display, wl_proxy *offer, wl_event_queue *queue = nullptr);
+    DataControlOffer(wl_display *display, wl_proxy *offer, const DataControlProtocol &protocol,
+                     wl_event_queue *queue = nullptr);
     ~DataControlOffer() override;
     Q_DISABLE_COPY(DataControlOffer)
 
@@ -104,6 +106,8 @@ private:
 
     wl_display *m_display;
     wl_proxy *m_offer;
+    const DataControlProtocol &m_protocol;
+    DataControlListener<DataControlOfferEvents> m_listener;
     wl_event_queue *m_queue = nullptr;
     QStringList m_receivedFormats;
     // The modes whose current selection the offer is, one bit each.
@@ -125,7 +129,7 @@ class DataControlSource
 {
 public:
     // Offers the types of content on a new source of proxy's protocol.
-    DataControlSource(wl_proxy *source, std::shared_ptr<OwnContent> content);
+    DataControlSource(wl_proxy *source, const DataControlProtocol &protocol, std::shared_ptr<OwnContent> content);
     ~DataControlSource();
     DataControlSource(const DataControlSource &) = delete;
     DataControlSource &operator=(const DataControlSource &) = delete;
@@ -148,6 +152,8 @@ private:
     static void handleCancelled(void *data, wl_proxy *source);
 
     wl_proxy *m_source;
+    const DataControlProtocol &m_protocol;
+    DataControlListener<DataControlSourceEvents> m_listener;
     std::shared_ptr<OwnContent> m_content;
 };
 
@@ -190,6 +196,7 @@ private:
     wl_display *m_display;
     wl_proxy *m_device;
     const DataControlProtocol &m_protocol;
+    DataControlListener<DataControlDeviceEvents> m_listener;
     wl_event_queue *m_queue = nullptr;
     // Offers announced but not yet named by a selection event, and those
     // named, which a second selection event may name again.
