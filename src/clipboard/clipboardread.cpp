@@ -5,7 +5,7 @@
 #include "clipboardread_p.h"
 
 #include "clipboardbackend_p.h"
-#include "datacontrolobjects_p.h"
+#include "ownercontent_p.h"
 
 #include <QMetaObject>
 #include <QMimeData>

@@ -4,6 +4,7 @@
 
 #include "qtclipboard_p.h"
 
+#include "clipboardpolicy_p.h"
 #include "clipboardread_p.h"
 #include "clipboardtimeouts_p.h"
 #include "keyboardfocuswatcher_p.h"
@@ -114,20 +115,6 @@ void QtClipboard::toolkitChanged(QClipboard::Mode mode)
     }
     m_reported[index] = std::move(now);
     Q_EMIT changed(mode);
-}
-
-bool toolkitServes(QClipboard::Mode mode)
-{
-    return mode == QClipboard::Clipboard ||
-        (mode == QClipboard::Selection && QGuiApplication::clipboard()->supportsSelection());
-}
-
-bool toolkitOwns(QClipboard::Mode mode)
-{
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    return mode == QClipboard::Clipboard ? clipboard->ownsClipboard()
-        : mode == QClipboard::Selection  ? clipboard->ownsSelection()
-                                         : clipboard->ownsFindBuffer();
 }
 
 void QtClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)

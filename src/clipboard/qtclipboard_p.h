@@ -20,14 +20,6 @@ class KeyboardFocusWatcher;
 class PendingRead;
 class X11SelectionReader;
 
-// Whether the toolkit clipboard holds this process's content of mode.
-bool toolkitOwns(QClipboard::Mode mode);
-
-// Whether the toolkit clipboard shares mode with other clients: the
-// clipboard always, the primary selection where the platform has one. It
-// deletes data set for any other mode.
-bool toolkitServes(QClipboard::Mode mode);
-
 // The clipboard backend that forwards everything to QGuiApplication::clipboard():
 // used on every platform but Wayland, and under a Wayland compositor without
 // the data-control protocol. Under X11, read() of other clients' content goes

@@ -27,45 +27,6 @@ namespace SolvaneClipboard {
 
 namespace {
 
-// Requests and events of the data-control interfaces, by opcode. The
-// standard protocol and the wlroots one number them alike.
-enum ManagerRequest : uint32_t { CreateDataSource = 0, GetDataDevice = 1, ManagerDestroy = 2 };
-enum DeviceRequest : uint32_t { SetSelection = 0, DeviceDestroy = 1, SetPrimarySelection = 2 };
-enum SourceRequest : uint32_t { Offer = 0, SourceDestroy = 1 };
-enum OfferRequest : uint32_t { Receive = 0, OfferDestroy = 1 };
-
-struct OfferListener
-{
-    void (*offer)(void *, wl_proxy *, const char *);
-};
-
-struct SourceListener
-{
-    void (*send)(void *, wl_proxy *, const char *, int32_t);
-    void (*cancelled)(void *, wl_proxy *);
-};
-
-struct DeviceListener
-{
-    void (*dataOffer)(void *, wl_proxy *, wl_proxy *);
-    void (*selection)(void *, wl_proxy *, wl_proxy *);
-    void (*finished)(void *, wl_proxy *);
-    void (*primarySelection)(void *, wl_proxy *, wl_proxy *);
-};
-
-template<typename Listener>
-void addListener(wl_proxy *proxy, const Listener &listener, void *data)
-{
-    // The listener structs list the events' handlers in opcode order, as the
-    // generated ones do.
-    wl_proxy_add_listener(proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener *>(&listener)), data);
-}
-
-void destroyProxy(wl_proxy *proxy, uint32_t opcode)
-{
-    wl_proxy_marshal_flags(proxy, opcode, nullptr, wl_proxy_get_version(proxy), WL_MARSHAL_FLAG_DESTROY);
-}
-
 unsigned modeBit(QClipboard::Mode mode)
 {
     return 1u << unsigned(mode);
@@ -117,25 +78,20 @@ private:
 
 } // namespace
 
-OwnContent::~OwnContent()
-{
-    if (!toolkitOwns) {
-        delete data.data();
-    }
-}
-
 // DataControlOffer
 
-DataControlOffer::DataControlOffer(wl_display *display, wl_proxy *offer, wl_event_queue *queue)
-    : m_display(display), m_offer(offer), m_queue(queue)
+DataControlOffer::DataControlOffer(wl_display *display, wl_proxy *offer, const DataControlProtocol &protocol,
+                                   wl_event_queue *queue)
+    : m_display(display), m_offer(offer), m_protocol(protocol), m_queue(queue)
 {
-    static const OfferListener listener {&DataControlOffer::handleOffer};
-    addListener(m_offer, listener, this);
+    static const DataControlOfferEvents events {&DataControlOffer::handleOffer};
+    m_listener = {&events, this};
+    m_protocol.listenToOffer(m_offer, &m_listener);
 }
 
 DataControlOffer::~DataControlOffer()
 {
-    destroyProxy(m_offer, OfferDestroy);
+    m_protocol.destroyOffer(m_offer);
 }
 
 void DataControlOffer::handleOffer(void *data, wl_proxy *, const char *mimeType)
@@ -235,7 +191,7 @@ int DataControlOffer::requestPipe(const QString &requested) const
     fcntl(pipeFds[0], F_SETPIPE_SZ, DataControlPipe::largePipeSize);
 
     const QByteArray type = requested.toUtf8();
-    wl_proxy_marshal_flags(m_offer, Receive, nullptr, wl_proxy_get_version(m_offer), 0, type.constData(), pipeFds[1]);
+    m_protocol.receive(m_offer, type.constData(), pipeFds[1]);
     close(pipeFds[1]);
     // Without a flush the request could wait in the buffer while we wait for
     // its answer.
@@ -384,118 +340,25 @@ ReadFailure DataControlOffer::lostCopyReason(QClipboard::Mode mode) const
 
 // DataControlSource
 
-DataControlSource::DataControlSource(wl_proxy *source, std::shared_ptr<OwnContent> content)
-    : m_source(source), m_content(std::move(content))
+DataControlSource::DataControlSource(wl_proxy *source, const DataControlProtocol &protocol,
+                                     std::shared_ptr<OwnContent> content)
+    : m_source(source), m_protocol(protocol), m_content(std::move(content))
 {
-    static const SourceListener listener {&DataControlSource::handleSend, &DataControlSource::handleCancelled};
-    addListener(m_source, listener, this);
+    static const DataControlSourceEvents events {&DataControlSource::handleSend, &DataControlSource::handleCancelled};
+    m_listener = {&events, this};
+    m_protocol.listenToSource(m_source, &m_listener);
     if (QMimeData *mime = m_content->data) {
         const QStringList types = DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage());
         for (const QString &type : types) {
             const QByteArray bytes = type.toUtf8();
-            wl_proxy_marshal_flags(m_source, Offer, nullptr, wl_proxy_get_version(m_source), 0, bytes.constData());
+            m_protocol.offer(m_source, bytes.constData());
         }
     }
 }
 
 DataControlSource::~DataControlSource()
 {
-    destroyProxy(m_source, SourceDestroy);
-}
-
-void OwnContent::serve(const QString &requested, QObject *context, std::function<void(const QByteArray &)> deliver)
-{
-    // The toolkit may have deleted content it was handed meanwhile.
-    const QMimeData *mime = data;
-    if (!mime) {
-        m_encoded.clear();
-        m_keptImageBytes = 0;
-        m_encoding.clear();
-        m_image = QImage();
-        deliver(QByteArray());
-        return;
-    }
-    // Encoding is the costly part of serving (a large image takes longer to
-    // encode than to write), and every reader of the same content gets the
-    // same bytes: make them once. Own content is not to be changed once set.
-    const DataControlFormats::Served served = DataControlFormats::served(mime->formats(), mime->hasImage(), requested);
-    const QString key = served.kind == DataControlFormats::Served::Data
-        ? QLatin1String("data:") + served.type
-        : QLatin1String("image:") + QString::fromLatin1(served.imageFormat);
-    const auto cached = m_encoded.constFind(key);
-    if (cached != m_encoded.constEnd()) {
-        deliver(*cached);
-        return;
-    }
-    if (served.kind == DataControlFormats::Served::Data) {
-        const QByteArray bytes = mime->data(served.type);
-        m_encoded.insert(key, bytes);
-        deliver(bytes);
-        return;
-    }
-    // Images are encoded by a worker: an encoding takes seconds for a large
-    // image in a slow format, during which a reader would hold the GUI
-    // thread. What stays here is the image's copy out of the data: a shared
-    // reference for a QImage, one conversion of the pixels for a QPixmap
-    // (which only this thread may touch), made once for all the encodings
-    // under way at the same time.
-    std::shared_ptr<ImageEncoding> encoding = m_encoding.value(key);
-    if (!encoding) {
-        if (m_image.isNull()) {
-            m_image = qvariant_cast<QImage>(mime->imageData());
-        }
-        encoding = ImageEncoding::start(m_image, served.imageFormat);
-        m_encoding.insert(key, encoding);
-        QObject::connect(encoding.get(), &ImageEncoding::finished, &m_receiver, [this, key](const QByteArray &bytes) {
-            m_encoding.remove(key);
-            if (m_encoding.isEmpty()) {
-                m_image = QImage();
-            }
-            keep(key, bytes);
-        });
-    }
-    // The connection holds the encoding for the reader: it goes with
-    // context, or with the encoding once nobody else holds it.
-    QObject::connect(encoding.get(), &ImageEncoding::finished, context,
-                     [deliver = std::move(deliver), encoding](const QByteArray &bytes) {
-                         deliver(bytes);
-                     });
-}
-
-void OwnContent::keep(const QString &key, const QByteArray &bytes)
-{
-    // Past the bound an encoding is served to the readers that waited for it
-    // and then not kept: a later reader of that format has it made again,
-    // by a worker, which costs processor time but no GUI thread time. The
-    // encodings kept first stay: they are the likely ones (PNG, which
-    // nearly every reader asks for, comes first), and dropping them for the
-    // rare large one (an XPM of a screenshot holds about 90 MB) would make
-    // the common reader pay instead.
-    if (m_keptImageBytes + bytes.size() > keptEncodingBytes()) {
-        return;
-    }
-    m_keptImageBytes += bytes.size();
-    m_encoded.insert(key, bytes);
-}
-
-bool OwnContent::offers(const QString &type) const
-{
-    const QMimeData *mime = data;
-    return mime && DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage()).contains(type);
-}
-
-void OwnContent::finishRead(PendingRead *read)
-{
-    // What the source offers, and the bytes it serves: this process reads
-    // its own content exactly as another client would.
-    const QString type = read->mimeType();
-    if (!offers(type)) {
-        read->finish(VelClipboardReadResult::NoSuchType);
-        return;
-    }
-    serve(type, read, [read](const QByteArray &bytes) {
-        finishWithLocalBytes(read, bytes);
-    });
+    m_protocol.destroySource(m_source);
 }
 
 void DataControlSource::handleSend(void *data, wl_proxy *, const char *mimeType, int32_t fd)
@@ -525,16 +388,17 @@ void DataControlSource::handleCancelled(void *data, wl_proxy *)
 DataControlDevice::DataControlDevice(wl_display *display, wl_proxy *device, const DataControlProtocol &protocol)
     : m_display(display), m_device(device), m_protocol(protocol)
 {
-    static const DeviceListener listener {&DataControlDevice::handleDataOffer, &DataControlDevice::handleSelection,
-                                          &DataControlDevice::handleFinished,
-                                          &DataControlDevice::handlePrimarySelection};
-    addListener(m_device, listener, this);
+    static const DataControlDeviceEvents events {
+        &DataControlDevice::handleDataOffer, &DataControlDevice::handleSelection, &DataControlDevice::handleFinished,
+        &DataControlDevice::handlePrimarySelection};
+    m_listener = {&events, this};
+    m_protocol.listenToDevice(m_device, &m_listener);
 }
 
 DataControlDevice::~DataControlDevice()
 {
     // The device goes first, so no event names an offer that is gone.
-    destroyProxy(m_device, DeviceDestroy);
+    m_protocol.destroyDevice(m_device);
     m_announced.clear();
     // Offers reads still hold are no selection any more.
     for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
@@ -562,9 +426,12 @@ void DataControlDevice::setSelection(QClipboard::Mode mode, const DataControlSou
     if (!carries(mode)) {
         return;
     }
-    const uint32_t opcode = mode == QClipboard::Clipboard ? SetSelection : SetPrimarySelection;
-    wl_proxy_marshal_flags(m_device, opcode, nullptr, wl_proxy_get_version(m_device), 0,
-                           source ? source->proxy() : nullptr);
+    wl_proxy *proxy = source ? source->proxy() : nullptr;
+    if (mode == QClipboard::Clipboard) {
+        m_protocol.setSelection(m_device, proxy);
+    } else {
+        m_protocol.setPrimarySelection(m_device, proxy);
+    }
 }
 
 void DataControlDevice::setQueue(wl_event_queue *queue)
@@ -585,7 +452,7 @@ void DataControlDevice::handleDataOffer(void *data, wl_proxy *, wl_proxy *offer)
 {
     auto *self = static_cast<DataControlDevice *>(data);
     // New proxies are on the queue of the device that announced them.
-    auto announced = std::make_shared<DataControlOffer>(self->m_display, offer, self->m_queue);
+    auto announced = std::make_shared<DataControlOffer>(self->m_display, offer, self->m_protocol, self->m_queue);
     announced->maximumReadSize = self->maximumReadSize;
     announced->currentOffer = self->currentOffer;
     announced->descriptorHeadroom = self->descriptorHeadroom;
@@ -652,13 +519,12 @@ DataControlManager::DataControlManager(wl_proxy *manager, const DataControlProto
 
 DataControlManager::~DataControlManager()
 {
-    destroyProxy(m_manager, ManagerDestroy);
+    m_protocol.destroyManager(m_manager);
 }
 
 std::unique_ptr<DataControlDevice> DataControlManager::createDevice(wl_display *display, wl_seat *seat)
 {
-    wl_proxy *device = wl_proxy_marshal_flags(m_manager, GetDataDevice, m_protocol.device,
-                                              wl_proxy_get_version(m_manager), 0, nullptr, seat);
+    wl_proxy *device = m_protocol.getDataDevice(m_manager, seat);
     if (!device) {
         return nullptr;
     }
@@ -667,12 +533,11 @@ std::unique_ptr<DataControlDevice> DataControlManager::createDevice(wl_display *
 
 std::unique_ptr<DataControlSource> DataControlManager::createSource(std::shared_ptr<OwnContent> content)
 {
-    wl_proxy *source = wl_proxy_marshal_flags(m_manager, CreateDataSource, m_protocol.source,
-                                              wl_proxy_get_version(m_manager), 0, nullptr);
+    wl_proxy *source = m_protocol.createDataSource(m_manager);
     if (!source) {
         return nullptr;
     }
-    return std::make_unique<DataControlSource>(source, std::move(content));
+    return std::make_unique<DataControlSource>(source, m_protocol, std::move(content));
 }
 
 void DataControlManager::setQueue(wl_event_queue *queue)

@@ -6,6 +6,7 @@
 #define DATACONTROLOBJECTS_P_H
 
 #include "datacontrolprotocol_p.h"
+#include "ownercontent_p.h"
 #include "solvane_qtcompat_p.h"
 
 #include <QClipboard>
@@ -33,53 +34,9 @@ class DescriptorHeadroom;
 }
 
 // Thin wrappers of the data-control objects, one Wayland object each. They
-// hold a protocol description instead of generated bindings, so the same
-// code speaks the standard protocol and the wlroots one.
-
-// Content this process set, shared by the modes and sources that hold the
-// same QMimeData, so that setting one object twice or for both modes
-// deletes it once, when the last holder lets go. Once the toolkit clipboard
-// has it too, the toolkit deletes it and the holders only watch it.
-struct OwnContent
-{
-    explicit OwnContent(QMimeData *mimeData) : data(mimeData) { }
-    ~OwnContent();
-    OwnContent(const OwnContent &) = delete;
-    OwnContent &operator=(const OwnContent &) = delete;
-
-    // Hands deliver the bytes served for requested (empty once data is
-    // gone): at once when they need no encoding or are kept, else once a
-    // worker has encoded the image, on this thread through its event loop,
-    // unless context has gone by then. Until then context keeps the
-    // encoding going, even when this content goes meanwhile: a reader that
-    // asked gets what it asked for. Every request of a format while it is
-    // encoded shares the one encoding; what is kept for later readers is
-    // bounded by keptEncodingBytes().
-    void serve(const QString &requested, QObject *context, std::function<void(const QByteArray &)> deliver);
-    // Whether the content is offered to other clients as type.
-    bool offers(const QString &type) const;
-    // Finishes read as another client's read of the same type would end:
-    // NoSuchType unless the content offers() that type, else the bytes
-    // serve() serves.
-    void finishRead(PendingRead *read);
-
-    QPointer<QMimeData> data;
-    bool toolkitOwns = false;
-
-private:
-    void keep(const QString &key, const QByteArray &bytes);
-
-    // By what is served (a type of the content, or an image format), so
-    // requests answered alike share one entry: the bytes kept, what the
-    // kept image encodings hold, and the encodings under way.
-    QHash<QString, QByteArray> m_encoded;
-    qint64 m_keptImageBytes = 0;
-    QHash<QString, std::shared_ptr<ImageEncoding>> m_encoding;
-    // The image those encode, while any does.
-    QImage m_image;
-    // The context of this content's own connections to its encodings.
-    QObject m_receiver;
-};
+// make their requests and take their events through the table of their
+// protocol (DataControlProtocol), so the same code speaks the standard
+// protocol and the wlroots one.
 
 // Foreign content the compositor announced, read on demand through a pipe
 // that the owning client fills: while the caller waits (mimeData()), or
@@ -89,7 +46,8 @@ class DataControlOffer : public QMimeData, public std::enable_shared_from_this<D
     Q_OBJECT
 public:
     // queue: the one offer is on (null: the display's default queue).
-    DataControlOffer(wl_display *display, wl_proxy *offer, wl_event_queue *queue = nullptr);
+    DataControlOffer(wl_display *display, wl_proxy *offer, const DataControlProtocol &protocol,
+                     wl_event_queue *queue = nullptr);
     ~DataControlOffer() override;
     Q_DISABLE_COPY(DataControlOffer)
 
@@ -148,6 +106,8 @@ private:
 
     wl_display *m_display;
     wl_proxy *m_offer;
+    const DataControlProtocol &m_protocol;
+    DataControlListener<DataControlOfferEvents> m_listener;
     wl_event_queue *m_queue = nullptr;
     QStringList m_receivedFormats;
     // The modes whose current selection the offer is, one bit each.
@@ -169,7 +129,7 @@ class DataControlSource
 {
 public:
     // Offers the types of content on a new source of proxy's protocol.
-    DataControlSource(wl_proxy *source, std::shared_ptr<OwnContent> content);
+    DataControlSource(wl_proxy *source, const DataControlProtocol &protocol, std::shared_ptr<OwnContent> content);
     ~DataControlSource();
     DataControlSource(const DataControlSource &) = delete;
     DataControlSource &operator=(const DataControlSource &) = delete;
@@ -192,6 +152,8 @@ private:
     static void handleCancelled(void *data, wl_proxy *source);
 
     wl_proxy *m_source;
+    const DataControlProtocol &m_protocol;
+    DataControlListener<DataControlSourceEvents> m_listener;
     std::shared_ptr<OwnContent> m_content;
 };
 
@@ -234,6 +196,7 @@ private:
     wl_display *m_display;
     wl_proxy *m_device;
     const DataControlProtocol &m_protocol;
+    DataControlListener<DataControlDeviceEvents> m_listener;
     wl_event_queue *m_queue = nullptr;
     // Offers announced but not yet named by a selection event, and those
     // named, which a second selection event may name again.

@@ -4,6 +4,7 @@
 
 #include "waylandclipboard_p.h"
 
+#include "clipboardpolicy_p.h"
 #include "clipboardread_p.h"
 #include "clipboardtimeouts_p.h"
 #include "datacontrolconnection_p.h"
@@ -489,13 +490,6 @@ void WaylandClipboard::deliverHeld()
         m_held.pop_front();
         handler();
     }
-}
-
-void WaylandClipboard::cancelReads()
-{
-    // Reads hold offers and wait for round trips: both go while the
-    // connection still works. Their callbacks never run.
-    qDeleteAll(findChildren<PendingRead *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void WaylandClipboard::selectionOffered(QClipboard::Mode mode, std::shared_ptr<DataControlOffer> offer)

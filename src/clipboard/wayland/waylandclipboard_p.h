@@ -120,12 +120,13 @@ private:
     void sourceCancelled(QClipboard::Mode mode, const DataControlSource *source);
     void gainedFocus();
     void dataControlLost();
-    // Opens the data-control connection (of its own, or the toolkit's when
-    // ownConnection is false), binds and creates the device, and learns
-    // the current selections; false if there is no data-control.
+    // How setting up data-control on a connection ended: NoDataControl
+    // when the compositor offers neither protocol, Failed when the
+    // connection broke or the device could not be had.
     enum class SetUp { Connected, NoDataControl, Failed };
-    // Binds on connection, creates the device and learns the current
-    // selections; the connection is kept in every case.
+    // Binds on connection (the library's own or the toolkit's), creates
+    // the device and learns the current selections; the connection is kept
+    // in every case.
     SetUp setUpDataControl(std::unique_ptr<DataControlConnection> connection);
     void setUpFocusWatcher();
     // Drops the device and what was announced or served through it, and
@@ -145,7 +146,6 @@ private:
     // After a reconnect: own content offered again, changes signalled.
     void restoreAfterReconnect();
     void flush();
-    void cancelReads();
     // For a blocking read: dispatches what the compositor has sent so far
     // (bounded), holding back what it means for the modes; see deliver().
     bool catchUp();
