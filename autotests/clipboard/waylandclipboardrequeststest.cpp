@@ -9,7 +9,6 @@
 #include "datacontrolprotocol_p.h"
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
-#include "seattracker_p.h"
 #include "testcompositor.h"
 #include "testtimeouts.h"
 #include "waylandclipboard_p.h"
@@ -20,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -135,6 +135,18 @@ private:
     bool m_done = false;
     bool m_watchdogFired = false;
 };
+
+// The next line the process prints, without its end; empty if it
+// printed none within a minute.
+QByteArray readLineOf(QProcess &process)
+{
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(60000)) {
+            return QByteArray();
+        }
+    }
+    return process.readLine().trimmed();
+}
 
 } // namespace
 
@@ -447,37 +459,33 @@ private Q_SLOTS:
     // data-control set-up, then stops before the focus watcher's first round
     // trip on the toolkit's connection. The constructor returns all the
     // same, with data-control working and the focus not watched: content set
-    // stays a data-control source.
+    // stays a data-control source. The clipboard is built in an application
+    // of its own, where the watcher's set-up is the application's first seat
+    // tracker set-up (here the clipboard of initTestCase() made it).
     void constructionOnACompositorThatStops()
     {
-        const TestTimeouts quick([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
-            timeouts.toolkitRoundTripMs = TestTimeouts::shortMs;
-        });
-        // The watcher's set-up is the application's seat tracker's: the
-        // clipboard of initTestCase() did it, so it is undone for this one.
-        SolvanePlatform::SeatTracker *tracker = SolvanePlatform::SeatTracker::instance(TestTimeouts::shortMs);
-        QVERIFY(tracker);
-        tracker->unbind();
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol stop-after-device")));
-        std::unique_ptr<VelSystemClipboard> clipboard;
+        QProcess client;
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         {
             StoppedProcess stopped(m_compositor->processId(), StoppedProcess::StopsItself);
-            clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
+            client.start(QStringLiteral(FIRSTSETUPCLIPBOARD), {QString::number(TestTimeouts::shortMs)});
+            QVERIFY(client.waitForStarted());
+            const QByteArray constructed = readLineOf(client);
             QVERIFY2(!stopped.resume(), "the constructor waited for the stopped compositor");
+            QCOMPARE(constructed, QByteArray("constructed valid"));
         }
         QVERIFY(m_compositor->waitForRecord(QStringLiteral("stopped before get_registry")));
-        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
         m_compositor->clearRecords();
-        QPointer<QMimeData> mime = textData(QStringLiteral("after a stop"));
-        clipboard->setMimeData(mime, QClipboard::Clipboard);
-        QCOMPARE(clipboard->mimeData(QClipboard::Clipboard), mime.data());
-        const QStringList lines = requests();
-        QVERIFY(lines.contains(dc(QStringLiteral("device_v1 set_selection source ")) + createdId(lines)));
-        clipboard.reset();
+        client.write("set\n");
+        QCOMPARE(readLineOf(client), QByteArray("owned"));
+        QTRY_VERIFY(requests().contains(dc(QStringLiteral("device_v1 set_selection source ")) + createdId(requests())));
+        client.closeWriteChannel();
+        QVERIFY(client.waitForFinished());
+        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.exitCode(), 0);
         QVERIFY(m_compositor->sync());
         PeerProcess::settle();
-        // Set up again for the application's clipboard.
-        QVERIFY(SolvanePlatform::SeatTracker::instance(5000));
     }
 
     void ownContentEchoIsNoChange_data() { replacementDestroysPreviousSource_data(); }

@@ -6,6 +6,7 @@
 
 #include "clipboardread_p.h"
 #include "datacontrolformats_p.h"
+#include "perapplication_p.h"
 #include "qtclipboard_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
@@ -243,8 +244,10 @@ void VelSystemClipboard::setMaximumReadSize(qint64 bytes)
 
 VelSystemClipboard *VelSystemClipboard::instance()
 {
-    static VelSystemClipboard *systemClipboard = nullptr;
-    static bool s_waylandChecked = false;
+    // The clipboard is a child of its application object and dies with it; a
+    // later application object of the same process gets a fresh one, with a
+    // backend of its own, rather than a dangling pointer.
+    static SolvanePlatform::PerApplication<VelSystemClipboard> systemClipboard;
 
     // Both backends need the GUI application: a plain QCoreApplication has no
     // clipboard and no platform to ask.
@@ -252,27 +255,17 @@ VelSystemClipboard *VelSystemClipboard::instance()
     if (!app || QCoreApplication::closingDown()) {
         return nullptr;
     }
-    if (systemClipboard) {
-        return systemClipboard;
+    if (VelSystemClipboard *clipboard = systemClipboard.get()) {
+        return clipboard;
     }
 
-    // The backend dies with its application object. Forget it then, so that a
-    // later application object of the same process gets a fresh backend rather
-    // than a dangling pointer.
     const auto adopt = [app](std::unique_ptr<SolvaneClipboard::ClipboardBackend> backend) {
-        VelSystemClipboard *clipboard = VelSystemClipboardPrivate::create(std::move(backend), app);
-        systemClipboard = clipboard;
-        QObject::connect(clipboard, &QObject::destroyed, [clipboard] {
-            if (systemClipboard == clipboard) {
-                systemClipboard = nullptr;
-                s_waylandChecked = false;
-            }
+        return systemClipboard.get([&] {
+            return VelSystemClipboardPrivate::create(std::move(backend), app);
         });
-        return clipboard;
     };
 
-    if (SolvanePlatform::isWayland() && !s_waylandChecked) {
-        s_waylandChecked = true;
+    if (SolvanePlatform::isWayland()) {
         if (std::unique_ptr<SolvaneClipboard::ClipboardBackend> waylandClipboard =
                 SolvaneClipboard::createWaylandClipboard()) {
             return adopt(std::move(waylandClipboard));

@@ -91,8 +91,10 @@ struct SessionBusWait
     bool connected = false;
     std::vector<VelColorSchemeWatcherXDG *> latecomers;
 
-    // Never destroyed: the thread may still wait for the bus when the
-    // process ends.
+    // One per process rather than per application object: watchers of any
+    // thread share it under its mutex, and the bus is asked for once for the
+    // process, not once per application object. Never destroyed: the thread
+    // may still wait for the bus when the process ends.
     static SessionBusWait &instance()
     {
         static SessionBusWait *const wait = new SessionBusWait;

@@ -4,6 +4,7 @@
 
 #include "velmodifierkeyinfo.h"
 
+#include "perapplication_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
 #include "velmodifierkeyinfoprovider_p.h"
@@ -18,19 +19,15 @@
 // every mapping change, the Wayland one binds globals of its own; neither
 // cost should grow with the number of objects. Each info object connects
 // to the provider's signals, so each still gets all of them, in the same
-// order. The provider goes with the last info object.
+// order. The provider goes with the last info object; one made for an
+// earlier application object is not handed out again.
 template<typename Provider>
 static VelModifierKeyInfoProvider *sharedProvider()
 {
-    static QPointer<Provider> shared;
-    // A provider made for an earlier application object is bound to its
-    // connection to the window system, which is gone.
-    static QPointer<QCoreApplication> sharedFor;
-    if (!shared || !sharedFor || sharedFor != QCoreApplication::instance()) {
-        shared = new Provider;
-        sharedFor = QCoreApplication::instance();
-    }
-    return shared.data();
+    static SolvanePlatform::PerApplication<Provider> shared;
+    return shared.get([] {
+        return new Provider;
+    });
 }
 
 namespace {

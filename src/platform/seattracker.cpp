@@ -4,6 +4,7 @@
 
 #include "seattracker_p.h"
 
+#include "perapplication_p.h"
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
 #include "waylandproxyguard_p.h"
@@ -24,9 +25,11 @@ namespace SolvanePlatform {
 
 namespace {
 
-QPointer<SeatTracker> &sharedTracker()
+// Deleted before the toolkit's connection goes (WaylandProxyGuard), which
+// is with the application object.
+PerApplication<SeatTracker> &sharedTracker()
 {
-    static QPointer<SeatTracker> tracker;
+    static PerApplication<SeatTracker> tracker;
     return tracker;
 }
 
@@ -126,16 +129,16 @@ void SeatTracker::unbind()
 
 SeatTracker *SeatTracker::instance(int timeoutMs, bool *answered)
 {
-    QPointer<SeatTracker> &shared = sharedTracker();
     bool done = true;
     // Its proxies are dispatched with the toolkit's, on the GUI thread,
     // where it lives and is used.
     const bool guiThread = QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
     struct ::wl_display *display = guiThread && isWayland() ? waylandDisplay() : nullptr;
-    if (display && (!shared || !shared->m_setUp)) {
-        if (!shared) {
-            shared = new SeatTracker;
-        }
+    SeatTracker *shared = display ? sharedTracker().get([] {
+        return new SeatTracker;
+    })
+                                  : nullptr;
+    if (shared && !shared->m_setUp) {
         done = shared->setUp(display, timeoutMs);
         if (!done) {
             // Nothing half bound stays: the next call starts afresh.
@@ -145,7 +148,7 @@ SeatTracker *SeatTracker::instance(int timeoutMs, bool *answered)
     if (answered) {
         *answered = done;
     }
-    return display && shared && shared->m_setUp ? shared.data() : nullptr;
+    return shared && shared->m_setUp ? shared : nullptr;
 }
 
 bool SeatTracker::setUp(struct ::wl_display *display, int timeoutMs)

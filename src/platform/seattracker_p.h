@@ -71,11 +71,6 @@ public:
     bool hasModifierState() const { return m_hasModifiers; }
     const Modifiers &modifiers() const { return m_modifiers; }
 
-    // Gives back the keyboard, the seat and the registry, as if never set
-    // up; users stay connected, and the next instance() sets up again. For
-    // tests that need a first set-up in an application that has one.
-    void unbind();
-
 Q_SIGNALS:
     void keyboardEntered();
     void keyboardLeft();
@@ -96,6 +91,9 @@ private:
     void setQueue(wl_event_queue *queue);
     // The set-up on display; false when the compositor did not answer.
     bool setUp(struct ::wl_display *display, int timeoutMs);
+    // Gives back the keyboard, the seat and the registry, as if never set
+    // up; users stay connected, and the next instance() sets up again.
+    void unbind();
 
     // Without keyboard: its focus, keymap and state go with it.
     void dropKeyboard();

@@ -19,7 +19,8 @@
 #include <QWindow>
 
 // Lets a starting recorder cancel every other one, so that at most one
-// recording runs in the process at a time.
+// recording runs in the process at a time. It holds nothing of the window
+// system, so one for the process serves every application object.
 class KeySequenceRecorderGlobal : public QObject
 {
     Q_OBJECT

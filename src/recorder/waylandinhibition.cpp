@@ -82,7 +82,12 @@ ShortcutsInhibitManagerShare::~ShortcutsInhibitManagerShare()
     delete m_manager.data();
 }
 
-// One manager for the whole process, alive while some WaylandInhibition holds it.
+// One manager for the whole process, alive while some WaylandInhibition holds
+// it: its users, not the application object, decide when the compositor's
+// global is given back, so it is shared through a weak pointer rather than
+// kept per application object. WaylandProxyGuard deletes the manager before
+// the connection goes while users may still hold the share; a later
+// application object's users get a fresh share below.
 static std::shared_ptr<ShortcutsInhibitManagerShare> theManager()
 {
     static std::weak_ptr<ShortcutsInhibitManagerShare> managerInstance;

@@ -33,6 +33,9 @@ QString queryValue(QString text)
 
 } // namespace
 
+// One per process rather than per application object: the handler holds no
+// state and nothing of the window system, and the startup function below
+// registers it again with each application object.
 Q_GLOBAL_STATIC(VelUrlHandler, s_handler)
 
 static void initializeGlobalSettings()
