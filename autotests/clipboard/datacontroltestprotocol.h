@@ -8,8 +8,11 @@
 #include "datacontrolconnection_p.h"
 #include "testcompositor.h"
 
+#include <QGuiApplication>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <cstdio>
 
@@ -26,6 +29,12 @@ struct DataControlTestProtocol
     // The bind record expected, and the one that must not come.
     QString bound;
     QString leftAlone;
+
+    // What makes datacontrolpeer use the same protocol.
+    QStringList peerArguments() const
+    {
+        return prefix.startsWith(QLatin1String("ext_")) ? QStringList {QStringLiteral("--ext")} : QStringList();
+    }
 };
 
 inline const QList<DataControlTestProtocol> &dataControlTestProtocols()
@@ -76,6 +85,34 @@ inline const DataControlTestProtocol *startDataControlTestCompositor(TestComposi
     }
     compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
     return compositor.start(protocol->globals) ? protocol : nullptr;
+}
+
+// A test against the test compositor running one row: the compositor it
+// drives and the row.
+class DataControlProtocolTest : public QObject
+{
+protected:
+    DataControlProtocolTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
+        : m_compositor(compositor), m_protocol(protocol)
+    { }
+
+    TestCompositor *const m_compositor;
+    const DataControlTestProtocol &m_protocol;
+};
+
+// main() of a test class Test derived from DataControlProtocolTest, which
+// needs nothing else before its application object.
+template<typename Test>
+int execDataControlProtocolTest(int argc, char **argv)
+{
+    TestCompositor compositor;
+    const DataControlTestProtocol *protocol = startDataControlTestCompositor(compositor);
+    if (!protocol) {
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    Test test(&compositor, *protocol);
+    return QTest::qExec(&test, argc, argv);
 }
 
 #endif

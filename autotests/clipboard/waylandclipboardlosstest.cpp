@@ -31,17 +31,13 @@ namespace {
 QList<QMimeData *> *const s_toolkitData = new QList<QMimeData *>;
 } // namespace
 
-class WaylandClipboardLossTest : public QObject
+class WaylandClipboardLossTest : public DataControlProtocolTest
 {
     Q_OBJECT
 public:
     WaylandClipboardLossTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
-        : m_compositor(compositor), m_protocol(protocol)
+        : DataControlProtocolTest(compositor, protocol)
     { }
-
-private:
-    TestCompositor *m_compositor;
-    const DataControlTestProtocol &m_protocol;
 
 private Q_SLOTS:
     void initTestCase() { qRegisterMetaType<QClipboard::Mode>(); }

@@ -7,6 +7,7 @@
 // ways, the primary selection, a silent owner and descriptors. The peer is
 // datacontrolpeer, speaking the same protocol.
 #include "clipboardbackendaccess.h"
+#include "clipboardownerfixture.h"
 #include "clipboardtestdata.h"
 #include "datacontrolconnection_p.h"
 #include "datacontroltestprotocol.h"
@@ -46,32 +47,15 @@ const QString testType = QStringLiteral("application/x-solvane-test");
 
 } // namespace
 
-class WaylandClipboardPeerTest : public QObject
+class WaylandClipboardPeerTest : public DataControlProtocolTest, protected ClipboardOwnerFixture
 {
     Q_OBJECT
 public:
     WaylandClipboardPeerTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
-        : m_compositor(compositor), m_protocol(protocol)
+        : DataControlProtocolTest(compositor, protocol), ClipboardOwnerFixture(protocol.peerArguments())
     { }
 
 private:
-    TestCompositor *m_compositor;
-    const DataControlTestProtocol &m_protocol;
-    VelSystemClipboard *m_clipboard = nullptr;
-    std::unique_ptr<QTemporaryFile> m_contentFile;
-
-    QStringList peerArguments(QClipboard::Mode mode) const
-    {
-        QStringList arguments;
-        if (m_protocol.prefix.startsWith(QLatin1String("ext_"))) {
-            arguments << QStringLiteral("--ext");
-        }
-        if (mode == QClipboard::Selection) {
-            arguments << QStringLiteral("--primary");
-        }
-        return arguments;
-    }
-
     // The peer's read of type from mode, or null when it failed.
     QByteArray paste(QClipboard::Mode mode, const QString &type)
     {
@@ -79,38 +63,13 @@ private:
                                 peerArguments(mode) << QStringLiteral("--paste") << type);
     }
 
-    // Makes the peer the owner of mode, serving content as types with
-    // behaviour, and waits until this process has its offer.
-    std::unique_ptr<QProcess> startPeer(QClipboard::Mode mode, const QStringList &types, const QByteArray &content,
-                                        const QString &behaviour = QStringLiteral("serve"))
-    {
-        m_contentFile = std::make_unique<QTemporaryFile>();
-        if (!m_contentFile->open() || m_contentFile->write(content) != content.size() || !m_contentFile->flush()) {
-            return nullptr;
-        }
-        QStringList arguments = peerArguments(mode);
-        arguments << QStringLiteral("--behaviour") << behaviour << QStringLiteral("--content")
-                  << m_contentFile->fileName() << types;
-        auto peer = std::make_unique<QProcess>();
-        peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        peer->start(QStringLiteral(DATACONTROLPEER), arguments);
-        const bool ready = QTest::qWaitFor(
-            [&] {
-                const QMimeData *now = m_clipboard->mimeData(mode);
-                return peer->canReadLine() && now && now->formats() == types;
-            },
-            30000);
-        if (!ready || peer->readLine() != "ready\n") {
-            return nullptr;
-        }
-        return peer;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
+        qRegisterMetaType<QClipboard::Mode>();
         m_clipboard = VelSystemClipboard::instance();
         QVERIFY(backendOf<WaylandClipboard>(m_clipboard));
+        m_changed = std::make_unique<QSignalSpy>(m_clipboard, &VelSystemClipboard::changed);
         QVERIFY(m_compositor->waitForRecord(m_protocol.bound));
     }
 
@@ -201,14 +160,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TestCompositor compositor;
-    const DataControlTestProtocol *protocol = startDataControlTestCompositor(compositor);
-    if (!protocol) {
-        return 1;
-    }
-    QGuiApplication app(argc, argv);
-    WaylandClipboardPeerTest test(&compositor, *protocol);
-    return QTest::qExec(&test, argc, argv);
+    return execDataControlProtocolTest<WaylandClipboardPeerTest>(argc, argv);
 }
 
 #include "waylandclipboardpeertest.moc"

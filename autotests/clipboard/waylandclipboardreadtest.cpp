@@ -7,6 +7,7 @@
 // tells apart, what it costs the event loop, and what it leaves behind; and
 // where the blocking reads of mimeData() must tell apart the same.
 #include "clipboardbackendaccess.h"
+#include "clipboardownerfixture.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -39,11 +40,6 @@ using SolvaneClipboard::WaylandClipboard;
 namespace {
 
 const QString testType = QStringLiteral("application/x-solvane-test");
-
-QStringList modeArguments(QClipboard::Mode mode)
-{
-    return mode == QClipboard::Selection ? QStringList {QStringLiteral("--primary")} : QStringList();
-}
 
 // The results read() delivers, in order.
 struct Results
@@ -84,90 +80,15 @@ QByteArray pasteWithoutEvents(QClipboard::Mode mode, const QString &type = QStri
 
 } // namespace
 
-class WaylandClipboardReadTest : public QObject
+class WaylandClipboardReadTest : public QObject, protected ClipboardOwnerFixture
 {
     Q_OBJECT
 
 private:
-    VelSystemClipboard *m_clipboard = nullptr;
-    std::unique_ptr<QProcess> m_copier;
-    std::unique_ptr<QSignalSpy> m_changed;
-    std::unique_ptr<QTemporaryFile> m_contentFile;
     // The owners of these tests write, however slowly a busy machine runs
     // them: the silence limits are out of their way. The test of a silent
     // owner makes its limit short.
     std::unique_ptr<TestTimeouts> m_patient;
-
-    int changesOf(QClipboard::Mode mode) const
-    {
-        int n = 0;
-        for (const QList<QVariant> &arguments : *m_changed) {
-            n += arguments.at(0).value<QClipboard::Mode>() == mode ? 1 : 0;
-        }
-        return n;
-    }
-
-    // Waits until this process has an offer of mode, announced after
-    // changesBefore changes, whose formats satisfy accept.
-    bool waitForOffer(QClipboard::Mode mode, int changesBefore, const std::function<bool(const QStringList &)> &accept)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const QMimeData *now = m_clipboard->mimeData(mode);
-                return changesOf(mode) > changesBefore && now && accept(now->formats());
-            },
-            30000);
-    }
-
-    // Makes wl-copy the owner of mode with content of type (wl-copy's text
-    // types when type is empty). The previous owner is left to be replaced.
-    bool copyForeign(QClipboard::Mode mode, const QByteArray &content, const QString &type = QString())
-    {
-        std::unique_ptr<QProcess> previous = std::move(m_copier);
-        const int changesBefore = changesOf(mode);
-        QStringList arguments = modeArguments(mode) << QStringLiteral("--foreground");
-        if (!type.isEmpty()) {
-            arguments << QStringLiteral("--type") << type;
-        }
-        m_copier = PeerProcess::start(QStringLiteral("wl-copy"), arguments, content);
-        const QString expected = type.isEmpty() ? QStringLiteral("text/plain") : type;
-        const bool seen = m_copier && waitForOffer(mode, changesBefore, [&](const QStringList &formats) {
-                              return formats.contains(expected);
-                          });
-        PeerProcess::stop(previous);
-        return seen;
-    }
-
-    // Makes datacontrolpeer the owner of mode with exactly types, served
-    // with behaviour.
-    std::unique_ptr<QProcess> startPeer(QClipboard::Mode mode, const QStringList &types, const QByteArray &content,
-                                        const QString &behaviour = QStringLiteral("serve"))
-    {
-        m_contentFile = std::make_unique<QTemporaryFile>();
-        if (!m_contentFile->open() || m_contentFile->write(content) != content.size() || !m_contentFile->flush()) {
-            return nullptr;
-        }
-        const int changesBefore = changesOf(mode);
-        QStringList arguments = modeArguments(mode);
-        arguments << QStringLiteral("--behaviour") << behaviour << QStringLiteral("--content")
-                  << m_contentFile->fileName() << types;
-        auto peer = std::make_unique<QProcess>();
-        peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        peer->start(QStringLiteral(DATACONTROLPEER), arguments);
-        const bool offered = waitForOffer(mode, changesBefore, [&](const QStringList &formats) {
-            return formats == types;
-        });
-        if (!offered ||
-            !QTest::qWaitFor(
-                [&] {
-                    return peer->canReadLine();
-                },
-                10000) ||
-            peer->readLine() != "ready\n") {
-            return nullptr;
-        }
-        return peer;
-    }
 
     // The next line the peer prints, waiting for it.
     static QByteArray nextLine(QProcess &peer, int timeoutMs = 10000)

@@ -56,27 +56,21 @@ QMimeData *textData(const QString &text)
 
 } // namespace
 
-class WaylandClipboardReconnectTest : public QObject
+class WaylandClipboardReconnectTest : public DataControlProtocolTest
 {
     Q_OBJECT
 public:
     WaylandClipboardReconnectTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
-        : m_compositor(compositor), m_protocol(protocol)
+        : DataControlProtocolTest(compositor, protocol)
     { }
 
 private:
-    TestCompositor *m_compositor;
-    const DataControlTestProtocol &m_protocol;
-
     // What another data-control client reads of the clipboard.
     QByteArray pasted()
     {
-        QStringList arguments;
-        if (m_protocol.row == QLatin1String("ext")) {
-            arguments << QStringLiteral("--ext");
-        }
-        arguments << QStringLiteral("--paste") << QStringLiteral("text/plain");
-        return PeerProcess::run(QStringLiteral(DATACONTROLPEER), arguments);
+        return PeerProcess::run(QStringLiteral(DATACONTROLPEER),
+                                m_protocol.peerArguments()
+                                    << QStringLiteral("--paste") << QStringLiteral("text/plain"));
     }
 
 private Q_SLOTS:
@@ -301,14 +295,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TestCompositor compositor;
-    const DataControlTestProtocol *protocol = startDataControlTestCompositor(compositor);
-    if (!protocol) {
-        return 1;
-    }
-    QGuiApplication app(argc, argv);
-    WaylandClipboardReconnectTest test(&compositor, *protocol);
-    return QTest::qExec(&test, argc, argv);
+    return execDataControlProtocolTest<WaylandClipboardReconnectTest>(argc, argv);
 }
 
 #include "waylandclipboardreconnecttest.moc"

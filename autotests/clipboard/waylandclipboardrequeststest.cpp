@@ -150,18 +150,15 @@ QByteArray readLineOf(QProcess &process)
 
 } // namespace
 
-class WaylandClipboardRequestsTest : public QObject
+class WaylandClipboardRequestsTest : public DataControlProtocolTest
 {
     Q_OBJECT
 public:
     WaylandClipboardRequestsTest(TestCompositor *compositor, const DataControlTestProtocol &protocol)
-        : m_compositor(compositor), m_protocol(protocol)
+        : DataControlProtocolTest(compositor, protocol)
     { }
 
 private:
-    TestCompositor *m_compositor;
-    const DataControlTestProtocol &m_protocol;
-
     // An interface name of the bound protocol: dc("device_v1").
     QString dc(const QString &rest) const { return m_protocol.prefix + rest; }
     VelSystemClipboard *m_clipboard = nullptr;

@@ -6,6 +6,7 @@
 // wl-clipboard's wl-copy and wl-paste as the other client. No window of this
 // process exists, so every exchange runs without keyboard focus.
 #include "clipboardbackendaccess.h"
+#include "clipboardownerfixture.h"
 #include "clipboardtestdata.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -49,11 +50,6 @@ protected:
     }
 };
 
-QStringList modeArguments(QClipboard::Mode mode)
-{
-    return mode == QClipboard::Selection ? QStringList {QStringLiteral("--primary")} : QStringList();
-}
-
 int countOf(const QSignalSpy &spy, QClipboard::Mode mode)
 {
     int n = 0;
@@ -88,72 +84,11 @@ QByteArray paste(QClipboard::Mode mode, const QString &type = QString())
 
 } // namespace
 
-class WaylandClipboardTest : public QObject
+class WaylandClipboardTest : public QObject, protected ClipboardOwnerFixture
 {
     Q_OBJECT
 
 private:
-    VelSystemClipboard *m_clipboard = nullptr;
-    std::unique_ptr<QProcess> m_copier;
-    std::unique_ptr<QSignalSpy> m_changed;
-    std::unique_ptr<QTemporaryFile> m_contentFile;
-
-    // Makes wl-copy the owner of mode with content of type, and waits until
-    // this process has seen the new offer. The previous wl-copy is left to be
-    // replaced (and to end by itself): stopping it first would empty the
-    // selection in between.
-    bool copyForeign(QClipboard::Mode mode, const QByteArray &content, const QString &type = QString())
-    {
-        std::unique_ptr<QProcess> previous = std::move(m_copier);
-        const QMimeData *before = m_clipboard->mimeData(mode);
-        const int changesBefore = countOf(*m_changed, mode);
-        QStringList arguments = modeArguments(mode) << QStringLiteral("--foreground");
-        if (!type.isEmpty()) {
-            arguments << QStringLiteral("--type") << type;
-        }
-        m_copier = PeerProcess::start(wlCopy(), arguments, content);
-        if (!m_copier) {
-            return false;
-        }
-        const QString expectedType = type.isEmpty() ? QStringLiteral("text/plain") : type;
-        const bool seen = QTest::qWaitFor(
-            [&] {
-                const QMimeData *now = m_clipboard->mimeData(mode);
-                return countOf(*m_changed, mode) > changesBefore && now && now != before &&
-                    now->formats().contains(expectedType);
-            },
-            30000);
-        PeerProcess::stop(previous);
-        return seen;
-    }
-
-    // Makes the test peer the owner of mode with exactly types, served with
-    // behaviour, and waits until this process has its offer.
-    std::unique_ptr<QProcess> startPeer(QClipboard::Mode mode, const QStringList &types, const QByteArray &content,
-                                        const QString &behaviour = QStringLiteral("serve"))
-    {
-        m_contentFile = std::make_unique<QTemporaryFile>();
-        if (!m_contentFile->open() || m_contentFile->write(content) != content.size() || !m_contentFile->flush()) {
-            return nullptr;
-        }
-        QStringList arguments = modeArguments(mode);
-        arguments << QStringLiteral("--behaviour") << behaviour << QStringLiteral("--content")
-                  << m_contentFile->fileName() << types;
-        auto peer = std::make_unique<QProcess>();
-        peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        peer->start(QStringLiteral(DATACONTROLPEER), arguments);
-        const bool ready = QTest::qWaitFor(
-            [&] {
-                const QMimeData *now = m_clipboard->mimeData(mode);
-                return peer->canReadLine() && now && now->formats() == types;
-            },
-            10000);
-        if (!ready || peer->readLine() != "ready\n") {
-            return nullptr;
-        }
-        return peer;
-    }
-
     // Sets own content and waits until the compositor has announced it.
     void setOwn(QMimeData *mime, QClipboard::Mode mode)
     {

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "messagecapture.h"
+#include "messagerecorder.h"
 
 #include <VelCursorSaver>
 
@@ -73,7 +73,7 @@ void VelCursorSaverTest::restoreCursorThenWarns()
     // more than its own.
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     {
-        MessageCapture capture;
+        MessageRecorder capture("solvane");
         VelCursorSaver saver(Qt::WaitCursor);
         QCOMPARE(topShape(), int(Qt::WaitCursor));
 
@@ -103,7 +103,7 @@ void VelCursorSaverTest::destructorRestores()
 
 void VelCursorSaverTest::nestedSaversUnwind()
 {
-    MessageCapture capture;
+    MessageRecorder capture("solvane");
     {
         VelCursorSaver outer(Qt::WaitCursor);
         {
@@ -120,7 +120,7 @@ void VelCursorSaverTest::moveConstructionHandsOver()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     {
-        MessageCapture capture;
+        MessageRecorder capture("solvane");
         VelCursorSaver source(Qt::WaitCursor);
         VelCursorSaver moved(std::move(source));
         QCOMPARE(topShape(), int(Qt::WaitCursor));
@@ -153,7 +153,7 @@ void VelCursorSaverTest::moveConstructionFromReleased()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     {
-        MessageCapture capture;
+        MessageRecorder capture("solvane");
         VelCursorSaver source(Qt::WaitCursor);
         source.restoreCursor();
         VelCursorSaver moved(std::move(source));
@@ -171,7 +171,7 @@ void VelCursorSaverTest::movedFromRestoresNothing()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     {
-        MessageCapture capture;
+        MessageRecorder capture("solvane");
         std::optional<VelCursorSaver> source;
         source.emplace(Qt::WaitCursor);
         VelCursorSaver moved(std::move(*source));
@@ -235,7 +235,7 @@ void VelCursorSaverTest::moveAssignment()
 
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     {
-        MessageCapture capture;
+        MessageRecorder capture("solvane");
         std::optional<VelCursorSaver> target;
         std::optional<VelCursorSaver> source;
         // Savers end in the reverse order of their creation, so a saver that

@@ -5,7 +5,7 @@
 // help: URLs opened end to end: through QDesktopServices into the library's
 // registered handler, and from there into a stub help viewer or, without
 // one, through the platform's URL opener into a stub xdg-open.
-#include "messagecapture.h"
+#include "messagerecorder.h"
 #include "stubprograms.h"
 
 #include <QCoreApplication>
@@ -108,7 +108,7 @@ void VelUrlHandlerTest::documentationAddress()
     QFETCH(QString, warning);
 
     QCoreApplication::setApplicationName(appName);
-    MessageCapture capture;
+    MessageRecorder capture("solvane");
     QVERIFY(QDesktopServices::openUrl(QUrl(url)));
     QVERIFY(m_stubs.waitForRun(QStringLiteral("xdg-open")));
 
@@ -195,7 +195,7 @@ void VelUrlHandlerTest::reservedCharactersStayInTheirParameter()
     QFETCH(QString, fragment);
 
     QCoreApplication::setApplicationName(appName);
-    MessageCapture capture;
+    MessageRecorder capture("solvane");
     QVERIFY(QDesktopServices::openUrl(QUrl(url)));
     QVERIFY(m_stubs.waitForRun(QStringLiteral("xdg-open")));
     const QList<QStringList> opened = m_stubs.runs(QStringLiteral("xdg-open"));
@@ -253,7 +253,7 @@ void VelUrlHandlerTest::noDocumentation()
     QCoreApplication::setOrganizationDomain(domain);
     QCoreApplication::setApplicationName(appName);
     {
-        MessageCapture capture;
+        MessageRecorder capture("solvane");
         QVERIFY(QDesktopServices::openUrl(QUrl(url)));
         QCOMPARE(capture.messages().size(), 1);
         QCOMPARE(capture.count(QtWarningMsg,
@@ -313,7 +313,7 @@ void VelUrlHandlerTest::viewer()
     QCoreApplication::setApplicationName(appName);
     m_stubs.setPath({QStringLiteral("lectorn"), QStringLiteral("xdg-open")});
 
-    MessageCapture capture;
+    MessageRecorder capture("solvane");
     QVERIFY(QDesktopServices::openUrl(QUrl(url)));
     QVERIFY(m_stubs.waitForRun(QStringLiteral("lectorn")));
     const QList<QStringList> started = m_stubs.runs(QStringLiteral("lectorn"));
