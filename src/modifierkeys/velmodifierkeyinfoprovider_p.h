@@ -81,7 +81,23 @@ protected:
     // go, not in the middle of an emission. Platform providers are always
     // held by such a pointer (their constructors, which nothing receives
     // from yet, hold none).
-    using Holder = QExplicitlySharedDataPointer<VelModifierKeyInfoProvider>;
+    class Holder
+    {
+    public:
+        // Takes a reference, unconditionally: an entry always has its
+        // provider.
+        explicit Holder(VelModifierKeyInfoProvider *provider) : m_provider(*provider) { m_provider.ref.ref(); }
+        ~Holder()
+        {
+            if (!m_provider.ref.deref()) {
+                delete &m_provider;
+            }
+        }
+        Q_DISABLE_COPY(Holder)
+
+    private:
+        VelModifierKeyInfoProvider &m_provider;
+    };
 
     // The table writers of the platform providers. Each stores every change
     // first and only then emits the signals, in the order given, so that a
