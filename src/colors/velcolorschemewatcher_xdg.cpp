@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -215,8 +216,12 @@ void VelColorSchemeWatcherXDG::followPortal(QDBusConnection bus)
     bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(portalSettingChanged(QString, QString, QDBusVariant, QDBusMessage)));
     // Asked after both match rules, and before any read: an owner that changes
-    // after the answer comes as NameOwnerChanged. QtDBus hands the answer to
-    // this thread in the order it came among the signals.
+    // after the answer comes as NameOwnerChanged.
+    askPortalOwner(bus);
+}
+
+void VelColorSchemeWatcherXDG::askPortalOwner(QDBusConnection bus)
+{
     QDBusMessage ownerCall =
         QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetNameOwner"));
     ownerCall << QString(portalService);
@@ -226,12 +231,23 @@ void VelColorSchemeWatcherXDG::followPortal(QDBusConnection bus)
 
 void VelColorSchemeWatcherXDG::portalOwnerChanged(const QString &, const QString &, const QString &newOwner)
 {
-    m_portalOwner = newOwner;
+    learnPortalOwner(newOwner);
 }
 
 void VelColorSchemeWatcherXDG::portalOwnerFound(const QString &owner)
 {
+    learnPortalOwner(owner);
+}
+
+void VelColorSchemeWatcherXDG::learnPortalOwner(const QString &owner)
+{
     m_portalOwner = owner;
+    const QList<HeldSignal> held = std::exchange(m_heldSignals, {});
+    for (const HeldSignal &signal : held) {
+        if (!owner.isEmpty() && signal.sender == owner) {
+            slotSettingChanged(signal.nameSpace, signal.key, signal.value);
+        }
+    }
 }
 
 void VelColorSchemeWatcherXDG::portalSettingChanged(const QString &nameSpace, const QString &key,
@@ -239,11 +255,22 @@ void VelColorSchemeWatcherXDG::portalSettingChanged(const QString &nameSpace, co
 {
     // Any client on the bus can send a signal of this path, interface and
     // name; the desktop's setting is what the portal's connection sends.
-    // While the owner is not known, nothing is taken: a signal of the portal
-    // that arrives before the owner's answer was sent before the read was
-    // asked for (the read goes after GetNameOwner), so the read's answer
-    // holds it.
-    if (m_portalOwner.isEmpty() || message.service() != m_portalOwner) {
+    // While the owner is not known, a signal is held until it is: QtDBus may
+    // deliver the portal's first change before the NameOwnerChanged that
+    // came before it on the wire, and dropping it would lose the change.
+    // The bus is asked again, in case that answer was the one given before
+    // the portal started. A bounded number is held: only a client flooding
+    // look-alike signals before the portal answers fills it, and the read's
+    // answer still comes.
+    if (m_portalOwner.isEmpty()) {
+        constexpr int maximumHeld = 16;
+        if (m_heldSignals.size() < maximumHeld) {
+            m_heldSignals.append({message.service(), nameSpace, key, value});
+            askPortalOwner(QDBusConnection::sessionBus());
+        }
+        return;
+    }
+    if (message.service() != m_portalOwner) {
         return;
     }
     slotSettingChanged(nameSpace, key, value);

@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QList>
 #include <QObject>
 
 // Where a VelColorSchemeWatcher gets the desktop's preference from: it reads
@@ -55,6 +56,11 @@ private:
     // The session bus became usable after the constructor had stopped waiting.
     void sessionBusReady();
     void followPortal(QDBusConnection bus);
+    // Asks the bus for the portal's owner, without waiting.
+    void askPortalOwner(QDBusConnection bus);
+    // The portal's owner is now owner (empty: none): the signals held for
+    // want of it are taken if they came from it, and dropped otherwise.
+    void learnPortalOwner(const QString &owner);
     void readLater(const QDBusConnection &bus);
     void takeAnswer(const QDBusMessage &reply);
     void setPreference(VelColorSchemeWatcher::ColorPreference preference);
@@ -73,6 +79,17 @@ private:
     // The unique name of the portal's connection, empty while it has none or
     // it is not known yet.
     QString m_portalOwner;
+    // Change signals that came while the owner was not known, in order:
+    // QtDBus may hand over a signal of the portal before the bus's
+    // NameOwnerChanged that preceded it on the wire.
+    struct HeldSignal
+    {
+        QString sender;
+        QString nameSpace;
+        QString key;
+        QDBusVariant value;
+    };
+    QList<HeldSignal> m_heldSignals;
 };
 
 #endif
