@@ -14,6 +14,7 @@
 #include "clipboardtimeouts_p.h"
 #include "qtclipboard_p.h"
 #include "velsystemclipboard.h"
+#include "velsystemclipboard_p.h"
 #include "x11selectionreader_p.h"
 
 #include <QCoreApplication>
@@ -117,8 +118,9 @@ double bestStallMs(VelSystemClipboard *clipboard, const QString &behaviour, cons
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    auto *clipboard = qobject_cast<SolvaneClipboard::QtClipboard *>(VelSystemClipboard::instance());
-    if (!clipboard || !clipboard->selectionReader()) {
+    VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+    auto *backend = qobject_cast<SolvaneClipboard::QtClipboard *>(VelSystemClipboardPrivate::backend(clipboard));
+    if (!backend || !backend->selectionReader()) {
         std::fprintf(stderr, "bench_x11clipboard: no X11 clipboard reader\n");
         return 1;
     }
