@@ -34,11 +34,17 @@ class VelSystemClipboardPrivate;
 class SOLVANE_EXPORT VelClipboardReadResult
 {
     Q_GADGET
+    /** How the read ended; see status(). */
     Q_PROPERTY(Status status READ status)
+    /** Why a failed read failed; see error(). */
     Q_PROPERTY(Error error READ error)
+    /** The selection that was read; see mode(). */
     Q_PROPERTY(QClipboard::Mode mode READ mode)
+    /** The type that was asked for; see mimeType(). */
     Q_PROPERTY(QString mimeType READ mimeType)
+    /** The owner's bytes of a read that ended with Data; see data(). */
     Q_PROPERTY(QByteArray data READ data)
+    /** A failure's reason in words for people; see errorString(). */
     Q_PROPERTY(QString errorString READ errorString)
 public:
     /** How the read ended. */
