@@ -220,7 +220,7 @@ void VelColorSchemeWatcherXDG::followPortal(QDBusConnection bus)
     askPortalOwner(bus);
 }
 
-void VelColorSchemeWatcherXDG::askPortalOwner(QDBusConnection bus)
+void VelColorSchemeWatcherXDG::askPortalOwner(const QDBusConnection &bus)
 {
     QDBusMessage ownerCall =
         QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetNameOwner"));

@@ -57,7 +57,7 @@ private:
     void sessionBusReady();
     void followPortal(QDBusConnection bus);
     // Asks the bus for the portal's owner, without waiting.
-    void askPortalOwner(QDBusConnection bus);
+    void askPortalOwner(const QDBusConnection &bus);
     // The portal's owner is now owner (empty: none): the signals held for
     // want of it are taken if they came from it, and dropped otherwise.
     void learnPortalOwner(const QString &owner);
