@@ -9,6 +9,7 @@
 #include "clipboardbackendaccess.h"
 #include "clipboardownerfixture.h"
 #include "clipboardtestdata.h"
+#include "debugwithoutwarnings.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "solvane_platform_p.h"
@@ -854,13 +855,7 @@ private Q_SLOTS:
         std::unique_ptr<QProcess> peer =
             startPeer(QClipboard::Clipboard, {testType}, "never", QStringLiteral("silent"));
         QVERIFY(peer);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-#endif
-        QLoggingCategory::setFilterRules(QStringLiteral("solvane.debug=true"));
-        const auto rules = qScopeGuard([] {
-            QLoggingCategory::setFilterRules(QString());
-        });
+        const DebugWithoutWarnings debugOnly;
         MessageRecorder recorder;
         Results results;
         int ticksBeforeEnd = -1;

@@ -7,6 +7,7 @@
 #include "clipboardbackendaccess.h"
 #include "clipboardread_p.h"
 #include "clipboardtestdata.h"
+#include "debugwithoutwarnings.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "qtclipboard_p.h"
@@ -529,13 +530,7 @@ private Q_SLOTS:
 
         // The result carries the reason: the library tells it in its debug
         // output, and warns of nothing.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-#endif
-        QLoggingCategory::setFilterRules(QStringLiteral("solvane.debug=true"));
-        const auto rules = qScopeGuard([] {
-            QLoggingCategory::setFilterRules(QString());
-        });
+        const DebugWithoutWarnings debugOnly;
         MessageRecorder recorder;
         // The event loop went on while the read waited: it made passes
         // before the result came (a read that blocked the loop until the
