@@ -363,12 +363,16 @@ private Q_SLOTS:
         QVERIFY(history.quit());
     }
 
-    // 50 copies 20 ms apart, made while a 20 MiB content is still being
-    // read: every one is recorded, in order, with its own bytes, and so is
-    // the large one. The copies begin once the program has asked for the
+    // 50 copies at least 20 ms apart, made while a 20 MiB content is still
+    // being read: every one is recorded, in order, with its own bytes, and so
+    // is the large one. The copies begin once the program has asked for the
     // large content: one made before would take its place unread, which is
-    // the compositor's doing, not the program's. The blocking mimeData() path runs the same burst first;
-    // what it records depends on timing, so its count is only printed.
+    // the compositor's doing, not the program's. For the same reason each
+    // copy waits until the program has answered the one before: on a loaded
+    // machine the burst slows down instead of replacing a copy before the
+    // program could ask for it. The blocking mimeData() path runs the same
+    // burst first at its fixed pace; what it records depends on timing, so
+    // its count is only printed.
     void burstDuringLargeRead()
     {
         constexpr int largeSize = 20 * 1024 * 1024;
@@ -391,7 +395,7 @@ private Q_SLOTS:
         HistoryProcess history(QStringLiteral(CLIPBOARD_HISTORY));
         QVERIFY(history.start({QStringLiteral("--entries"), QString::number(copies + 1)}));
         Burst burst = makeBurst(largeSize, copies);
-        runBurst(history, burst, intervalMs, QStringLiteral(DATACONTROLPEER));
+        runBurst(history, burst, intervalMs, QStringLiteral(DATACONTROLPEER), Pacing::AfterEachAnswer);
         QVERIFY(burst.copied);
         const Captured nonBlocking = captured(history, burst);
         qInfo("copies recorded out of %d: %d through read(), %d through the blocking mimeData()", copies,

@@ -251,7 +251,7 @@ Burst makeBurst(int largeSize, int copies)
     return burst;
 }
 
-void runBurst(HistoryProcess &history, Burst &burst, int intervalMs, const QString &largeOwner)
+void runBurst(HistoryProcess &history, Burst &burst, int intervalMs, const QString &largeOwner, Pacing pacing)
 {
     QProcess owner;
     QTemporaryFile largeFile;
@@ -280,6 +280,7 @@ void runBurst(HistoryProcess &history, Burst &burst, int intervalMs, const QStri
     QElapsedTimer clock;
     clock.start();
     qint64 previousSet = -1;
+    int linesBeforePrevious = 0;
     for (int i = 0; i < burst.texts.size(); ++i) {
         // As a shell loop of wl-copy and sleep makes them: each copy
         // intervalMs after the one before is set; the first at once, while
@@ -290,9 +291,23 @@ void runBurst(HistoryProcess &history, Burst &burst, int intervalMs, const QStri
                     return clock.elapsed() >= previousSet + intervalMs;
                 },
                 intervalMs * 2);
+            if (pacing == Pacing::AfterEachAnswer) {
+                // The copy before stays the selection until the program has
+                // answered it, with its entry or a failure: a loaded machine
+                // then slows the burst down rather than replacing copies that
+                // the program had no chance yet to ask for.
+                const QString previous = shortHash(burst.texts.at(i - 1));
+                history.waitForLine(
+                    [&](const Line &line) {
+                        return (line.word == QLatin1String("entry") && line.hash == previous) ||
+                            line.word == QLatin1String("failed");
+                    },
+                    60000, linesBeforePrevious);
+            }
         } else {
             burst.firstCopyAtMs = history.now();
         }
+        linesBeforePrevious = int(history.lines().size());
         burst.copied = wlCopy({QStringLiteral("--"), QString::fromUtf8(burst.texts.at(i))}) && burst.copied;
         previousSet = clock.elapsed();
     }

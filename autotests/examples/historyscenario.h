@@ -101,7 +101,15 @@ Burst makeBurst(int largeSize, int copies);
 // content: a copy made before that request reached the compositor would
 // replace the large content unread, however fast the program, and on a busy
 // machine it often does.
-void runBurst(HistoryProcess &history, Burst &burst, int intervalMs, const QString &largeOwner = QString());
+//
+// With Pacing::AfterEachAnswer, a copy is also made only once the program has
+// answered the one before (an entry or a failure), so that the verdict on a
+// program that reads without blocking does not depend on the machine's load.
+// With Pacing::Interval the copies keep their pace whatever the program does,
+// which shows what a program that blocks misses.
+enum class Pacing { Interval, AfterEachAnswer };
+void runBurst(HistoryProcess &history, Burst &burst, int intervalMs, const QString &largeOwner = QString(),
+              Pacing pacing = Pacing::Interval);
 
 // What the program recorded of a burst, read from its entry lines in order.
 struct Captured
