@@ -14,6 +14,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 namespace SolvaneQml {
 
 namespace {
@@ -143,18 +146,19 @@ bool QmlClipboard::hasImage() const
     });
 }
 
-qint64 QmlClipboard::maximumReadSize() const
+double QmlClipboard::maximumReadSize() const
 {
-    return m_clipboard ? m_clipboard->maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize;
+    return double(m_clipboard ? m_clipboard->maximumReadSize() : VelSystemClipboard::defaultMaximumReadSize);
 }
 
-void QmlClipboard::setMaximumReadSize(qint64 bytes)
+void QmlClipboard::setMaximumReadSize(double bytes)
 {
-    if (!m_clipboard) {
+    if (!m_clipboard || std::isnan(bytes)) {
         return;
     }
     const qint64 before = m_clipboard->maximumReadSize();
-    m_clipboard->setMaximumReadSize(bytes);
+    // Clamped here already: a double beyond qint64 has no conversion.
+    m_clipboard->setMaximumReadSize(qint64(std::clamp(bytes, 0.0, double(VelSystemClipboard::largestMaximumReadSize))));
     if (m_clipboard->maximumReadSize() != before) {
         Q_EMIT maximumReadSizeChanged();
     }
@@ -269,7 +273,10 @@ void QmlClipboard::deliver(QJSValue callback, const VelClipboardReadResult &resu
     object.setProperty(QStringLiteral("error"), int(result.error()));
     object.setProperty(QStringLiteral("mode"), int(result.mode()));
     object.setProperty(QStringLiteral("mimeType"), result.mimeType());
-    object.setProperty(QStringLiteral("data"), engine->toScriptValue(result.data()));
+    // An ArrayBuffer in every case, empty without data: a null array
+    // would come out as null.
+    const QByteArray data = result.data();
+    object.setProperty(QStringLiteral("data"), engine->toScriptValue(data.isNull() ? QByteArray("") : data));
     object.setProperty(QStringLiteral("text"), text);
     object.setProperty(QStringLiteral("errorString"), result.errorString());
     const QJSValue returned = callback.call({object});

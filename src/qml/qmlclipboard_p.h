@@ -37,8 +37,10 @@ class QmlClipboard : public QObject
     // Whether the clipboard's content offers text, or an image.
     Q_PROPERTY(bool hasText READ hasText NOTIFY formatsChanged FINAL)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY formatsChanged FINAL)
-    // VelSystemClipboard::maximumReadSize(), shared by every engine.
-    Q_PROPERTY(qint64 maximumReadSize READ maximumReadSize WRITE setMaximumReadSize NOTIFY maximumReadSizeChanged FINAL)
+    // VelSystemClipboard::maximumReadSize(), shared by every engine; a
+    // number for QML, which has no 64-bit integers (every value it takes
+    // is exact in a double).
+    Q_PROPERTY(double maximumReadSize READ maximumReadSize WRITE setMaximumReadSize NOTIFY maximumReadSizeChanged FINAL)
 public:
     // QClipboard::Mode.
     enum Mode {
@@ -81,8 +83,8 @@ public:
     QStringList selectionFormats() const;
     bool hasText() const;
     bool hasImage() const;
-    qint64 maximumReadSize() const;
-    void setMaximumReadSize(qint64 bytes);
+    double maximumReadSize() const;
+    void setMaximumReadSize(double bytes);
 
     // The text of mode's content (waits for a foreign owner under Wayland,
     // as VelSystemClipboard::text() does); empty without content.
