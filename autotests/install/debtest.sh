@@ -93,4 +93,4 @@ else
 fi
 
 [ "$failures" = 0 ] || exit 1
-echo "debtest: the packages install together and serve a consumer of each library and geo-scheme-handler"
+echo "debtest: the packages install together and serve a consumer of each library, the QML consumer and geo-scheme-handler"
