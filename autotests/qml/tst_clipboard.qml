@@ -107,7 +107,7 @@ TestCase {
     }
 
     function test_ownText(data) {
-        if (data.mode === Clipboard.Selection && !TestSupport.wayland)
+        if (data.mode === Clipboard.Selection && Qt.platform.pluginName === "offscreen")
             skip("the offscreen platform has no selection")
         const spy = changedSpy
         const text = "own text, " + data.tag + " \u00e9\u4e2d"
