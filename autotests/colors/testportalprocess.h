@@ -32,14 +32,16 @@ class TestPortal
 public:
     ~TestPortal() { stop(); }
 
-    // With hold, Read gets its answer only from answer().
-    bool start(const QString &readMode, bool hold = false)
+    // With hold, Read gets its answer only from answer(). options are
+    // further options of the portal (the values of the other keys).
+    bool start(const QString &readMode, bool hold = false, const QStringList &options = {})
     {
         m_process.setProgram(QStringLiteral(TEST_SETTINGS_PORTAL));
         QStringList arguments {QStringLiteral("--read"), readMode};
         if (hold) {
             arguments << QStringLiteral("--hold");
         }
+        arguments << options;
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
@@ -77,15 +79,18 @@ public:
         return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
     }
 
-    uint readCount()
+    uint readCount() { return count(QStringLiteral("ReadCount")); }
+    uint readAllCount() { return count(QStringLiteral("ReadAllCount")); }
+
+private:
+    uint count(const QString &method)
     {
         const QDBusMessage call = QDBusMessage::createMethodCall(
-            portalService, portalPath, QStringLiteral("org.solvane.test.PortalControl"), QStringLiteral("ReadCount"));
+            portalService, portalPath, QStringLiteral("org.solvane.test.PortalControl"), method);
         const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(call);
         return reply.isValid() ? reply.value() : 0;
     }
 
-private:
     QProcess m_process;
 };
 

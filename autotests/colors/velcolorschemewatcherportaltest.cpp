@@ -5,6 +5,7 @@
 #include "velcolorschemewatcher_xdg.h"
 
 #include <VelColorSchemeWatcher>
+#include <VelDesktopAppearance>
 
 #include <QDBusConnection>
 #include <QFileInfo>
@@ -79,6 +80,27 @@ private Q_SLOTS:
         VelColorSchemeWatcher later;
         QCOMPARE(later.systemPreference(), VelColorSchemeWatcher::PreferLight);
         QCOMPARE(seen.count(), 4);
+    }
+
+    // The whole appearance from the same portal. Debian 12's portal (1.16)
+    // and its GTK backend answer the colour scheme only, so the accent
+    // colour, contrast and motion stay not set here; the test portal of
+    // veldesktopappearancetest serves those.
+    void appearanceOfTheDesktop()
+    {
+        QVERIFY(setColorScheme(QStringLiteral("prefer-dark")));
+        VelDesktopAppearance appearance(VelColorSchemeWatcher::Wait);
+        QCOMPARE(appearance.colorScheme(), VelColorSchemeWatcher::PreferDark);
+        QVERIFY(!appearance.accentColor().isValid());
+        QCOMPARE(appearance.contrast(), VelDesktopAppearance::Contrast::NoPreference);
+        QCOMPARE(appearance.reducedMotion(), VelDesktopAppearance::Motion::NoPreference);
+
+        QSignalSpy scheme(&appearance, &VelDesktopAppearance::colorSchemeChanged);
+        QSignalSpy changed(&appearance, &VelDesktopAppearance::changed);
+        QVERIFY(setColorScheme(QStringLiteral("prefer-light")));
+        QTRY_COMPARE_WITH_TIMEOUT(scheme.count(), 1, 20000);
+        QCOMPARE(appearance.colorScheme(), VelColorSchemeWatcher::PreferLight);
+        QCOMPARE(changed.count(), 1);
     }
 };
 

@@ -8,10 +8,12 @@
 #include "gallerypages.h"
 
 #include <VelColorMimeData>
-#include <VelColorSchemeWatcher>
+#include <VelColorUtils>
+#include <VelDesktopAppearance>
 
 #include <QClipboard>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,16 +24,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-GALLERY_PAGE(ColorDragPage, "Colour drag and scheme", 12);
+GALLERY_PAGE(ColorDragPage, "Colour drag and appearance", 12);
 
 ColorDragPage::ColorDragPage(QWidget *parent)
     : QWidget(parent),
       m_swatch(new ColorSwatch),
       m_colorName(new QLabel),
       m_status(new QLabel),
-      m_watcher(new VelColorSchemeWatcher(this)),
+      // Waiting: the page's first paint shows the desktop's values.
+      m_appearance(new VelDesktopAppearance(VelColorSchemeWatcher::Wait, this)),
       m_preference(new QLabel),
-      m_preview(new QFrame)
+      m_preview(new QFrame),
+      m_accent(new QFrame),
+      m_accentName(new QLabel)
 {
     auto *dragBox = new QGroupBox(QStringLiteral("Colour drag data"));
     auto *intro = new QLabel(
@@ -58,13 +63,42 @@ ColorDragPage::ColorDragPage(QWidget *parent)
     dragLayout->addLayout(buttons);
     dragLayout->addWidget(m_status);
 
-    auto *schemeBox = new QGroupBox(QStringLiteral("Dark and light preference"));
+    auto *schemeBox = new QGroupBox(QStringLiteral("Desktop appearance"));
     m_preview->setMinimumSize(160, 60);
     m_preview->setFrameShape(QFrame::Box);
     m_preview->setAutoFillBackground(true);
-    auto *schemeLayout = new QHBoxLayout(schemeBox);
-    schemeLayout->addWidget(m_preview);
-    schemeLayout->addWidget(m_preference, 1);
+    auto *schemeRow = new QHBoxLayout;
+    schemeRow->addWidget(m_preview);
+    schemeRow->addWidget(m_preference, 1);
+
+    // The accent colour and its shades in the HCY model: darker and lighter
+    // by a growing fraction of the way to black or white, hue kept.
+    m_accent->setMinimumSize(60, 40);
+    m_accent->setFrameShape(QFrame::Box);
+    m_accent->setAutoFillBackground(true);
+    auto *shades = new QGridLayout;
+    const QStringList shadeNames = {QStringLiteral("darken 0.6"), QStringLiteral("darken 0.3"),
+                                    QStringLiteral("accent"), QStringLiteral("lighten 0.3"),
+                                    QStringLiteral("lighten 0.6")};
+    for (int i = 0; i < shadeNames.size(); ++i) {
+        auto *shade = new QFrame;
+        shade->setMinimumSize(56, 28);
+        shade->setFrameShape(QFrame::Box);
+        shade->setAutoFillBackground(true);
+        m_shades.append(shade);
+        auto *name = new QLabel(shadeNames.at(i));
+        name->setAlignment(Qt::AlignCenter);
+        shades->addWidget(shade, 0, i);
+        shades->addWidget(name, 1, i);
+    }
+    auto *accentRow = new QHBoxLayout;
+    accentRow->addWidget(m_accent);
+    accentRow->addWidget(m_accentName, 1);
+    accentRow->addLayout(shades);
+
+    auto *schemeLayout = new QVBoxLayout(schemeBox);
+    schemeLayout->addLayout(schemeRow);
+    schemeLayout->addLayout(accentRow);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(dragBox);
@@ -76,10 +110,12 @@ ColorDragPage::ColorDragPage(QWidget *parent)
     });
     connect(copy, &QPushButton::clicked, this, &ColorDragPage::copyColor);
     connect(paste, &QPushButton::clicked, this, &ColorDragPage::pasteColor);
-    connect(m_watcher, &VelColorSchemeWatcher::systemPreferenceChanged, this, &ColorDragPage::showPreference);
+    connect(m_appearance, &VelDesktopAppearance::changed, this, &ColorDragPage::showPreference);
+    connect(m_appearance, &VelDesktopAppearance::accentColorChanged, this, &ColorDragPage::showAccent);
 
     m_colorName->setText(QStringLiteral("Colour: %1").arg(m_swatch->color().name()));
     showPreference();
+    showAccent();
 }
 
 void ColorDragPage::copyColor()
@@ -104,7 +140,7 @@ void ColorDragPage::pasteColor()
 
 void ColorDragPage::showPreference()
 {
-    const VelColorSchemeWatcher::ColorPreference preference = m_watcher->systemPreference();
+    const VelColorSchemeWatcher::ColorPreference preference = m_appearance->colorScheme();
     const char *key = QMetaEnum::fromType<VelColorSchemeWatcher::ColorPreference>().valueToKey(preference);
     QString explanation;
     switch (preference) {
@@ -118,10 +154,44 @@ void ColorDragPage::showPreference()
         explanation = QStringLiteral("The desktop states no preference (or no portal answers).");
         break;
     }
-    m_preference->setText(QStringLiteral("%1\n%2").arg(QLatin1String(key), explanation));
+    const char *contrast =
+        QMetaEnum::fromType<VelDesktopAppearance::Contrast>().valueToKey(int(m_appearance->contrast()));
+    const char *motion =
+        QMetaEnum::fromType<VelDesktopAppearance::Motion>().valueToKey(int(m_appearance->reducedMotion()));
+    m_preference->setText(QStringLiteral("Colour scheme: %1. %2\nContrast: %3\nReduced motion: %4")
+                              .arg(QLatin1String(key), explanation, QLatin1String(contrast), QLatin1String(motion)));
 
     QPalette preview = m_preview->palette();
     const bool dark = preference == VelColorSchemeWatcher::PreferDark;
-    preview.setColor(QPalette::Window, dark ? QColor(0x23, 0x26, 0x29) : QColor(0xef, 0xf0, 0xf1));
+    const bool high = m_appearance->contrast() == VelDesktopAppearance::Contrast::High;
+    // Higher contrast: the extremes instead of the soft greys.
+    const QColor window =
+        dark ? (high ? Qt::black : QColor(0x23, 0x26, 0x29)) : (high ? Qt::white : QColor(0xef, 0xf0, 0xf1));
+    preview.setColor(QPalette::Window, window);
     m_preview->setPalette(preview);
+}
+
+void ColorDragPage::showAccent()
+{
+    const QColor accent = m_appearance->accentColor();
+    // Without one from the desktop, the shades are those of the palette's.
+    const QColor base = accent.isValid() ? accent : palette().color(QPalette::Highlight);
+    auto fill = [](QFrame *frame, const QColor &color) {
+        QPalette framePalette = frame->palette();
+        framePalette.setColor(QPalette::Window, color);
+        frame->setPalette(framePalette);
+        frame->setToolTip(color.name());
+    };
+    fill(m_accent, base);
+    m_accentName->setText(accent.isValid()
+                              ? QStringLiteral("Accent colour: %1\nluma %2, hue %3")
+                                    .arg(accent.name())
+                                    .arg(VelColorUtils::luma(accent), 0, 'f', 2)
+                                    .arg(VelColorUtils::hue(accent), 0, 'f', 2)
+                              : QStringLiteral("Accent colour: not set\n(shades of the palette's highlight)"));
+    const QList<QColor> shades = {VelColorUtils::darken(base, 0.6), VelColorUtils::darken(base, 0.3), base,
+                                  VelColorUtils::lighten(base, 0.3), VelColorUtils::lighten(base, 0.6)};
+    for (int i = 0; i < m_shades.size(); ++i) {
+        fill(m_shades.at(i), shades.at(i));
+    }
 }

@@ -10,10 +10,11 @@
 class ColorSwatch;
 class QLabel;
 class QFrame;
-class VelColorSchemeWatcher;
+class VelDesktopAppearance;
 
 // Colour drag data (drag, drop, copy and paste of a swatch) and the desktop's
-// dark or light preference, shown as it changes.
+// appearance (dark or light, accent colour, contrast, motion), shown as it
+// changes.
 class ColorDragPage : public QWidget
 {
     Q_OBJECT
@@ -24,13 +25,17 @@ private:
     void copyColor();
     void pasteColor();
     void showPreference();
+    void showAccent();
 
     ColorSwatch *m_swatch;
     QLabel *m_colorName;
     QLabel *m_status;
-    VelColorSchemeWatcher *m_watcher;
+    VelDesktopAppearance *m_appearance;
     QLabel *m_preference;
     QFrame *m_preview;
+    QFrame *m_accent;
+    QLabel *m_accentName;
+    QList<QFrame *> m_shades;
 };
 
 #endif

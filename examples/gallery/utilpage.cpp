@@ -104,9 +104,15 @@ QWidget *UtilPage::createEmblemsBox()
         {Qt::TopRightCorner, badgeIcon(QColor(227, 145, 9), 3)},
     };
     const QIcon icon = VelIconUtils::addOverlays(documentIcon(), emblems);
+    // Up to 32 px an emblem is half the icon's width (8 px on 16 px, 16 px on
+    // 32 px): four of them cover it, so small sizes get the one emblem an
+    // application shows there.
+    const QIcon oneEmblem =
+        VelIconUtils::addOverlay(documentIcon(), emblems.value(Qt::BottomRightCorner), Qt::BottomRightCorner);
 
-    const QList<int> sizes = {16, 22, 32, 48, 64, 96, 112};
-    grid->addWidget(new QLabel(QStringLiteral("Normal"), box), 1, 0);
+    const QList<int> sizes = {48, 64, 96, 112};
+    const QList<int> smallSizes = {16, 22, 32};
+    grid->addWidget(new QLabel(QStringLiteral("Four emblems"), box), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Disabled"), box), 2, 0);
     for (int column = 0; column < sizes.size(); ++column) {
         const int size = sizes.at(column);
@@ -121,12 +127,31 @@ QWidget *UtilPage::createEmblemsBox()
             grid->addWidget(label, row + 1, column + 1);
         }
     }
+
+    grid->addWidget(new QLabel(QStringLiteral("One emblem"), box), 4, 0);
+    for (int column = 0; column < smallSizes.size(); ++column) {
+        const int size = smallSizes.at(column);
+        auto *caption = new QLabel(QStringLiteral("%1 px").arg(size), box);
+        caption->setAlignment(Qt::AlignCenter);
+        grid->addWidget(caption, 3, column + 1);
+        auto *label = new QLabel(box);
+        label->setPixmap(oneEmblem.pixmap(size, size));
+        label->setAlignment(Qt::AlignCenter | Qt::AlignBottom);
+        grid->addWidget(label, 4, column + 1);
+    }
+    auto *smallNote = new QLabel(QStringLiteral("Up to 32 px an emblem is half as wide as the icon (8 px on 16 px, "
+                                                "16 px on 32 px): one emblem in a corner leaves the icon readable, "
+                                                "four would cover it."),
+                                 box);
+    smallNote->setWordWrap(true);
+    grid->addWidget(smallNote, 5, 0, 1, sizes.size() + 1);
+
     auto *note =
         new QLabel(QStringLiteral("Emblems are sized from the size being drawn: 8 px below 32 px, then 16, 22, "
                                   "32 and 48 px, and a quarter of the icon above 128 px."),
                    box);
     note->setWordWrap(true);
-    grid->addWidget(note, 3, 0, 1, sizes.size() + 1);
+    grid->addWidget(note, 6, 0, 1, sizes.size() + 1);
     return box;
 }
 

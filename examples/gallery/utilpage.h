@@ -9,9 +9,9 @@
 
 class QLabel;
 
-// The GUI utilities page: an icon with emblems on every corner at several
-// sizes and in the disabled mode, a blocking task under a wait cursor, and
-// help: links.
+// The GUI utilities page: an icon with emblems on every corner at the sizes
+// where four fit and in the disabled mode, one emblem at the small sizes, a
+// blocking task under a wait cursor, and help: links.
 class UtilPage : public QWidget
 {
     Q_OBJECT

@@ -20,7 +20,9 @@ VelColorSchemeWatcher::VelColorSchemeWatcher(StartMode mode, QObject *parent)
     : QObject(parent), d(new VelColorSchemeWatcherPrivate)
 {
     d->portal = std::make_unique<VelColorSchemeWatcherXDG>(mode);
-    connect(d->portal.get(), &VelColorSchemeWatcherXDG::systemPreferenceChanged, this,
+    // The backend's scope is the colour scheme alone: every change it
+    // announces is one of the preference.
+    connect(d->portal.get(), &VelColorSchemeWatcherXDG::valuesChanged, this,
             &VelColorSchemeWatcher::systemPreferenceChanged);
 }
 

@@ -36,6 +36,8 @@ class VelColorSchemeWatcherPrivate;
  * error, the preference stays NoPreference. Only the portal's unsigned
  * integers 0, 1 and 2 are preferences; a value of another type counts as
  * NoPreference. systemPreference is a property, so a binding follows it.
+ * VelDesktopAppearance follows the accent colour, contrast and motion
+ * preference of the same portal as well.
  *
  * In a widget that has an applyScheme(bool dark) of its own:
  * <!-- example: in a QWidget member function; given void applyScheme(bool dark); -->

@@ -12,6 +12,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 #include <atomic>
@@ -26,17 +27,24 @@ namespace {
 const QLatin1String portalService("org.freedesktop.portal.Desktop");
 const QLatin1String portalPath("/org/freedesktop/portal/desktop");
 const QLatin1String settingsInterface("org.freedesktop.portal.Settings");
-const QLatin1String appearanceNamespace("org.freedesktop.appearance");
-const QLatin1String colorSchemeKey("color-scheme");
 const QLatin1String busService("org.freedesktop.DBus");
 const QLatin1String busPath("/org/freedesktop/DBus");
 
-QDBusMessage readMessage()
+using SolvaneAppearance::Key;
+using SolvaneAppearance::Keys;
+using SolvaneAppearance::PortalValue;
+using SolvaneAppearance::PortalValues;
+using SolvaneAppearance::Values;
+
+// Whether keys is a single key, which one Read reads.
+bool isSingle(Keys keys)
 {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    message << QString(appearanceNamespace) << QString(colorSchemeKey);
-    return message;
+    for (const Key key : SolvaneAppearance::allKeys) {
+        if (keys == key) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The value in the answer to Read: the first argument is a variant holding a
@@ -55,6 +63,48 @@ QVariant readValue(const QDBusMessage &reply)
         return QVariant();
     }
     return middle.value<QDBusVariant>().variant();
+}
+
+// The values of the appearance namespace among keys in an answer to
+// ReadAll, a{sa{sv}}; an answer of another signature holds none.
+PortalValues readAllValues(const QDBusMessage &reply, Keys keys)
+{
+    PortalValues values;
+    if (reply.signature() != QLatin1String("a{sa{sv}}") || reply.arguments().isEmpty() ||
+        reply.arguments().constFirst().userType() != qMetaTypeId<QDBusArgument>()) {
+        return values;
+    }
+    const QDBusArgument all = reply.arguments().constFirst().value<QDBusArgument>();
+    all.beginMap();
+    while (!all.atEnd()) {
+        QString nameSpace;
+        all.beginMapEntry();
+        all >> nameSpace;
+        all.beginMap();
+        while (!all.atEnd()) {
+            QString name;
+            QDBusVariant value;
+            all.beginMapEntry();
+            all >> name >> value;
+            all.endMapEntry();
+            Key key;
+            if (nameSpace == SolvaneAppearance::portalNamespace() && SolvaneAppearance::keyNamed(name, &key) &&
+                (keys & key)) {
+                values[key] = SolvaneAppearance::unpack(value.variant());
+            }
+        }
+        all.endMap();
+        all.endMapEntry();
+    }
+    all.endMap();
+    return values;
+}
+
+void warnIfUnknown(Key key, const PortalValue &value)
+{
+    if (key == SolvaneAppearance::ColorScheme && SolvaneAppearance::isUnknownColorScheme(value)) {
+        qCWarning(SOLVANE_LOG) << "Unhandled org.freedesktop.appearance color-scheme value" << value.number;
+    }
 }
 
 bool isTimeout(const QDBusMessage &reply)
@@ -103,7 +153,7 @@ struct SessionBusWait
     }
 };
 
-VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG(VelColorSchemeWatcher::StartMode mode)
+VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG(VelColorSchemeWatcher::StartMode mode, Scope scope) : m_scope(scope)
 {
     // Qt 6's QtDBus connects a slot taking a QDBusVariant only once the type
     // is registered; without it the connection fails without a word.
@@ -160,20 +210,66 @@ VelColorSchemeWatcherXDG::VelColorSchemeWatcherXDG(VelColorSchemeWatcher::StartM
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Connected before the read, so a change between the two is not missed.
     followPortal(bus);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left < 1) {
-        readLater(bus);
-        return;
+    readNow(bus, scopeKeys(), deadline);
+}
+
+SolvaneAppearance::Keys VelColorSchemeWatcherXDG::scopeKeys() const
+{
+    if (m_scope == Scope::ColorScheme) {
+        return SolvaneAppearance::ColorScheme;
     }
-    const QDBusMessage reply = bus.call(readMessage(), QDBus::Block, int(left));
-    if (isTimeout(reply)) {
-        // The answer to this call is lost with its timeout; ask again and
-        // take that answer as a change.
-        readLater(bus);
-        return;
+    return Keys(SolvaneAppearance::ColorScheme) | SolvaneAppearance::AccentColor | SolvaneAppearance::Contrast |
+        SolvaneAppearance::ReducedMotion;
+}
+
+QDBusMessage VelColorSchemeWatcherXDG::readMessage(Keys keys) const
+{
+    const QString nameSpace = SolvaneAppearance::portalNamespace();
+    if (isSingle(keys)) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+        message << nameSpace << SolvaneAppearance::keyName(Key(int(keys)));
+        return message;
     }
-    // No portal, an error or an empty answer all leave NoPreference.
-    m_preference = fromPortalValue(readValue(reply));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("ReadAll"));
+    message << QStringList {nameSpace};
+    return message;
+}
+
+void VelColorSchemeWatcherXDG::readNow(const QDBusConnection &bus, Keys keys,
+                                       std::chrono::steady_clock::time_point deadline)
+{
+    using Clock = std::chrono::steady_clock;
+    while (keys) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left < 1) {
+            readLater(bus, keys);
+            return;
+        }
+        // Once the portal turned ReadAll down, each key is asked for alone.
+        Keys asked = keys;
+        if (!isSingle(keys) && m_readAllMissing) {
+            for (const Key key : SolvaneAppearance::allKeys) {
+                if (keys & key) {
+                    asked = key;
+                    break;
+                }
+            }
+        }
+        const QDBusMessage reply = bus.call(readMessage(asked), QDBus::Block, int(left));
+        if (isTimeout(reply)) {
+            // The answer to this call is lost with its timeout; ask again and
+            // take that answer as a change.
+            readLater(bus, keys);
+            return;
+        }
+        PortalValues values;
+        if (answerValues(asked, reply, &values)) {
+            takeValues(asked, values, false);
+            keys &= ~asked;
+        }
+    }
 }
 
 VelColorSchemeWatcherXDG::~VelColorSchemeWatcherXDG()
@@ -188,7 +284,12 @@ VelColorSchemeWatcherXDG::~VelColorSchemeWatcherXDG()
 
 VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::systemPreference() const
 {
-    return m_preference;
+    return m_values.colorScheme;
+}
+
+const SolvaneAppearance::Values &VelColorSchemeWatcherXDG::values() const
+{
+    return m_values;
 }
 
 void VelColorSchemeWatcherXDG::sessionBusReady()
@@ -196,7 +297,7 @@ void VelColorSchemeWatcherXDG::sessionBusReady()
     m_waitingForBus = false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     followPortal(bus);
-    readLater(bus);
+    readLater(bus, scopeKeys());
 }
 
 // Nothing here waits for the bus. Given the portal's well-known name as the
@@ -243,9 +344,14 @@ void VelColorSchemeWatcherXDG::learnPortalOwner(const QString &owner)
 {
     m_portalOwner = owner;
     const QList<HeldSignal> held = std::exchange(m_heldSignals, {});
+    // A change may make a receiver destroy the watcher.
+    const QPointer<VelColorSchemeWatcherXDG> alive(this);
     for (const HeldSignal &signal : held) {
         if (!owner.isEmpty() && signal.sender == owner) {
             slotSettingChanged(signal.nameSpace, signal.key, signal.value);
+            if (!alive) {
+                return;
+            }
         }
     }
 }
@@ -276,64 +382,85 @@ void VelColorSchemeWatcherXDG::portalSettingChanged(const QString &nameSpace, co
     slotSettingChanged(nameSpace, key, value);
 }
 
-void VelColorSchemeWatcherXDG::readLater(const QDBusConnection &bus)
+void VelColorSchemeWatcherXDG::readLater(const QDBusConnection &bus, Keys keys)
 {
-    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(readMessage()), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {
+    if (!isSingle(keys) && m_readAllMissing) {
+        for (const Key key : SolvaneAppearance::allKeys) {
+            if (keys & key) {
+                readLater(bus, key);
+            }
+        }
+        return;
+    }
+    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(readMessage(keys)), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, call, keys] {
         call->deleteLater();
-        takeAnswer(call->reply());
+        PortalValues values;
+        if (!answerValues(keys, call->reply(), &values)) {
+            readLater(QDBusConnection::sessionBus(), keys);
+            return;
+        }
+        takeValues(keys, values, true);
     });
 }
 
-void VelColorSchemeWatcherXDG::takeAnswer(const QDBusMessage &reply)
+bool VelColorSchemeWatcherXDG::answerValues(Keys keys, const QDBusMessage &reply, PortalValues *values)
 {
-    if (m_changeSeen || reply.type() != QDBusMessage::ReplyMessage) {
-        return;
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        // A portal older than ReadAll (or a stand-in without it) still has
+        // Read, key by key.
+        if (!isSingle(keys) && reply.errorName() == QDBusError::errorString(QDBusError::UnknownMethod)) {
+            m_readAllMissing = true;
+            return false;
+        }
+        // Any other error, the portal's "not found" for a key it lacks
+        // included: the keys are not set.
+        return true;
     }
-    setPreference(fromPortalValue(readValue(reply)));
+    if (isSingle(keys)) {
+        (*values)[Key(int(keys))] = SolvaneAppearance::unpack(readValue(reply));
+    } else {
+        *values = readAllValues(reply, keys);
+    }
+    return true;
+}
+
+void VelColorSchemeWatcherXDG::takeValues(Keys keys, const PortalValues &values, bool announce)
+{
+    Values newValues = m_values;
+    for (const Key key : SolvaneAppearance::allKeys) {
+        if (!(keys & key) || (m_changed & key)) {
+            continue;
+        }
+        warnIfUnknown(key, values[key]);
+        newValues = SolvaneAppearance::withValue(newValues, key, values[key]);
+    }
+    if (announce) {
+        setValues(newValues);
+    } else {
+        m_values = newValues;
+    }
 }
 
 void VelColorSchemeWatcherXDG::slotSettingChanged(const QString &nameSpace, const QString &key,
                                                   const QDBusVariant &value)
 {
-    if (nameSpace != appearanceNamespace || key != colorSchemeKey) {
+    Key setting;
+    if (nameSpace != SolvaneAppearance::portalNamespace() || !SolvaneAppearance::keyNamed(key, &setting) ||
+        !(scopeKeys() & setting)) {
         return;
     }
-    m_changeSeen = true;
-    setPreference(fromPortalValue(value.variant()));
+    m_changed |= setting;
+    const PortalValue portalValue = SolvaneAppearance::unpack(value.variant());
+    warnIfUnknown(setting, portalValue);
+    setValues(SolvaneAppearance::withValue(m_values, setting, portalValue));
 }
 
-void VelColorSchemeWatcherXDG::setPreference(VelColorSchemeWatcher::ColorPreference preference)
+void VelColorSchemeWatcherXDG::setValues(const Values &newValues)
 {
-    if (preference == m_preference) {
-        return;
-    }
-    m_preference = preference;
-    Q_EMIT systemPreferenceChanged();
-}
-
-VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::fromPortalValue(const QVariant &value) const
-{
-    // The setting is an unsigned 32-bit integer. A value of another type
-    // (the text "1", the number 1.9) is no value of it and counts as 0,
-    // as a missing answer does.
-    if (value.userType() != QMetaType::UInt) {
-        return VelColorSchemeWatcher::NoPreference;
-    }
-    return fdoToInternal(value.toUInt());
-}
-
-VelColorSchemeWatcher::ColorPreference VelColorSchemeWatcherXDG::fdoToInternal(uint value) const
-{
-    switch (value) {
-    case 0:
-        return VelColorSchemeWatcher::NoPreference;
-    case 1:
-        return VelColorSchemeWatcher::PreferDark;
-    case 2:
-        return VelColorSchemeWatcher::PreferLight;
-    default:
-        qCWarning(SOLVANE_LOG) << "Unhandled org.freedesktop.appearance color-scheme value" << value;
-        return VelColorSchemeWatcher::NoPreference;
+    const Keys changed = SolvaneAppearance::differences(m_values, newValues);
+    m_values = newValues;
+    if (changed) {
+        Q_EMIT valuesChanged(changed);
     }
 }

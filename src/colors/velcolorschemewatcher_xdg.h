@@ -5,6 +5,7 @@
 #ifndef VELCOLORSCHEMEWATCHER_XDG_H
 #define VELCOLORSCHEMEWATCHER_XDG_H
 
+#include "appearancevalues_p.h"
 #include "velcolorschemewatcher.h"
 
 #include <QDBusConnection>
@@ -13,19 +14,29 @@
 #include <QList>
 #include <QObject>
 
-// Where a VelColorSchemeWatcher gets the desktop's preference from: it reads
-// it from the desktop portal's Settings interface on the session bus and
-// follows its SettingChanged signal. The portal is the only source there is.
+#include <chrono>
+
+// Where a VelColorSchemeWatcher gets the desktop's preference from, and a
+// VelDesktopAppearance the whole appearance: it reads the values from the
+// desktop portal's Settings interface on the session bus and follows its
+// SettingChanged signal. The portal is the only source there is.
+//
+// Its Scope says what it reads: the colour scheme alone with one Read, as
+// the colour-scheme watcher always has, or the four keys of the appearance
+// namespace with one ReadAll (one Read per key where the portal has no
+// ReadAll). A key the answer lacks is not set.
 //
 // Started with Wait, the constructor waits for the portal's answer at most startupWait()
 // milliseconds in all (2000), including the time the session bus takes to accept the
 // connection. That is ten times what a portal started by D-Bus activation
 // takes to answer here, and far below the bus's own call timeout (25 s); a
-// bus that never answers would hold the constructor for ever. The read is the
-// only call the constructor waits for: it follows the portal's signal without
-// asking the bus anything on the way. An answer that comes later arrives as an
-// ordinary change, with systemPreferenceChanged(). Started with DontWait, it
-// waits for nothing: the first answer always arrives that way.
+// bus that never answers would hold the constructor for ever. The reads are
+// the only calls the constructor waits for, all of them within that bound
+// (the Reads that stand in for a missing ReadAll included): it follows the
+// portal's signal without asking the bus anything on the way. An answer that
+// comes later arrives as an ordinary change, with valuesChanged(). Started
+// with DontWait, it waits for nothing: the first answer always arrives that
+// way.
 class VelColorSchemeWatcherXDG : public QObject
 {
     Q_OBJECT
@@ -35,14 +46,23 @@ public:
     // one where a loaded machine must not turn a prompt answer into a late one.
     static void setStartupWait(int milliseconds);
 
-    explicit VelColorSchemeWatcherXDG(VelColorSchemeWatcher::StartMode mode = VelColorSchemeWatcher::Wait);
+    enum class Scope {
+        ColorScheme,
+        Appearance,
+    };
+
+    explicit VelColorSchemeWatcherXDG(VelColorSchemeWatcher::StartMode mode = VelColorSchemeWatcher::Wait,
+                                      Scope scope = Scope::ColorScheme);
     ~VelColorSchemeWatcherXDG() override;
     Q_DISABLE_COPY(VelColorSchemeWatcherXDG)
 
     VelColorSchemeWatcher::ColorPreference systemPreference() const;
+    const SolvaneAppearance::Values &values() const;
 
 Q_SIGNALS:
-    void systemPreferenceChanged();
+    // The values of keys changed. Emitted once for all keys an answer or a
+    // signal changed, as the backend's last act: a receiver may destroy it.
+    void valuesChanged(SolvaneAppearance::Keys keys);
 
 private Q_SLOTS:
     void slotSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
@@ -61,18 +81,38 @@ private:
     // The portal's owner is now owner (empty: none): the signals held for
     // want of it are taken if they came from it, and dropped otherwise.
     void learnPortalOwner(const QString &owner);
-    void readLater(const QDBusConnection &bus);
-    void takeAnswer(const QDBusMessage &reply);
-    void setPreference(VelColorSchemeWatcher::ColorPreference preference);
+    // The keys of the scope.
+    SolvaneAppearance::Keys scopeKeys() const;
+    // Reads keys while the constructor waits, until deadline; what could not
+    // be read by then is asked for without waiting.
+    void readNow(const QDBusConnection &bus, SolvaneAppearance::Keys keys,
+                 std::chrono::steady_clock::time_point deadline);
+    // Reads keys without waiting; the answers arrive as changes.
+    void readLater(const QDBusConnection &bus, SolvaneAppearance::Keys keys);
+    // The message that reads keys: ReadAll of the namespace for the whole
+    // scope (unless the portal lacks it), Read for one key.
+    QDBusMessage readMessage(SolvaneAppearance::Keys keys) const;
+    // The values that reply, the answer to readMessage(keys), holds for
+    // keys; a key it lacks, or an error, leaves the key Missing. False where
+    // the portal has no ReadAll: m_readAllMissing is then set, and the keys
+    // are to be read one by one.
+    bool answerValues(SolvaneAppearance::Keys keys, const QDBusMessage &reply, SolvaneAppearance::PortalValues *values);
+    // Takes the values of keys, except those a change signal has set since;
+    // with announce, as a change (valuesChanged()), else silently (the
+    // constructor's answer).
+    void takeValues(SolvaneAppearance::Keys keys, const SolvaneAppearance::PortalValues &values, bool announce);
+    // Takes newValues, emitting valuesChanged() for what changed.
+    void setValues(const SolvaneAppearance::Values &newValues);
 
-    VelColorSchemeWatcher::ColorPreference fromPortalValue(const QVariant &value) const;
-    VelColorSchemeWatcher::ColorPreference fdoToInternal(uint value) const;
-
-    VelColorSchemeWatcher::ColorPreference m_preference = VelColorSchemeWatcher::NoPreference;
-    // Whether a change signal for the setting has been handled. The portal
-    // sends changes after the answers it gave before, so an answer arriving
-    // after a change is older news than the change.
-    bool m_changeSeen = false;
+    const Scope m_scope;
+    SolvaneAppearance::Values m_values;
+    // The keys for which a change signal has been handled. The portal sends
+    // changes after the answers it gave before, so an answer arriving after
+    // a change is older news than the change, for that key.
+    SolvaneAppearance::Keys m_changed;
+    // The portal answered ReadAll as a method it does not have: each key is
+    // read on its own from then on.
+    bool m_readAllMissing = false;
     // Whether the constructor stopped waiting for the session bus, and the
     // watcher is still to be told when it is there.
     bool m_waitingForBus = false;
