@@ -139,8 +139,8 @@ private Q_SLOTS:
         }
     }
 
-    // An engine on another thread is refused Clipboard, ColorScheme and
-    // ColorUtils, with a warning in the library's category; nothing of the
+    // An engine on another thread is refused Clipboard, ColorScheme,
+    // ColorUtils and DesktopAppearance, with a warning in the library's category; nothing of the
     // library runs there.
     void engineOnAnotherThread_data()
     {
@@ -148,6 +148,7 @@ private Q_SLOTS:
         QTest::newRow("Clipboard") << QStringLiteral("Clipboard");
         QTest::newRow("ColorScheme") << QStringLiteral("ColorScheme");
         QTest::newRow("ColorUtils") << QStringLiteral("ColorUtils");
+        QTest::newRow("DesktopAppearance") << QStringLiteral("DesktopAppearance");
     }
 
     void engineOnAnotherThread()

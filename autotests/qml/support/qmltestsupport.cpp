@@ -8,6 +8,9 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -20,6 +23,10 @@ QmlTestSupport::QmlTestSupport(QObject *parent) : QObject(parent) { }
 QmlTestSupport::~QmlTestSupport()
 {
     stopCopies();
+    if (m_portal) {
+        m_portal->terminate();
+        m_portal->waitForFinished();
+    }
 }
 
 bool QmlTestSupport::isWayland() const
@@ -161,4 +168,33 @@ bool QmlTestSupport::setDesktopColorScheme(const QString &value)
         {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), value});
     return gsettings.waitForFinished(30000) && gsettings.exitStatus() == QProcess::NormalExit &&
         gsettings.exitCode() == 0;
+}
+
+bool QmlTestSupport::startSettingsPortal(const QStringList &arguments)
+{
+    if (m_portal) {
+        return false;
+    }
+    m_portal = std::make_unique<QProcess>();
+    m_portal->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_portal->start(QStringLiteral(TEST_SETTINGS_PORTAL), arguments);
+    if (!m_portal->waitForStarted()) {
+        return false;
+    }
+    // It prints "ready" once it owns the portal's name.
+    while (!m_portal->canReadLine()) {
+        if (!m_portal->waitForReadyRead(30000)) {
+            return false;
+        }
+    }
+    return m_portal->readLine() == "ready\n";
+}
+
+bool QmlTestSupport::emitAppearanceSetting(const QString &key, uint value)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.solvane.test.PortalControl"), QStringLiteral("Emit"));
+    call << QStringLiteral("org.freedesktop.appearance") << key << QVariant::fromValue(QDBusVariant(value));
+    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }

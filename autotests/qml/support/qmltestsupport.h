@@ -56,8 +56,17 @@ public:
     // "prefer-light") in GSettings, which the desktop portal publishes.
     Q_INVOKABLE bool setDesktopColorScheme(const QString &value);
 
+    // Starts the project's test portal on the session bus with arguments
+    // (its values for the appearance keys) and waits until it owns the
+    // portal's name. It runs until this object goes.
+    Q_INVOKABLE bool startSettingsPortal(const QStringList &arguments);
+    // Has the test portal emit SettingChanged for key of the appearance
+    // namespace with the unsigned value, and keep it for later reads.
+    Q_INVOKABLE bool emitAppearanceSetting(const QString &key, uint value);
+
 private:
     std::vector<std::unique_ptr<QProcess>> m_copies;
+    std::unique_ptr<QProcess> m_portal;
 };
 
 #endif
