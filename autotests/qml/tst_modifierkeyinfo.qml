@@ -8,7 +8,7 @@
 import QtQuick
 import QtTest
 import Solvane
-import SolvaneTest
+import SolvaneTestSupport
 
 TestCase {
     id: testCase

@@ -9,7 +9,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Solvane
-import SolvaneTest
+import SolvaneTestSupport
 
 // The page holds the field: a TestCase is invisible, and so would be
 // anything inside it, out of reach of the mouse.

@@ -12,37 +12,37 @@
 
 namespace SolvaneQml {
 
-static_assert(int(ColorScheme::NoPreference) == int(VelColorSchemeWatcher::NoPreference));
-static_assert(int(ColorScheme::PreferDark) == int(VelColorSchemeWatcher::PreferDark));
-static_assert(int(ColorScheme::PreferLight) == int(VelColorSchemeWatcher::PreferLight));
+static_assert(int(QmlColorScheme::NoPreference) == int(VelColorSchemeWatcher::NoPreference));
+static_assert(int(QmlColorScheme::PreferDark) == int(VelColorSchemeWatcher::PreferDark));
+static_assert(int(QmlColorScheme::PreferLight) == int(VelColorSchemeWatcher::PreferLight));
 
-ColorScheme::ColorScheme(QObject *parent)
+QmlColorScheme::QmlColorScheme(QObject *parent)
     : QObject(parent)
       // The engine creates a singleton inside the first binding that reads it,
       // while the interface runs: the portal's answer comes as a change.
       ,
       m_watcher(new VelColorSchemeWatcher(VelColorSchemeWatcher::DontWait, this))
 {
-    connect(m_watcher, &VelColorSchemeWatcher::systemPreferenceChanged, this, &ColorScheme::systemPreferenceChanged);
+    connect(m_watcher, &VelColorSchemeWatcher::systemPreferenceChanged, this, &QmlColorScheme::systemPreferenceChanged);
 }
 
-ColorScheme::~ColorScheme() = default;
+QmlColorScheme::~QmlColorScheme() = default;
 
-ColorScheme *ColorScheme::create(QQmlEngine *qmlEngine, QJSEngine *jsEngine)
+QmlColorScheme *QmlColorScheme::create(QQmlEngine *qmlEngine, QJSEngine *jsEngine)
 {
     Q_UNUSED(qmlEngine)
     if (!onGuiThread(jsEngine, "ColorScheme")) {
         return nullptr;
     }
-    return new ColorScheme;
+    return new QmlColorScheme;
 }
 
-ColorScheme::ColorPreference ColorScheme::systemPreference() const
+QmlColorScheme::ColorPreference QmlColorScheme::systemPreference() const
 {
     return static_cast<ColorPreference>(m_watcher->systemPreference());
 }
 
-bool ColorScheme::prefersDark() const
+bool QmlColorScheme::prefersDark() const
 {
     return systemPreference() == PreferDark;
 }

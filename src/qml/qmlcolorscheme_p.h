@@ -16,7 +16,7 @@ namespace SolvaneQml {
 
 // ColorScheme: the desktop's dark or light preference, from a
 // VelColorSchemeWatcher of its own that never waits for the portal.
-class ColorScheme : public QObject
+class QmlColorScheme : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ColorScheme)
@@ -32,9 +32,9 @@ public:
     };
     Q_ENUM(ColorPreference)
 
-    explicit ColorScheme(QObject *parent = nullptr);
-    ~ColorScheme() override;
-    static ColorScheme *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    explicit QmlColorScheme(QObject *parent = nullptr);
+    ~QmlColorScheme() override;
+    static QmlColorScheme *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     ColorPreference systemPreference() const;
     bool prefersDark() const;

@@ -12,68 +12,68 @@
 
 namespace SolvaneQml {
 
-ColorUtils::ColorUtils(QObject *parent) : QObject(parent) { }
+QmlColorUtils::QmlColorUtils(QObject *parent) : QObject(parent) { }
 
-ColorUtils *ColorUtils::create(QQmlEngine *qmlEngine, QJSEngine *jsEngine)
+QmlColorUtils *QmlColorUtils::create(QQmlEngine *qmlEngine, QJSEngine *jsEngine)
 {
     Q_UNUSED(qmlEngine)
     if (!onGuiThread(jsEngine, "ColorUtils")) {
         return nullptr;
     }
-    return new ColorUtils;
+    return new QmlColorUtils;
 }
 
-qreal ColorUtils::hue(const QColor &color) const
+qreal QmlColorUtils::hue(const QColor &color) const
 {
     return VelColorUtils::hue(color);
 }
 
-qreal ColorUtils::chroma(const QColor &color) const
+qreal QmlColorUtils::chroma(const QColor &color) const
 {
     return VelColorUtils::chroma(color);
 }
 
-qreal ColorUtils::luma(const QColor &color) const
+qreal QmlColorUtils::luma(const QColor &color) const
 {
     return VelColorUtils::luma(color);
 }
 
-QColor ColorUtils::hcyColor(qreal h, qreal c, qreal y, qreal a) const
+QColor QmlColorUtils::hcyColor(qreal h, qreal c, qreal y, qreal a) const
 {
     return VelColorUtils::hcyColor(h, c, y, a);
 }
 
-qreal ColorUtils::contrastRatio(const QColor &c1, const QColor &c2) const
+qreal QmlColorUtils::contrastRatio(const QColor &c1, const QColor &c2) const
 {
     return VelColorUtils::contrastRatio(c1, c2);
 }
 
-QColor ColorUtils::lighten(const QColor &color, qreal ky, qreal kc) const
+QColor QmlColorUtils::lighten(const QColor &color, qreal ky, qreal kc) const
 {
     return VelColorUtils::lighten(color, ky, kc);
 }
 
-QColor ColorUtils::darken(const QColor &color, qreal ky, qreal kc) const
+QColor QmlColorUtils::darken(const QColor &color, qreal ky, qreal kc) const
 {
     return VelColorUtils::darken(color, ky, kc);
 }
 
-QColor ColorUtils::shade(const QColor &color, qreal ky, qreal kc) const
+QColor QmlColorUtils::shade(const QColor &color, qreal ky, qreal kc) const
 {
     return VelColorUtils::shade(color, ky, kc);
 }
 
-QColor ColorUtils::tint(const QColor &base, const QColor &color, qreal amount) const
+QColor QmlColorUtils::tint(const QColor &base, const QColor &color, qreal amount) const
 {
     return VelColorUtils::tint(base, color, amount);
 }
 
-QColor ColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias) const
+QColor QmlColorUtils::mix(const QColor &c1, const QColor &c2, qreal bias) const
 {
     return VelColorUtils::mix(c1, c2, bias);
 }
 
-QColor ColorUtils::overlayColors(const QColor &base, const QColor &paint, CompositionMode comp) const
+QColor QmlColorUtils::overlayColors(const QColor &base, const QColor &paint, CompositionMode comp) const
 {
     return VelColorUtils::overlayColors(base, paint, static_cast<QPainter::CompositionMode>(comp));
 }

@@ -17,7 +17,7 @@ namespace SolvaneQml {
 
 // ColorUtils: the colour functions of VelColorUtils, under their C++ names
 // and with their default arguments.
-class ColorUtils : public QObject
+class QmlColorUtils : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ColorUtils)
@@ -52,8 +52,8 @@ public:
     };
     Q_ENUM(CompositionMode)
 
-    explicit ColorUtils(QObject *parent = nullptr);
-    static ColorUtils *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    explicit QmlColorUtils(QObject *parent = nullptr);
+    static QmlColorUtils *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     Q_INVOKABLE qreal hue(const QColor &color) const;
     Q_INVOKABLE qreal chroma(const QColor &color) const;
@@ -66,7 +66,7 @@ public:
     Q_INVOKABLE QColor tint(const QColor &base, const QColor &color, qreal amount) const;
     Q_INVOKABLE QColor mix(const QColor &c1, const QColor &c2, qreal bias) const;
     Q_INVOKABLE QColor overlayColors(const QColor &base, const QColor &paint,
-                                     SolvaneQml::ColorUtils::CompositionMode comp = SourceOver) const;
+                                     SolvaneQml::QmlColorUtils::CompositionMode comp = SourceOver) const;
 };
 
 } // namespace SolvaneQml

@@ -12,9 +12,9 @@
 class QProcess;
 
 // TestKeys: the window system's own input tools for QML tests, as a
-// singleton of the module SolvaneTest. Keys typed through it travel the way
-// a user's do: xdotool into the X server, wtype's virtual keyboard into the
-// compositor.
+// singleton of the module SolvaneTestSupport. Keys typed through it travel
+// the way a user's do: xdotool into the X server, wtype's virtual keyboard
+// into the compositor.
 class TestKeys : public QObject
 {
     Q_OBJECT
