@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
+// The QML quick start (examples/qml-quickstart) as a user meets it under a
+// Wayland compositor: text copied by another client (wl-copy) joins the
+// history, the Caps Lock line knows the state once the window has focus,
+// and a shortcut recorded in its field copies the chosen entry back.
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Solvane
+import SolvaneTestSupport
+
+TestCase {
+    id: testCase
+
+    property ApplicationWindow window: null
+
+    name: "QuickStart"
+
+    function initTestCase() {
+        const component = Qt.createComponent(Qt.resolvedUrl("../../examples/qml-quickstart/Main.qml"));
+        compare(component.status, Component.Ready, component.errorString());
+        window = component.createObject(null);
+        verify(window);
+        tryVerify(() => window.active);
+    }
+
+    function cleanupTestCase() {
+        TestSupport.stopCopies();
+        tryVerify(() => TestKeys.idle);
+        compare(TestKeys.failures, 0);
+        window.destroy();
+    }
+
+    function test_capsLockLine() {
+        const line = findChild(window.contentItem, "capsLockWarning");
+        verify(line);
+        // The keyboard's state arrived with the focus.
+        tryCompare(line, "text", "Caps Lock is off");
+    }
+
+    function test_copiesChosenEntryWithRecordedShortcut() {
+        const history = findChild(window.contentItem, "history");
+        const field = findChild(window.contentItem, "copyShortcut");
+        verify(history);
+        verify(field);
+        compare(field.sequence, "Ctrl+Shift+C");
+
+        verify(TestSupport.copy("from another client", "text/plain;charset=utf-8", false));
+        tryCompare(history, "count", 1);
+
+        mouseClick(findChild(field, "shortcutButton"));
+        verify(field.recording);
+        verify(TestKeys.typeShortcut(["ctrl", "shift"], "y"));
+        tryCompare(field, "sequence", "Ctrl+Shift+Y");
+        tryVerify(() => !field.recording);
+
+        Clipboard.setText("copied here");
+        tryCompare(history, "count", 2);
+        // Newest first: the other client's text is now the second entry.
+        mouseClick(history.itemAtIndex(1));
+        compare(history.currentIndex, 1);
+        compare(history.currentItem.text, "from another client");
+
+        tryVerify(() => TestKeys.idle);
+        verify(TestKeys.typeShortcut(["ctrl", "shift"], "y"));
+        tryVerify(() => Clipboard.text(Clipboard.Clipboard) === "from another client");
+        // The copy back is content of this process: it joins the history.
+        tryCompare(history, "count", 3);
+    }
+}
