@@ -59,7 +59,9 @@ TestCase {
 
         Clipboard.setText("copied here");
         tryCompare(history, "count", 2);
-        // Newest first: the other client's text is now the second entry.
+        // Newest first: the other client's text is now the second entry,
+        // whose delegate comes with the view's next layout.
+        tryVerify(() => history.itemAtIndex(1) !== null);
         mouseClick(history.itemAtIndex(1));
         compare(history.currentIndex, 1);
         compare(history.currentItem.text, "from another client");
