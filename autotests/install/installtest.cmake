@@ -7,6 +7,8 @@
 #       -DWORK_DIR=<scratch> -DCONSUMER_SOURCE=<dir> -DGENERATOR=<generator>
 #       -DCXX_COMPILER=<path> [-DSANITIZE_FLAGS=<flags>] [-DVERSION=<x.y.z>]
 #       [-DVERSION_NODE=<node>] [-DCHECK_HEADERS=OFF] -P installtest.cmake
+# cmake -DMODE=qml -DPREFIX=<dir> -DWORK_DIR=<scratch> -DQML_CONSUMER=<file> -DQML_RUNNER=<path>
+#       -P installtest.cmake
 # cmake -DMODE=sidebyside -DBUILD_DIR=<build tree> -DOTHER_BUILD_DIR=<build tree>
 #       -DPREFIX=<dir> -DWORK_DIR=<scratch> -P installtest.cmake
 #
@@ -21,6 +23,9 @@
 # library's version node, the internal colour-space class is not exported.
 # The cmake and pkgconfig modes also compile every installed header on its
 # own, unless CHECK_HEADERS is OFF.
+# MODE qml runs the QML consumer in QML_RUNNER (qmltestrunner) against the
+# QML module installed below PREFIX, found through QML_IMPORT_PATH alone;
+# without it the module must not be found.
 # MODE sidebyside installs two build trees (one per Qt major) each
 # into a scratch prefix of its own, fails when both install a file of the
 # same name, and then installs both into the one PREFIX.
@@ -74,6 +79,44 @@ if(MODE STREQUAL "sidebyside")
         run("${CMAKE_COMMAND}" --install "${dir}" --prefix "${prefix}")
     endforeach()
     message(STATUS "installtest: both builds installed into ${prefix} without a common file")
+    return()
+endif()
+
+if(MODE STREQUAL "qml")
+    foreach(var WORK_DIR QML_CONSUMER QML_RUNNER)
+        if(NOT DEFINED ${var})
+            message(FATAL_ERROR "installtest: ${var} is not set")
+        endif()
+    endforeach()
+    file(GLOB_RECURSE qmldirs LIST_DIRECTORIES false "${prefix}/qmldir")
+    list(FILTER qmldirs INCLUDE REGEX "/Solvane/qmldir$")
+    list(LENGTH qmldirs count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "installtest: expected one Solvane/qmldir below ${prefix}, found '${qmldirs}'")
+    endif()
+    get_filename_component(module_dir "${qmldirs}" DIRECTORY)
+    get_filename_component(import_dir "${module_dir}" DIRECTORY)
+    # Outside the source tree, so that no file beside it can stand in.
+    file(REMOVE_RECURSE "${WORK_DIR}")
+    file(COPY "${QML_CONSUMER}" DESTINATION "${WORK_DIR}")
+    get_filename_component(consumer_name "${QML_CONSUMER}" NAME)
+    set(consumer "${WORK_DIR}/${consumer_name}")
+    set(ENV{QT_QPA_PLATFORM} offscreen)
+    unset(ENV{LD_LIBRARY_PATH})
+    unset(ENV{QML_IMPORT_PATH})
+    unset(ENV{QML2_IMPORT_PATH})
+    execute_process(COMMAND "${QML_RUNNER}" -input "${consumer}" RESULT_VARIABLE status OUTPUT_VARIABLE out
+        ERROR_VARIABLE err)
+    if(status EQUAL 0)
+        message(FATAL_ERROR "installtest: the QML consumer found a Solvane module outside ${prefix}; "
+            "this test needs a system without one:\n${out}")
+    endif()
+    set(ENV{QML_IMPORT_PATH} "${import_dir}")
+    run("${QML_RUNNER}" -input "${consumer}")
+    if(NOT run_output MATCHES "Totals: [1-9][0-9]* passed, 0 failed")
+        message(FATAL_ERROR "installtest: unexpected QML consumer output:\n${run_output}")
+    endif()
+    message(STATUS "installtest: the QML consumer ran against ${module_dir} through QML_IMPORT_PATH")
     return()
 endif()
 

@@ -88,14 +88,23 @@ QImage imageFrom(const QVariant &value)
 } // namespace
 
 QmlClipboard::QmlClipboard(QJSEngine *engine, QObject *parent)
-    : QObject(parent), m_engine(engine), m_clipboard(VelSystemClipboard::instance())
+    : QObject(parent),
+      m_engine(engine),
+      m_clipboard(VelSystemClipboard::instance()),
+      // A child of the engine: the engine's children go before its deferred
+      // deletion of this singleton, and the reads with them, so none of them
+      // can call back into a dead engine.
+      m_reads(new QObject(engine))
 {
     if (m_clipboard) {
         connect(m_clipboard, &VelSystemClipboard::changed, this, &QmlClipboard::onChanged);
     }
 }
 
-QmlClipboard::~QmlClipboard() = default;
+QmlClipboard::~QmlClipboard()
+{
+    delete m_reads;
+}
 
 QmlClipboard *QmlClipboard::create(QQmlEngine *qmlEngine, QJSEngine *jsEngine)
 {
@@ -205,6 +214,9 @@ void QmlClipboard::clear(Mode mode)
 
 bool QmlClipboard::acceptsCallback(const QJSValue &callback, const char *function) const
 {
+    if (!m_reads) {
+        return false; // the engine is going: nothing can call back into it
+    }
     if (callback.isCallable()) {
         return true;
     }
@@ -215,9 +227,9 @@ bool QmlClipboard::acceptsCallback(const QJSValue &callback, const char *functio
 void QmlClipboard::failLater(QClipboard::Mode mode, const QString &mimeType, const QJSValue &callback)
 {
     // Without a clipboard the callback still runs from the event loop, as
-    // every callback does, and not once this object is gone.
+    // every callback does, and not once the engine is gone.
     QMetaObject::invokeMethod(
-        this,
+        m_reads.data(),
         [this, mode, mimeType, callback] {
             deliver(callback,
                     VelClipboardReadResult(mode, mimeType, VelClipboardReadResult::Failed, QByteArray(),
@@ -237,7 +249,7 @@ bool QmlClipboard::read(Mode mode, const QString &mimeType, const QJSValue &call
         failLater(toMode(mode), mimeType, callback);
         return true;
     }
-    m_clipboard->read(toMode(mode), mimeType, this, [this, callback](const VelClipboardReadResult &result) {
+    m_clipboard->read(toMode(mode), mimeType, m_reads.data(), [this, callback](const VelClipboardReadResult &result) {
         const bool text = result.status() == VelClipboardReadResult::Data && isTextType(result.mimeType());
         deliver(callback, result, text ? QString::fromUtf8(result.data()) : QString());
     });
@@ -253,7 +265,7 @@ bool QmlClipboard::readText(Mode mode, const QJSValue &callback)
         failLater(toMode(mode), QStringLiteral("text/plain;charset=utf-8"), callback);
         return true;
     }
-    m_clipboard->readText(toMode(mode), this,
+    m_clipboard->readText(toMode(mode), m_reads.data(),
                           [this, callback](const VelClipboardReadResult &result, const QString &text) {
                               deliver(callback, result, text);
                           });
@@ -262,12 +274,7 @@ bool QmlClipboard::readText(Mode mode, const QJSValue &callback)
 
 void QmlClipboard::deliver(QJSValue callback, const VelClipboardReadResult &result, const QString &text)
 {
-    // The engine owns this object and destroys it with itself, which cancels
-    // the reads; this is for an engine in the middle of going.
     QJSEngine *engine = m_engine;
-    if (!engine) {
-        return;
-    }
     QJSValue object = engine->newObject();
     object.setProperty(QStringLiteral("status"), int(result.status()));
     object.setProperty(QStringLiteral("error"), int(result.error()));

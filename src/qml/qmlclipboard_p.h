@@ -22,8 +22,9 @@ namespace SolvaneQml {
 // Clipboard: VelSystemClipboard for QML. One object per engine, owned by
 // the engine (JavaScript ownership) and destroyed with it; the process's
 // clipboard object belongs to the application and is never handed to an
-// engine. The reads run with this object as their context, so a read still
-// under way when the engine goes is cancelled and never calls back.
+// engine. The reads run with a context object that goes with the engine, so
+// a read still under way when the engine goes is cancelled and never calls
+// back.
 class QmlClipboard : public QObject
 {
     Q_OBJECT
@@ -118,8 +119,10 @@ private:
     void deliver(QJSValue callback, const VelClipboardReadResult &result, const QString &text);
     void onChanged(QClipboard::Mode mode);
 
-    QPointer<QJSEngine> m_engine;
+    QJSEngine *const m_engine;
     QPointer<VelSystemClipboard> m_clipboard;
+    // The context of every read and of every callback still to come.
+    QPointer<QObject> m_reads;
 };
 
 } // namespace SolvaneQml

@@ -34,7 +34,7 @@ QmlColorScheme *QmlColorScheme::create(QQmlEngine *qmlEngine, QJSEngine *jsEngin
     if (!onGuiThread(jsEngine, "ColorScheme")) {
         return nullptr;
     }
-    return new QmlColorScheme;
+    return new QmlColorScheme(nullptr);
 }
 
 QmlColorScheme::ColorPreference QmlColorScheme::systemPreference() const

@@ -32,7 +32,9 @@ public:
     };
     Q_ENUM(ColorPreference)
 
-    explicit QmlColorScheme(QObject *parent = nullptr);
+    // No default: the engine would construct a default-constructible
+    // singleton itself, bypassing create().
+    explicit QmlColorScheme(QObject *parent);
     ~QmlColorScheme() override;
     static QmlColorScheme *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 

@@ -20,7 +20,7 @@ QmlColorUtils *QmlColorUtils::create(QQmlEngine *qmlEngine, QJSEngine *jsEngine)
     if (!onGuiThread(jsEngine, "ColorUtils")) {
         return nullptr;
     }
-    return new QmlColorUtils;
+    return new QmlColorUtils(nullptr);
 }
 
 qreal QmlColorUtils::hue(const QColor &color) const

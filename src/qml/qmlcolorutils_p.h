@@ -52,7 +52,9 @@ public:
     };
     Q_ENUM(CompositionMode)
 
-    explicit QmlColorUtils(QObject *parent = nullptr);
+    // No default: the engine would construct a default-constructible
+    // singleton itself, bypassing create().
+    explicit QmlColorUtils(QObject *parent);
     static QmlColorUtils *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     Q_INVOKABLE qreal hue(const QColor &color) const;

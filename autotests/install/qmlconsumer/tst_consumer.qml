@@ -1,0 +1,23 @@
+// SPDX-FileCopyrightText: 2026 The Solvane developers
+//
+// SPDX-License-Identifier: MIT
+
+import QtQuick
+import QtTest
+import Solvane
+
+// An application's QML against the installed module: each type is there
+// and works.
+TestCase {
+    name: "InstalledModule"
+
+    function test_types() {
+        compare(ColorUtils.luma("white"), 1)
+        verify(Qt.colorEqual(ColorUtils.mix("red", "blue", 1), "blue"))
+        compare(ColorScheme.PreferDark, 1)
+        compare(typeof ColorScheme.prefersDark, "boolean")
+        compare(Clipboard.available, true)
+        Clipboard.setText("from the installed module")
+        compare(Clipboard.text(Clipboard.Clipboard), "from the installed module")
+    }
+}
