@@ -111,6 +111,7 @@ TestCase {
     function test_records(data) {
         recorder.startRecording();
         verify(recorder.recording);
+        verify(recorder.isRecording);
         compare(recordingSpy.count, 1);
         verify(TestKeys.typeShortcut(data.modifiers, data.key));
         gotSpy.wait();

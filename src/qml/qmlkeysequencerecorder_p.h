@@ -26,6 +26,8 @@ class KeySequenceRecorder : public QObject
     Q_OBJECT
     QML_NAMED_ELEMENT(KeySequenceRecorder)
     Q_PROPERTY(bool recording READ isRecording NOTIFY recordingChanged FINAL)
+    // The same, under the name the C++ class gave it first.
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY recordingChanged FINAL)
     Q_PROPERTY(QKeySequence currentKeySequence READ currentKeySequence WRITE setCurrentKeySequence NOTIFY
                    currentKeySequenceChanged FINAL)
     // The sequence as the platform shows it ("Ctrl+S"), translated.
