@@ -13,6 +13,8 @@ import SolvaneTestSupport
 TestCase {
     id: testCase
 
+    property KeySequenceRecorder doomed: null
+
     name: "KeySequenceRecorder"
     when: windowShown
     width: 200
@@ -121,6 +123,22 @@ TestCase {
         compare(recorder.nativeText, data.portable);
         // The signal carries the sequence itself, which a Shortcut takes.
         compare(String(gotSpy.signalArguments[0][0]), data.portable);
+    }
+
+    // A recorder that goes while it records gives the keyboard back: the
+    // next recording, by another recorder, gets the keys.
+    function test_destroyedWhileRecording() {
+        doomed = Qt.createQmlObject("import Solvane; KeySequenceRecorder {}", testCase);
+        doomed.window = testCase.Window.window;
+        doomed.startRecording();
+        verify(doomed.recording);
+        doomed.destroy();
+        // A property of an object type lets go of the object it held.
+        tryVerify(() => doomed === null);
+        recorder.startRecording();
+        verify(TestKeys.typeShortcut(["ctrl"], "q"));
+        gotSpy.wait();
+        compare(recorder.portableText, "Ctrl+Q");
     }
 
     // Escape is a key like any other, unless escapeCancels is set; then it

@@ -59,7 +59,6 @@ RowLayout {
 
         objectName: "shortcutButton"
         Layout.fillWidth: true
-        checkable: false
         highlighted: recorder.recording
         text: {
             if (recorder.recording) {
