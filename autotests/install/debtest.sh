@@ -11,7 +11,8 @@
 # each shared library's package is named after its soname; for each -dev
 # package, the install tests' consumer builds and runs against the root
 # through the CMake package, through pkg-config and with a bare compiler
-# command; geo-scheme-handler runs from the root.
+# command; the QML module loads from the root; geo-scheme-handler runs from
+# the root.
 set -euo pipefail
 debs="$1"
 root="$2"
@@ -65,6 +66,17 @@ for dev in "${devs[@]}"; do
     done
 done
 
+# The QML module, from the root, in an application's QML found through
+# QML_IMPORT_PATH.
+qml_debs=("$debs"/qml6-module-solvane_*.deb)
+if [ ${#qml_debs[@]} -ne 1 ]; then
+    fail "no single qml6-module-solvane package in $debs"
+elif ! cmake -DMODE=qml -DPREFIX="$root/usr" -DWORK_DIR="$(dirname "$root")/consumer/qml" \
+    -DQML_CONSUMER="$here/qmlconsumer/tst_consumer.qml" -DQML_RUNNER=/usr/lib/qt6/bin/qmltestrunner \
+    -P "$here/installtest.cmake"; then
+    fail "installtest qml against the packages"
+fi
+
 # The program, from the root, with its desktop file.
 handler="$root/usr/bin/geo-scheme-handler"
 desktop="$root/usr/share/applications/geo-scheme-handler.desktop"
@@ -81,4 +93,4 @@ else
 fi
 
 [ "$failures" = 0 ] || exit 1
-echo "debtest: the packages install together and serve a consumer of each library and geo-scheme-handler"
+echo "debtest: the packages install together and serve a consumer of each library, the QML consumer and geo-scheme-handler"

@@ -170,8 +170,13 @@ TestCase {
     }
 
     function test_setImage_data() {
+        const png = TestSupport.png(5, 3, "#3060c0")
+        const path = TestSupport.saveFile("picture.png", png)
         return [
-            { tag: "PNG bytes", image: TestSupport.png(5, 3, "#3060c0"), ok: true },
+            { tag: "PNG bytes", image: png, ok: true },
+            { tag: "path", image: path, ok: true },
+            { tag: "file url in a string", image: "file://" + path, ok: true },
+            { tag: "url", image: Qt.resolvedUrl("file://" + path), ok: true },
             { tag: "no image", image: new Uint8Array([1, 2, 3]).buffer, ok: false },
             { tag: "missing file", image: "file:///nonexistent/picture.png", ok: false },
             { tag: "other scheme", image: "https://example.invalid/picture.png", ok: false },

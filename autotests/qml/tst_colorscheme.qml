@@ -26,17 +26,14 @@ TestCase {
         verify(TestSupport.setDesktopColorScheme("prefer-dark"))
     }
 
-    function test_enumValues() {
-        compare(ColorScheme.NoPreference, 0)
-        compare(ColorScheme.PreferDark, 1)
-        compare(ColorScheme.PreferLight, 2)
-    }
-
     function test_followsTheDesktop() {
-        // Created by this first read without waiting for the portal, which
-        // has not even started: its answer comes later, as a change.
+        // Created by this first read without waiting for the portal: its
+        // answer comes later, as a change.
         compare(ColorScheme.systemPreference, ColorScheme.NoPreference)
         compare(ColorScheme.prefersDark, false)
+        // The library's numbering. Read after the first read only: reading
+        // an enum may create the singleton too.
+        compare([ColorScheme.NoPreference, ColorScheme.PreferDark, ColorScheme.PreferLight], [0, 1, 2])
         const spy = createTemporaryObject(spyComponent, testCase, { target: ColorScheme })
         // The portal and its backend start by activation on the first call.
         tryCompare(ColorScheme, "systemPreference", ColorScheme.PreferDark, 60000)

@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJSEngine>
@@ -87,6 +89,20 @@ QByteArray QmlTestSupport::png(int width, int height, const QColor &color) const
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QString QmlTestSupport::saveFile(const QString &name, const QByteArray &bytes) const
+{
+    const QString directory = qEnvironmentVariableIsSet("SOLVANE_TEST_TMPDIR")
+        ? qEnvironmentVariable("SOLVANE_TEST_TMPDIR")
+        : QDir::tempPath();
+    const QString path = QDir(directory).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        qWarning("TestSupport.saveFile(): cannot write %s", qPrintable(path));
+        return QString();
+    }
+    return path;
 }
 
 QJSValue QmlTestSupport::decode(const QByteArray &bytes) const

@@ -39,6 +39,9 @@ public:
 
     // A PNG file of width x height pixels of color, encoded by Qt.
     Q_INVOKABLE QByteArray png(int width, int height, const QColor &color) const;
+    // Writes bytes to a new file name in the test's scratch directory and
+    // returns its path.
+    Q_INVOKABLE QString saveFile(const QString &name, const QByteArray &bytes) const;
     // The size and the top-left pixel of the image file bytes:
     // {width, height, color}; width and height 0 when it is no image.
     Q_INVOKABLE QJSValue decode(const QByteArray &bytes) const;
