@@ -2,10 +2,10 @@
 //
 // SPDX-License-Identifier: MIT
 
-// The QML quick start (examples/qml-quickstart) as a user meets it under a
-// Wayland compositor: text copied by another client (wl-copy) joins the
-// history, the Caps Lock line knows the state once the window has focus,
-// and a shortcut recorded in its field copies the chosen entry back.
+// The QML quick start (examples/qml-quickstart) as a user meets it under
+// X11: the Caps Lock line follows the key, text copied by another client
+// (xclip) joins the history, and a shortcut recorded in its field copies
+// the chosen entry back.
 import QtQuick
 import QtQuick.Controls
 import QtTest
@@ -24,11 +24,13 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString());
         window = component.createObject(null);
         verify(window);
+        // The shortcut acts on key presses of the focused window; with no
+        // window manager on the display, the window asks for the focus.
+        window.requestActivate();
         tryVerify(() => window.active);
     }
 
     function cleanupTestCase() {
-        TestSupport.stopCopies();
         tryVerify(() => TestKeys.idle);
         compare(TestKeys.failures, 0);
         window.destroy();
@@ -37,7 +39,10 @@ TestCase {
     function test_capsLockLine() {
         const line = findChild(window.contentItem, "capsLockWarning");
         verify(line);
-        // The keyboard's state arrived with the focus.
+        compare(line.text, "Caps Lock is off");
+        verify(TestKeys.xdotool(["key", "Caps_Lock"]));
+        tryCompare(line, "text", "Caps Lock is on");
+        verify(TestKeys.xdotool(["key", "Caps_Lock"]));
         tryCompare(line, "text", "Caps Lock is off");
     }
 
@@ -48,17 +53,19 @@ TestCase {
         verify(field);
         compare(field.sequence, "Ctrl+Shift+C");
 
-        verify(TestSupport.copy("from another client", "text/plain;charset=utf-8", false));
+        verify(TestKeys.xclipCopy("from another client"));
         tryCompare(history, "count", 1);
 
         mouseClick(findChild(field, "shortcutButton"));
         verify(field.recording);
         verify(TestKeys.typeShortcut(["ctrl", "shift"], "y"));
         tryCompare(field, "sequence", "Ctrl+Shift+Y");
-        tryVerify(() => !field.recording);
+        verify(!field.recording);
 
+        // Taking the clipboard ends the other client's copy.
         Clipboard.setText("copied here");
         tryCompare(history, "count", 2);
+        tryVerify(() => TestKeys.idle);
         // Newest first: the other client's text is now the second entry,
         // whose delegate comes with the view's next layout.
         tryVerify(() => history.itemAtIndex(1) !== null);
@@ -66,7 +73,6 @@ TestCase {
         compare(history.currentIndex, 1);
         compare(history.currentItem.text, "from another client");
 
-        tryVerify(() => TestKeys.idle);
         verify(TestKeys.typeShortcut(["ctrl", "shift"], "y"));
         tryVerify(() => Clipboard.text(Clipboard.Clipboard) === "from another client");
         // The copy back is content of this process: it joins the history.

@@ -43,6 +43,20 @@ bool TestKeys::typeShortcut(const QStringList &modifiers, const QString &key)
     for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it) {
         arguments << QStringLiteral("-m") << *it;
     }
+    return start(QStringLiteral("wtype"), arguments, {});
+}
+
+bool TestKeys::xclipCopy(const QString &text)
+{
+    // In the foreground (-quiet), so that the process is the one serving.
+    return start(
+        QStringLiteral("xclip"),
+        {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
+        text.toUtf8());
+}
+
+bool TestKeys::start(const QString &program, const QStringList &arguments, const QByteArray &input)
+{
     auto *process = new QProcess(this);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
@@ -53,11 +67,14 @@ bool TestKeys::typeShortcut(const QStringList &modifiers, const QString &key)
         process->deleteLater();
         Q_EMIT idleChanged();
     });
-    process->start(QStringLiteral("wtype"), arguments);
+    process->start(program, arguments);
     if (!process->waitForStarted(20000)) {
+        process->disconnect(this);
         delete process;
         return false;
     }
+    process->write(input);
+    process->closeWriteChannel();
     ++m_running;
     Q_EMIT idleChanged();
     return true;

@@ -5,6 +5,7 @@
 #ifndef TESTKEYS_H
 #define TESTKEYS_H
 
+#include <QByteArray>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqml.h>
@@ -20,7 +21,7 @@ class TestKeys : public QObject
     Q_OBJECT
     QML_NAMED_ELEMENT(TestKeys)
     QML_SINGLETON
-    // No typing tool started by typeShortcut() is still running.
+    // No tool started by typeShortcut() or xclipCopy() is still running.
     Q_PROPERTY(bool idle READ isIdle NOTIFY idleChanged FINAL)
     // How many tools ended with an error, since the start.
     Q_PROPERTY(int failures READ failures NOTIFY idleChanged FINAL)
@@ -39,11 +40,19 @@ public:
     // keys (its keyboard's events reach this client only through the event
     // loop). Whether the tool was started.
     Q_INVOKABLE bool typeShortcut(const QStringList &modifiers, const QString &key);
+    // Starts xclip owning the X clipboard with @p text, as another
+    // application copies: it serves until another client takes the
+    // clipboard, or until the test ends. Whether it was started.
+    Q_INVOKABLE bool xclipCopy(const QString &text);
 
 Q_SIGNALS:
     void idleChanged();
 
 private:
+    // Starts program with input on its standard input, counted in idle and
+    // failures until it ends.
+    bool start(const QString &program, const QStringList &arguments, const QByteArray &input);
+
     int m_running = 0;
     int m_failures = 0;
 };
