@@ -63,6 +63,8 @@ TestCase {
 
     function cleanup() {
         TestSupport.stopCopies()
+        // The default, whatever a failed test left behind.
+        Clipboard.maximumReadSize = 512 * 1024 * 1024
     }
 
     function test_contract() {
@@ -105,7 +107,7 @@ TestCase {
     }
 
     function test_ownText(data) {
-        if (data.mode === Clipboard.Selection && !TestSupport.wayland)
+        if (data.mode === Clipboard.Selection && Qt.platform.pluginName === "offscreen")
             skip("the offscreen platform has no selection")
         const spy = changedSpy
         const text = "own text, " + data.tag + " \u00e9\u4e2d"
@@ -230,6 +232,22 @@ TestCase {
         compare(read.text, text)
         compare(finished(cb => Clipboard.readText(data.mode, cb)).text, text)
         compare(Clipboard.text(data.mode), text)
+    }
+
+    // A failed read reaches the callback as a failure with its cause, and
+    // no data: here more bytes than the limit.
+    function test_foreignTooLarge() {
+        if (!TestSupport.wayland)
+            skip("needs a Wayland compositor and wl-copy")
+        verify(TestSupport.copy("more than four bytes", "text/plain;charset=utf-8", false))
+        tryVerify(() => contains(Clipboard.formats, "text/plain;charset=utf-8"), 30000)
+        Clipboard.maximumReadSize = 4
+        const read = finished(cb => Clipboard.read(Clipboard.Clipboard, "text/plain;charset=utf-8", cb))
+        compare(read.status, Clipboard.Failed)
+        compare(read.error, Clipboard.TooLarge)
+        verify(read.errorString.length > 0)
+        compare(read.data.byteLength, 0)
+        compare(read.text, "")
     }
 
     function test_foreignPng() {
