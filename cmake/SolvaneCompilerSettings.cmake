@@ -50,3 +50,15 @@ endif()
 # speed, and a colour file added later cannot miss it.
 add_library(solvane_exact_float INTERFACE)
 target_compile_options(solvane_exact_float INTERFACE -ffp-contract=off)
+
+# solvane_qml_cache_sources(<target> <QML file>...)
+#   The C++ that qmlcachegen writes for each QML file of <target>'s QML module
+#   declares names that shadow its own parameters: those files alone are
+#   built without the shadow warning.
+function(solvane_qml_cache_sources target)
+    foreach(qml_file IN LISTS ARGN)
+        get_filename_component(qml_name "${qml_file}" NAME_WE)
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/.rcc/qmlcache/${target}_${qml_name}_qml.cpp"
+            TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-shadow=local>")
+    endforeach()
+endfunction()
