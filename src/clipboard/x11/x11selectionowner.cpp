@@ -320,7 +320,8 @@ void X11SelectionOwner::handleRequest(const void *rawEvent)
     } else if (ours) {
         answered = convert(event->requestor, event->target, property);
     }
-    sendNotify(event->requestor, event->target, answered ? property : uint32_t(XCB_ATOM_NONE), event->time);
+    sendNotify(event->requestor, event->selection, event->target, answered ? property : uint32_t(XCB_ATOM_NONE),
+               event->time);
     flush();
 }
 
@@ -403,13 +404,14 @@ bool X11SelectionOwner::convertMultiple(uint32_t requestor, uint32_t property)
     return true;
 }
 
-void X11SelectionOwner::sendNotify(uint32_t requestor, uint32_t target, uint32_t property, uint32_t time)
+void X11SelectionOwner::sendNotify(uint32_t requestor, uint32_t selection, uint32_t target, uint32_t property,
+                                   uint32_t time)
 {
     xcb_selection_notify_event_t event = {};
     event.response_type = XCB_SELECTION_NOTIFY;
     event.time = time;
     event.requestor = requestor;
-    event.selection = m_selection;
+    event.selection = selection;
     event.target = target;
     event.property = property;
     xcb_send_event(m_connection, 0, requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));

@@ -103,7 +103,8 @@ private:
     bool convert(uint32_t requestor, uint32_t target, uint32_t property);
     // Converts each pair of the list in property; false when it holds no list.
     bool convertMultiple(uint32_t requestor, uint32_t property);
-    void sendNotify(uint32_t requestor, uint32_t target, uint32_t property, uint32_t time);
+    // Answers a request, echoing its fields; property None refuses it.
+    void sendNotify(uint32_t requestor, uint32_t selection, uint32_t target, uint32_t property, uint32_t time);
     void sendNextChunk(Transfer &transfer);
     // Ends the transfers on window (to property, or all when it is 0),
     // giving the reason in the debug output when they did not finish.
