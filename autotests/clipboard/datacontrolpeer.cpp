@@ -9,6 +9,7 @@
 //                   [--behaviour serve|silent|close|slow|endless|trickle]
 //                   [--content FILE] [--flood N] [--copies N] TYPE...
 //   datacontrolpeer [--ext] [--primary] --paste TYPE [--reader all|never|slow|close]
+//   datacontrolpeer [--ext] [--primary] --watch
 //
 // --ext binds ext_data_control_manager_v1 instead of the wlroots global. The
 // two have the same requests and events with the same opcodes, so the peer
@@ -19,6 +20,9 @@
 // instead, prints "receiving" once the request is out, and writes nothing
 // else: never keeps the pipe open unread until SIGTERM, slow reads 4 KiB
 // every 50 ms (and prints "reading" at its first bytes, "got N" at the end), close closes it at once.
+// --watch prints "ready" once it has bound, then one line for every
+// selection event of the mode: "selection empty", or "selection" and the
+// offer's types, each after a space; it ends on SIGTERM.
 // --flood N offers N further types of 4000 bytes each after TYPE...: a burst
 // of offer events that overflows a client which does not read its socket.
 // --copies N sets the selection N times in a row, each time to a new source
@@ -52,6 +56,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -77,6 +82,9 @@ struct Peer
     bool primary = false;
     bool selectionSeen = false;
     std::string reader = "all";
+    // --watch: the types each announced offer listed.
+    bool watch = false;
+    std::map<zwlr_data_control_offer_v1 *, std::string> offerTypes;
 };
 
 void registryGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
@@ -159,9 +167,35 @@ void sourceCancelled(void *data, zwlr_data_control_source_v1 *source)
 
 const zwlr_data_control_source_v1_listener sourceListener = {sourceSend, sourceCancelled};
 
+void offerOffer(void *data, zwlr_data_control_offer_v1 *offer, const char *mimeType)
+{
+    static_cast<Peer *>(data)->offerTypes[offer] += std::string(" ") + mimeType;
+}
+
+const zwlr_data_control_offer_v1_listener offerListener = {offerOffer};
+
 void deviceDataOffer(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer)
 {
-    static_cast<Peer *>(data)->offers.push_back(offer);
+    auto *peer = static_cast<Peer *>(data);
+    peer->offers.push_back(offer);
+    if (peer->watch) {
+        zwlr_data_control_offer_v1_add_listener(offer, &offerListener, peer);
+        peer->offerTypes[offer];
+    }
+}
+
+// --watch: one line per selection event of the watched mode.
+void watched(Peer *peer, zwlr_data_control_offer_v1 *offer)
+{
+    if (!peer->watch) {
+        return;
+    }
+    if (offer) {
+        std::printf("selection%s\n", peer->offerTypes[offer].c_str());
+    } else {
+        std::printf("selection empty\n");
+    }
+    std::fflush(stdout);
 }
 
 void deviceSelection(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer)
@@ -170,6 +204,7 @@ void deviceSelection(void *data, zwlr_data_control_device_v1 *, zwlr_data_contro
     if (!peer->primary) {
         peer->selection = offer;
         peer->selectionSeen = true;
+        watched(peer, offer);
     }
 }
 
@@ -181,6 +216,7 @@ void devicePrimarySelection(void *data, zwlr_data_control_device_v1 *, zwlr_data
     if (peer->primary) {
         peer->selection = offer;
         peer->selectionSeen = true;
+        watched(peer, offer);
     }
 }
 
@@ -254,6 +290,34 @@ int paste(wl_display *display, Peer &peer, const std::string &type)
     return n < 0 ? 1 : 0;
 }
 
+// Prints every selection event of the mode until SIGTERM.
+int watch(wl_display *display, Peer &peer)
+{
+    zwlr_data_control_device_v1 *device = zwlr_data_control_manager_v1_get_data_device(peer.manager, peer.seat);
+    zwlr_data_control_device_v1_add_listener(device, &deviceListener, &peer);
+    wl_display_roundtrip(display);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!s_stop) {
+        while (wl_display_prepare_read(display) != 0) {
+            wl_display_dispatch_pending(display);
+        }
+        wl_display_flush(display);
+        pollfd pfd = {wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&pfd, 1, 100) > 0) {
+            if (wl_display_read_events(display) < 0) {
+                return 1;
+            }
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (wl_display_dispatch_pending(display) < 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // Sends everything queued, waiting while the compositor's socket is full.
 void flush(wl_display *display)
 {
@@ -281,6 +345,8 @@ int main(int argc, char **argv)
             primary = true;
         } else if (argument == "--ext") {
             peer.ext = true;
+        } else if (argument == "--watch") {
+            peer.watch = true;
         } else if (argument == "--paste" && i + 1 < argc) {
             pasteType = argv[++i];
         } else if (argument == "--flood" && i + 1 < argc) {
@@ -322,6 +388,10 @@ int main(int argc, char **argv)
     if (!pasteType.empty()) {
         peer.primary = primary;
         return paste(display, peer, pasteType);
+    }
+    if (peer.watch) {
+        peer.primary = primary;
+        return watch(display, peer);
     }
 
     zwlr_data_control_device_v1 *device = zwlr_data_control_manager_v1_get_data_device(peer.manager, peer.seat);

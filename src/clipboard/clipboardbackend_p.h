@@ -38,6 +38,11 @@ public:
     // content, mimeData(), from the event loop.
     virtual void startRead(PendingRead *read);
 
+    // See VelSystemClipboard::keepAfterExit() and setKeepAfterExit(): the
+    // choice is kept here, the hand-over at exit is the backend's.
+    bool keepAfterExit(QClipboard::Mode mode) const;
+    bool setKeepAfterExit(QClipboard::Mode mode, bool keep);
+
     // VelSystemClipboard::maximumReadSize(), already clamped.
     qint64 maximumReadSize() const { return m_maximumReadSize; }
     void setMaximumReadSize(qint64 bytes) { m_maximumReadSize = bytes; }
@@ -47,9 +52,14 @@ Q_SIGNALS:
 
 protected:
     explicit ClipboardBackend(QObject *parent);
+    // Whether a keeper can take this backend's content of mode when the
+    // application exits; none by default.
+    virtual bool canKeepAfterExit(QClipboard::Mode mode) const;
 
 private:
     qint64 m_maximumReadSize = VelSystemClipboard::defaultMaximumReadSize;
+    // By mode: the clipboard and the primary selection.
+    bool m_keepAfterExit[2] = {false, false};
 };
 
 } // namespace SolvaneClipboard

@@ -41,6 +41,9 @@ struct ClipboardTimeouts
     // How long a round trip on the toolkit's connection (for the keyboard
     // focus) waits for the compositor.
     int toolkitRoundTripMs = SolvanePlatform::toolkitRoundTripMs;
+    // How long an application that exits waits for the clipboard keeper to
+    // take its content over before it gives up on keeping it.
+    int keeperHandOverMs = 5000;
     // How soon after events a probe of the compositor follows.
     int probeDelayMs = 200;
     // Connecting again after the compositor dropped the connection: at

@@ -109,14 +109,7 @@ std::shared_ptr<ImageEncoding> ImageEncoding::start(const QImage &image, const Q
         if (hook) {
             hook(format, false);
         }
-        QByteArray bytes;
-        {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            if (!image.save(&buffer, format.constData())) {
-                bytes.clear();
-            }
-        }
+        const QByteArray bytes = encode(image, format);
         {
             const std::lock_guard<std::mutex> lock(link->mutex);
             if (link->target) {
@@ -145,6 +138,17 @@ std::shared_ptr<ImageEncoding> ImageEncoding::start(const QImage &image, const Q
     });
     encoders()->start(task);
     return encoding;
+}
+
+QByteArray ImageEncoding::encode(const QImage &image, const QByteArray &format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format.constData())) {
+        bytes.clear();
+    }
+    return bytes;
 }
 
 qint64 keptEncodingBytes()

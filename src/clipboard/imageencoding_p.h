@@ -30,6 +30,10 @@ public:
     // may use those) as format ("PNG", "XPM", ...). When the last holder
     // lets go, nothing is emitted any more.
     static std::shared_ptr<ImageEncoding> start(const QImage &image, const QByteArray &format);
+    // The bytes of image in format, made on the caller's thread (empty when
+    // the codec failed): what the worker of start() makes, for a caller
+    // that cannot wait for the event loop (content handed over at exit).
+    static QByteArray encode(const QImage &image, const QByteArray &format);
     ~ImageEncoding() override;
     Q_DISABLE_COPY(ImageEncoding)
 

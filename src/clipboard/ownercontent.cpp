@@ -12,6 +12,31 @@
 
 namespace SolvaneClipboard {
 
+namespace {
+
+// By what is served, so requests answered alike share one entry.
+QString keyOf(const DataControlFormats::Served &served)
+{
+    return served.kind == DataControlFormats::Served::Data
+        ? QLatin1String("data:") + served.type
+        : QLatin1String("image:") + QString::fromLatin1(served.imageFormat);
+}
+
+QString dataKey(const QString &type)
+{
+    return keyOf({DataControlFormats::Served::Data, type, QByteArray()});
+}
+
+} // namespace
+
+OwnContent::OwnContent(const QList<std::pair<QString, QByteArray>> &prepared) : m_prepared(true)
+{
+    for (const auto &typed : prepared) {
+        m_preparedTypes.append(typed.first);
+        m_encoded.insert(dataKey(typed.first), typed.second);
+    }
+}
+
 OwnContent::~OwnContent()
 {
     if (!toolkitOwns) {
@@ -21,6 +46,10 @@ OwnContent::~OwnContent()
 
 void OwnContent::serve(const QString &requested, QObject *context, std::function<void(const QByteArray &)> deliver)
 {
+    if (m_prepared) {
+        deliver(m_encoded.value(dataKey(requested)));
+        return;
+    }
     // The toolkit may have deleted content it was handed meanwhile.
     const QMimeData *mime = data;
     if (!mime) {
@@ -35,9 +64,7 @@ void OwnContent::serve(const QString &requested, QObject *context, std::function
     // encode than to write), and every reader of the same content gets the
     // same bytes: make them once. Own content is not to be changed once set.
     const DataControlFormats::Served served = DataControlFormats::served(mime->formats(), mime->hasImage(), requested);
-    const QString key = served.kind == DataControlFormats::Served::Data
-        ? QLatin1String("data:") + served.type
-        : QLatin1String("image:") + QString::fromLatin1(served.imageFormat);
+    const QString key = keyOf(served);
     const auto cached = m_encoded.constFind(key);
     if (cached != m_encoded.constEnd()) {
         deliver(*cached);
@@ -94,10 +121,46 @@ void OwnContent::keep(const QString &key, const QByteArray &bytes)
     m_encoded.insert(key, bytes);
 }
 
+QByteArray OwnContent::servedNow(const QString &requested)
+{
+    if (m_prepared) {
+        return m_encoded.value(dataKey(requested));
+    }
+    const QMimeData *mime = data;
+    if (!mime) {
+        return QByteArray();
+    }
+    // The decision and the kept bytes of serve(), so that the bytes are
+    // the ones a reader gets.
+    const DataControlFormats::Served served = DataControlFormats::served(mime->formats(), mime->hasImage(), requested);
+    const QString key = keyOf(served);
+    const auto cached = m_encoded.constFind(key);
+    if (cached != m_encoded.constEnd()) {
+        return *cached;
+    }
+    if (served.kind == DataControlFormats::Served::Data) {
+        const QByteArray bytes = mime->data(served.type);
+        m_encoded.insert(key, bytes);
+        return bytes;
+    }
+    const QImage image = m_image.isNull() ? qvariant_cast<QImage>(mime->imageData()) : m_image;
+    const QByteArray bytes = ImageEncoding::encode(image, served.imageFormat);
+    keep(key, bytes);
+    return bytes;
+}
+
+QStringList OwnContent::offeredTypes() const
+{
+    if (m_prepared) {
+        return m_preparedTypes;
+    }
+    const QMimeData *mime = data;
+    return mime ? DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage()) : QStringList();
+}
+
 bool OwnContent::offers(const QString &type) const
 {
-    const QMimeData *mime = data;
-    return mime && DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage()).contains(type);
+    return offeredTypes().contains(type);
 }
 
 void OwnContent::finishRead(PendingRead *read)

@@ -12,9 +12,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace SolvaneClipboard {
 
@@ -28,6 +30,10 @@ class PendingRead;
 struct OwnContent
 {
     explicit OwnContent(QMimeData *mimeData) : data(mimeData) { }
+    // Content handed over as the bytes of each type (what the clipboard
+    // keeper holds): offered as exactly those types, in that order, and
+    // served as exactly those bytes, never converted or encoded.
+    explicit OwnContent(const QList<std::pair<QString, QByteArray>> &prepared);
     ~OwnContent();
     OwnContent(const OwnContent &) = delete;
     OwnContent &operator=(const OwnContent &) = delete;
@@ -41,6 +47,12 @@ struct OwnContent
     // encoded shares the one encoding; what is kept for later readers is
     // bounded by keptEncodingBytes().
     void serve(const QString &requested, QObject *context, std::function<void(const QByteArray &)> deliver);
+    // The bytes serve() delivers for requested, made now on this thread: an
+    // image is encoded while the caller waits. For a caller that cannot
+    // wait for the event loop (the hand-over at exit).
+    QByteArray servedNow(const QString &requested);
+    // The types the content is offered to other clients as, in order.
+    QStringList offeredTypes() const;
     // Whether the content is offered to other clients as type.
     bool offers(const QString &type) const;
     // Finishes read as another client's read of the same type would end:
@@ -53,6 +65,10 @@ struct OwnContent
 
 private:
     void keep(const QString &key, const QByteArray &bytes);
+    // Content made from prepared bytes: its types; the bytes are in
+    // m_encoded under their data keys.
+    bool m_prepared = false;
+    QStringList m_preparedTypes;
 
     // By what is served (a type of the content, or an image format), so
     // requests answered alike share one entry: the bytes kept, what the

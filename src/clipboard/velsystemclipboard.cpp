@@ -127,6 +127,31 @@ void ClipboardBackend::startRead(PendingRead *read)
     finishFromMimeDataLater(read, this);
 }
 
+bool ClipboardBackend::canKeepAfterExit(QClipboard::Mode) const
+{
+    return false;
+}
+
+bool ClipboardBackend::keepAfterExit(QClipboard::Mode mode) const
+{
+    return (mode == QClipboard::Clipboard || mode == QClipboard::Selection) && m_keepAfterExit[mode];
+}
+
+bool ClipboardBackend::setKeepAfterExit(QClipboard::Mode mode, bool keep)
+{
+    if (mode != QClipboard::Clipboard && mode != QClipboard::Selection) {
+        return !keep;
+    }
+    // Asked when it is set, so that the application learns at once that
+    // nothing will keep its content; the program and the protocol rarely
+    // come or go while it runs.
+    if (keep && !canKeepAfterExit(mode)) {
+        return false;
+    }
+    m_keepAfterExit[mode] = keep;
+    return true;
+}
+
 } // namespace SolvaneClipboard
 
 VelSystemClipboard::VelSystemClipboard(QObject *parent)
@@ -225,6 +250,18 @@ void VelSystemClipboard::readText(QClipboard::Mode mode, const QObject *context,
              }
              self->read(mode, QStringLiteral("text/plain"), guard.data(), deliver);
          });
+}
+
+bool VelSystemClipboard::keepAfterExit(QClipboard::Mode mode) const
+{
+    const SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data();
+    return backend && backend->keepAfterExit(mode);
+}
+
+bool VelSystemClipboard::setKeepAfterExit(QClipboard::Mode mode, bool keep)
+{
+    SolvaneClipboard::ClipboardBackend *backend = d->m_backend.data();
+    return backend ? backend->setKeepAfterExit(mode, keep) : !keep;
 }
 
 qint64 VelSystemClipboard::maximumReadSize() const

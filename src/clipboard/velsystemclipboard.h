@@ -270,6 +270,56 @@ public:
      */
     void setMaximumReadSize(qint64 bytes);
 
+    /**
+     * Whether the content this process sets for @p mode is handed to a
+     * keeper when the application exits; false until setKeepAfterExit()
+     * turns it on.
+     */
+    bool keepAfterExit(QClipboard::Mode mode) const;
+    /**
+     * Makes the content of @p mode (QClipboard::Clipboard or
+     * QClipboard::Selection) outlive the application, or not. Off by
+     * default: the content goes when the application exits, as it does
+     * everywhere under Wayland, where only a running process can serve it.
+     *
+     * With it on, when the application exits (QCoreApplication::aboutToQuit,
+     * or the clipboard object's destruction) while this process's content is
+     * the selection of @p mode, a small program installed with the library,
+     * the clipboard keeper, takes the selection over in a session of its
+     * own and serves the same types with the same bytes to every reader;
+     * the application exits once the keeper holds it, and the selection is
+     * never empty in between. Of an image, the keeper holds the content's
+     * own types and its PNG encoding. The keeper exits as soon as another
+     * client copies something, or the compositor goes away. Content of
+     * more than 64 MiB in all is not kept (a warning says so), and one
+     * that the keeper cannot take within five seconds goes with the
+     * application, with a warning.
+     *
+     * Returns false, and changes nothing, when @p keep is true and no keeper
+     * can run: no data-control protocol under Wayland, a selection the
+     * compositor does not carry, no keeper for the platform (only Wayland
+     * has one so far), or the program is missing. The library finds the
+     * program where it was installed, or at the path the environment
+     * variable SOLVANE_CLIPBOARD_KEEPER names (for an installation moved
+     * elsewhere).
+     *
+     * Privacy: kept content stays readable by every client until another
+     * copy replaces it, long after the application is gone, exactly as
+     * content copied with wl-copy does. Do not turn this on for secrets
+     * (passwords, keys, one-time codes).
+     *
+     * <!-- example: in a function; given VelSystemClipboard *clipboard; -->
+     * @code
+     * auto *mime = new QMimeData;
+     * mime->setText(QStringLiteral("still there after exit"));
+     * clipboard->setMimeData(mime, QClipboard::Clipboard);
+     * if (!clipboard->setKeepAfterExit(QClipboard::Clipboard, true)) {
+     *     qWarning() << "the copy goes with the application";
+     * }
+     * @endcode
+     */
+    bool setKeepAfterExit(QClipboard::Mode mode, bool keep);
+
     /** What read() hands its result to. */
     using ReadCallback = std::function<void(const VelClipboardReadResult &)>;
 

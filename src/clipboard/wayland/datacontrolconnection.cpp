@@ -117,7 +117,8 @@ std::unique_ptr<DataControlConnection> DataControlConnection::open(wl_display *t
     }
     pid_t toolkitPeer = 0;
     pid_t ownPeer = 0;
-    if (!peerProcess(toolkitDisplay, &toolkitPeer) || !peerProcess(display, &ownPeer) || toolkitPeer != ownPeer) {
+    if (toolkitDisplay &&
+        (!peerProcess(toolkitDisplay, &toolkitPeer) || !peerProcess(display, &ownPeer) || toolkitPeer != ownPeer)) {
         wl_display_disconnect(display);
         *reason = QStringLiteral("the compositor found is not the toolkit's");
         return nullptr;

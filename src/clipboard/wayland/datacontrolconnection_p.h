@@ -51,7 +51,9 @@ class DataControlConnection : public QObject
     Q_OBJECT
 public:
     // A connection of its own to the compositor toolkitDisplay is connected
-    // to, or null with the reason in *reason.
+    // to, or null with the reason in *reason. A null toolkitDisplay (a
+    // program without the toolkit's connection, the clipboard keeper) takes
+    // the compositor WAYLAND_DISPLAY names.
     static std::unique_ptr<DataControlConnection> open(wl_display *toolkitDisplay, QString *reason);
     // The toolkit's connection, with the toolkit's seat.
     static std::unique_ptr<DataControlConnection> borrow(wl_display *toolkitDisplay, wl_seat *toolkitSeat);

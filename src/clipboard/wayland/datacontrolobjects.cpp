@@ -347,12 +347,10 @@ DataControlSource::DataControlSource(wl_proxy *source, const DataControlProtocol
     static const DataControlSourceEvents events {&DataControlSource::handleSend, &DataControlSource::handleCancelled};
     m_listener = {&events, this};
     m_protocol.listenToSource(m_source, &m_listener);
-    if (QMimeData *mime = m_content->data) {
-        const QStringList types = DataControlFormats::offeredTypes(mime->formats(), mime->hasText(), mime->hasImage());
-        for (const QString &type : types) {
-            const QByteArray bytes = type.toUtf8();
-            m_protocol.offer(m_source, bytes.constData());
-        }
+    const QStringList types = m_content->offeredTypes();
+    for (const QString &type : types) {
+        const QByteArray bytes = type.toUtf8();
+        m_protocol.offer(m_source, bytes.constData());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "waylandclipboard_p.h"
 
+#include "clipboardkeeper_p.h"
 #include "clipboardpolicy_p.h"
 #include "clipboardread_p.h"
 #include "clipboardtimeouts_p.h"
@@ -16,6 +17,7 @@
 #include "waylandclipboardfactory_p.h"
 #include "waylandproxyguard_p.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
@@ -73,6 +75,11 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
                   qPrintable(reason));
         connection = DataControlConnection::borrow(m_toolkitDisplay, seat);
     }
+    // Before the application object goes, while the toolkit still holds
+    // what it was handed.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        handOverToKeepers(true);
+    });
     const SetUp result = setUpDataControl(std::move(connection));
     if (result == SetUp::Connected) {
         setUpFocusWatcher();
@@ -96,6 +103,9 @@ WaylandClipboard::WaylandClipboard(QObject *parent)
 WaylandClipboard::~WaylandClipboard()
 {
     m_reconnectTimer.stop();
+    // Without aboutToQuit (an application that ends without its event
+    // loop): the content is still whole here, the toolkit may not be.
+    handOverToKeepers(false);
     dropDataControl();
     for (auto it = m_modes.rbegin(); it != m_modes.rend(); ++it) {
         it->content.reset();
@@ -309,6 +319,7 @@ void WaylandClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)
 void WaylandClipboard::serve(QClipboard::Mode mode, std::shared_ptr<OwnContent> content)
 {
     ModeRecord &r = *record(mode);
+    m_handedOver[size_t(mode)] = false;
     std::unique_ptr<DataControlSource> replaced = std::move(r.source);
     r.toolkitHolds = false;
     r.content = content;
@@ -367,6 +378,56 @@ void WaylandClipboard::handToToolkit(QClipboard::Mode mode)
         r.content.reset();
     }
     QGuiApplication::clipboard()->setMimeData(mime, mode);
+}
+
+bool WaylandClipboard::canKeepAfterExit(QClipboard::Mode mode) const
+{
+    // The keeper finds the compositor by name, as a connection of the
+    // library's own does; a toolkit handed an open socket leaves it none.
+    const auto index = size_t(mode);
+    return m_device && m_connection && m_connection->isOwn() && index < m_modes.size() && m_modes[index].carried &&
+        ClipboardKeeper::available();
+}
+
+void WaylandClipboard::handOverToKeepers(bool toolkitToo)
+{
+    bool caughtUp = false;
+    for (const QClipboard::Mode mode : selectionModes) {
+        const auto index = size_t(mode);
+        if (!keepAfterExit(mode) || m_handedOver[index] || !canKeepAfterExit(mode)) {
+            continue;
+        }
+        // A copy of another client may have replaced the content already:
+        // its cancel must be seen first, or the keeper would take the
+        // selection back from it.
+        if (!caughtUp) {
+            caughtUp = true;
+            catchUp();
+            if (toolkitToo && !roundTripWithin(m_toolkitDisplay, nullptr, clipboardTimeouts().toolkitRoundTripMs)) {
+                toolkitToo = false;
+            }
+        }
+        ModeRecord &r = m_modes[index];
+        std::shared_ptr<OwnContent> content;
+        if (r.content && r.content->data) {
+            content = r.content;
+        } else if (toolkitToo && server(mode) == ModeServer::Toolkit) {
+            // Handed to the toolkit, which deletes it: served as own content
+            // by a holder that deletes nothing.
+            content =
+                std::make_shared<OwnContent>(const_cast<QMimeData *>(QGuiApplication::clipboard()->mimeData(mode)));
+            content->toolkitOwns = true;
+        }
+        if (!content) {
+            continue;
+        }
+        KeeperHandOver::Content handed;
+        if (ClipboardKeeper::contentToKeep(mode, *content, &handed)) {
+            // The own source stays until the compositor cancels it: the
+            // keeper's selection has replaced it by now.
+            m_handedOver[index] = ClipboardKeeper::handOver(ClipboardKeeper::Display::Wayland, handed);
+        }
+    }
 }
 
 void WaylandClipboard::clear(QClipboard::Mode mode)

@@ -93,7 +93,14 @@ public:
     // through its offer, without waiting.
     void startRead(PendingRead *read) override;
 
+protected:
+    bool canKeepAfterExit(QClipboard::Mode mode) const override;
+
 private:
+    // Hands each mode whose content is to be kept to a keeper, once; the
+    // content handed to the toolkit too while the toolkit is still whole.
+    void handOverToKeepers(bool toolkitToo);
+
     // Everything about one mode.
     struct ModeRecord
     {
@@ -182,6 +189,8 @@ private:
     // Modes whose content was foreign when the connection was lost,
     // indexed by QClipboard::Mode: a change to signal after it.
     std::array<bool, 3> m_foreignBeforeLoss {};
+    // Modes whose current content a keeper holds, indexed by QClipboard::Mode.
+    std::array<bool, 3> m_handedOver {};
 };
 
 } // namespace SolvaneClipboard
