@@ -596,4 +596,29 @@ bool x11ClipboardManagerKeeps(xcb_connection_t *connection, X11Selection selecti
     return runs;
 }
 
+bool x11OwnedBy(xcb_connection_t *connection, X11Selection selection)
+{
+    if (!connection || xcb_connection_has_error(connection)) {
+        return false;
+    }
+    uint32_t selectionAtom = XCB_ATOM_PRIMARY;
+    if (selection == X11Selection::Clipboard) {
+        static const char name[] = "CLIPBOARD";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(sizeof name - 1), name), nullptr);
+        selectionAtom = atom ? atom->atom : uint32_t(XCB_ATOM_NONE);
+        std::free(atom);
+    }
+    if (selectionAtom == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selectionAtom), nullptr);
+    const uint32_t window = owner ? owner->owner : uint32_t(XCB_WINDOW_NONE);
+    std::free(owner);
+    // The ids a client makes are its base with bits of its mask.
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    return window != XCB_WINDOW_NONE && (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 } // namespace SolvaneClipboard

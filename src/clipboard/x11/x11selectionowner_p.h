@@ -148,6 +148,11 @@ private:
 // needed. False on a broken or null connection.
 bool x11ClipboardManagerKeeps(xcb_connection_t *connection, X11Selection selection);
 
+// Whether the server names a window of connection as selection's owner: the
+// server's word, which stands before the client has seen a SelectionClear.
+// False on a broken or null connection.
+bool x11OwnedBy(xcb_connection_t *connection, X11Selection selection);
+
 } // namespace SolvaneClipboard
 
 #endif
