@@ -5,14 +5,15 @@
 // An application that copies and exits, for the tests of keeping content
 // after exit:
 //
-//   keepingowner [--primary] [--no-keep] [--no-loop] [--hand-over-ms N]
+//   keepingowner [--primary] [--no-keep] [--no-loop] [--wait] [--hand-over-ms N]
 //                [--text TEXT] [--data TYPE FILE] [--image FILE] [--size N]
 //
 // It sets one content of the clipboard (or with --primary the primary
 // selection) from all the parts given: --text as text, --data as the bytes
 // of FILE for TYPE, --image as the image decoded from FILE, --size as a text
 // of N bytes. Unless --no-keep it asks for the content to be kept after exit
-// and prints "keep true" or "keep false". Then it quits through its event
+// and prints "keep true" or "keep false". With --wait it then prints
+// "waiting" and waits for a line on its standard input. Then it quits through its event
 // loop (aboutToQuit), or with --no-loop returns from main() without one (the
 // clipboard's destruction). --hand-over-ms sets how long it waits for the
 // keeper.
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     QClipboard::Mode mode = QClipboard::Clipboard;
     bool keep = true;
     bool loop = true;
+    bool wait = false;
     auto *mime = new QMimeData;
     while (!arguments.isEmpty()) {
         const QString argument = arguments.takeFirst();
@@ -42,6 +44,8 @@ int main(int argc, char **argv)
             mode = QClipboard::Selection;
         } else if (argument == QLatin1String("--no-keep")) {
             keep = false;
+        } else if (argument == QLatin1String("--wait")) {
+            wait = true;
         } else if (argument == QLatin1String("--no-loop")) {
             loop = false;
         } else if (argument == QLatin1String("--hand-over-ms") && !arguments.isEmpty()) {
@@ -72,6 +76,14 @@ int main(int argc, char **argv)
     if (keep) {
         std::printf("keep %s\n", clipboard->setKeepAfterExit(mode, true) ? "true" : "false");
         std::fflush(stdout);
+    }
+    if (wait) {
+        std::printf("waiting\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin)) {
+            return 2;
+        }
     }
     if (!loop) {
         return 0;

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -87,7 +88,9 @@ private:
 
     // Runs keepingowner to its end with arguments; the keeper it starts is
     // program (the one built here unless given).
-    OwnerRun runOwner(const QStringList &arguments, const QString &program = QStringLiteral(CLIPBOARDKEEPER))
+    // beforeExit runs once the owner has set its content (with --wait).
+    OwnerRun runOwner(const QStringList &arguments, const QString &program = QStringLiteral(CLIPBOARDKEEPER),
+                      const std::function<bool()> &beforeExit = {})
     {
         QProcess owner;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -97,13 +100,26 @@ private:
         owner.setProcessEnvironment(environment);
         owner.start(QStringLiteral(KEEPINGOWNER), arguments);
         OwnerRun run;
+        QByteArray printed;
+        if (beforeExit) {
+            while (!printed.endsWith("waiting\n")) {
+                if (!owner.canReadLine() && !owner.waitForReadyRead(20000)) {
+                    return run;
+                }
+                printed += owner.readLine();
+            }
+            if (!beforeExit()) {
+                return run;
+            }
+            owner.write("\n");
+        }
         if (!owner.waitForFinished(60000)) {
             owner.kill();
             owner.waitForFinished();
             return run;
         }
         run.exitedNormally = owner.exitStatus() == QProcess::NormalExit && owner.exitCode() == 0;
-        run.out = owner.readAllStandardOutput();
+        run.out = printed + owner.readAllStandardOutput();
         run.err = owner.readAllStandardError();
         const QRegularExpression kept(QStringLiteral("Clipboard: process (\\d+) keeps the"));
         const QRegularExpressionMatch match = kept.match(QString::fromUtf8(run.err));
@@ -140,6 +156,13 @@ private:
             m_copier = PeerProcess::start(QStringLiteral("wl-copy"), arguments << QString::fromUtf8(text), {});
             return m_copier != nullptr;
         }
+        return peerCopy(mode, text);
+    }
+
+    // datacontrolpeer copies text to mode, and the compositor has its
+    // selection on return.
+    bool peerCopy(QClipboard::Mode mode, const QByteArray &text)
+    {
         m_contentFile = std::make_unique<QTemporaryFile>();
         if (!m_contentFile->open() || m_contentFile->write(text) != text.size() || !m_contentFile->flush()) {
             return false;
@@ -297,6 +320,20 @@ private Q_SLOTS:
         QVERIFY(first < last);
         QVERIFY2(!events.mid(first, last - first).contains("selection empty"), log.constData());
         QCOMPARE(paste(QClipboard::Clipboard, testType), QByteArray("watched bytes"));
+    }
+
+    // Another client that copies while the application still runs is left
+    // alone at exit: no keeper takes its selection back.
+    void laterCopyIsLeftAlone()
+    {
+        const OwnerRun run = runOwner({QStringLiteral("--text"), QStringLiteral("earlier"), QStringLiteral("--wait")},
+                                      QStringLiteral(CLIPBOARDKEEPER), [this] {
+                                          return peerCopy(QClipboard::Clipboard, "later");
+                                      });
+        QVERIFY2(run.exitedNormally, run.err.constData());
+        QCOMPARE(run.out, QByteArray("keep true\nwaiting\n"));
+        QCOMPARE(run.keeper, qint64(0));
+        QCOMPARE(paste(QClipboard::Clipboard, utf8Text), QByteArray("later"));
     }
 
     // Readers that never read, read slowly or close at once hold the keeper

@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -31,9 +32,9 @@ namespace SolvaneClipboard::ClipboardKeeper {
 
 namespace {
 
-// The descriptors the keeper finds its content and its status pipe on.
+// The descriptors the keeper finds its content and its channel on.
 constexpr int keeperContentFd = 3;
-constexpr int keeperStatusFd = 4;
+constexpr int keeperChannelFd = 4;
 
 // Closes a descriptor when it goes.
 class Fd
@@ -71,10 +72,10 @@ private:
 // them there cannot overwrite the other.
 int aboveFixed(int fd)
 {
-    if (fd < 0 || fd > keeperStatusFd) {
+    if (fd < 0 || fd > keeperChannelFd) {
         return fd;
     }
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, keeperStatusFd + 1);
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, keeperChannelFd + 1);
     close(fd);
     return moved;
 }
@@ -120,11 +121,11 @@ std::vector<QByteArray> keeperEnvironment(Display display)
     return environment;
 }
 
-// Starts the keeper with content on its descriptor 3 and the status pipe's
-// writing end on its descriptor 4, in a session of its own, with no other
+// Starts the keeper with content on its descriptor 3 and its end of the
+// channel on its descriptor 4, in a session of its own, with no other
 // descriptor of this process (0 to 2 are /dev/null). Its process id, or -1
 // with errno set.
-pid_t spawnKeeper(const QByteArray &path, Display display, int contentFd, int statusFd)
+pid_t spawnKeeper(const QByteArray &path, Display display, int contentFd, int channelFd)
 {
     const std::vector<QByteArray> environment = keeperEnvironment(display);
     std::vector<char *> envp;
@@ -143,8 +144,8 @@ pid_t spawnKeeper(const QByteArray &path, Display display, int contentFd, int st
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     }
     posix_spawn_file_actions_adddup2(&actions, contentFd, keeperContentFd);
-    posix_spawn_file_actions_adddup2(&actions, statusFd, keeperStatusFd);
-    posix_spawn_file_actions_addclosefrom_np(&actions, keeperStatusFd + 1);
+    posix_spawn_file_actions_adddup2(&actions, channelFd, keeperChannelFd);
+    posix_spawn_file_actions_addclosefrom_np(&actions, keeperChannelFd + 1);
     // A signal mask or ignored signals of the application are not the
     // keeper's.
     sigset_t none;
@@ -165,14 +166,17 @@ pid_t spawnKeeper(const QByteArray &path, Display display, int contentFd, int st
     return pid;
 }
 
-// The keeper's first line on the status pipe, or an empty array when the
-// deadline passed or the pipe closed first (*timedOut tells which).
-QByteArray statusLine(int fd, int timeoutMs, bool *timedOut)
+// The keeper's next line on the channel, by deadline; an empty array when
+// the deadline passed or the channel closed first (*timedOut tells which).
+// *pending keeps what came after the line.
+QByteArray nextLine(int fd, const QDeadlineTimer &deadline, QByteArray *pending, bool *timedOut)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    QByteArray line;
     *timedOut = false;
-    while (!line.contains('\n')) {
+    while (!pending->contains('\n')) {
+        // A keeper talks in short lines: more without one is no keeper.
+        if (pending->size() > 4096) {
+            return QByteArray();
+        }
         pollfd p = {fd, POLLIN, 0};
         const int ready = poll(&p, 1, int(deadline.remainingTime()));
         if (ready < 0 && errno == EINTR) {
@@ -190,12 +194,12 @@ QByteArray statusLine(int fd, int timeoutMs, bool *timedOut)
         if (n <= 0) {
             return QByteArray();
         }
-        line.append(buffer, int(n));
-        if (line.size() > 4096) {
-            return QByteArray();
-        }
+        pending->append(buffer, int(n));
     }
-    return line.left(line.indexOf('\n'));
+    const int end = pending->indexOf('\n');
+    const QByteArray line = pending->left(end);
+    pending->remove(0, end + 1);
+    return line;
 }
 
 } // namespace
@@ -249,24 +253,24 @@ bool contentToKeep(QClipboard::Mode mode, OwnContent &content, KeeperHandOver::C
     return true;
 }
 
-bool handOver(Display display, const KeeperHandOver::Content &content)
+bool handOver(Display display, const KeeperHandOver::Content &content, const std::function<bool()> &stillOwned)
 {
     const QByteArray name = selectionName(content.mode);
     const QByteArray path = QFile::encodeName(program());
     Fd contentFd(sealedFile(KeeperHandOver::encode(content)));
-    int statusPipe[2];
-    if (contentFd.get() < 0 || pipe2(statusPipe, O_CLOEXEC) != 0) {
+    int channel[2];
+    if (contentFd.get() < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
         qCWarning(SOLVANE_LOG, "Clipboard: cannot hand the %s over to the keeper: %s", name.constData(),
                   strerror(errno));
         return false;
     }
-    Fd statusRead(statusPipe[0]);
-    Fd statusWrite(aboveFixed(statusPipe[1]));
-    const pid_t pid = spawnKeeper(path, display, contentFd.get(), statusWrite.get());
+    Fd ours(channel[0]);
+    Fd theirs(aboveFixed(channel[1]));
+    const pid_t pid = spawnKeeper(path, display, contentFd.get(), theirs.get());
     const int spawnError = errno;
-    // From here on only the keeper holds the writing end: its exit closes
-    // the pipe.
-    statusWrite.reset();
+    // From here on only the keeper holds its end: its exit closes the
+    // channel.
+    theirs.reset();
     contentFd.reset();
     if (pid < 0) {
         qCWarning(SOLVANE_LOG, "Clipboard: cannot start the keeper %s for the %s: %s", path.constData(),
@@ -274,8 +278,20 @@ bool handOver(Display display, const KeeperHandOver::Content &content)
         return false;
     }
     const int limitMs = clipboardTimeouts().keeperHandOverMs;
+    const QDeadlineTimer deadline(limitMs);
+    QByteArray pending;
     bool timedOut = false;
-    const QByteArray line = statusLine(statusRead.get(), limitMs, &timedOut);
+    QByteArray line = nextLine(ours.get(), deadline, &pending, &timedOut);
+    bool replaced = false;
+    if (line == "prepared") {
+        // The keeper is connected and has its source made: the selection is
+        // taken only while it is still this process's, or the keeper would
+        // take it back from a client that copied since.
+        replaced = !stillOwned();
+        if (!replaced && send(ours.get(), "go\n", 3, MSG_NOSIGNAL) == 3) {
+            line = nextLine(ours.get(), deadline, &pending, &timedOut);
+        }
+    }
     // The first process forks the keeper and exits at once; one that is
     // still there has hung before it.
     if (waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -287,9 +303,11 @@ bool handOver(Display display, const KeeperHandOver::Content &content)
                 name.constData());
         return true;
     }
-    // A keeper that answers after this has its status pipe closed: it lets
-    // go again, and the application goes on as without it.
-    if (timedOut) {
+    // A keeper still at work finds the channel closed when it answers: it
+    // lets go again, and the application goes on as without it.
+    if (replaced) {
+        qCDebug(SOLVANE_LOG, "Clipboard: another client copied to the %s meanwhile; nothing is kept", name.constData());
+    } else if (timedOut) {
         qCWarning(SOLVANE_LOG,
                   "Clipboard: the keeper did not take over the %s within %d ms; its content goes with the "
                   "application",

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QString>
 
+#include <functional>
+
 namespace SolvaneClipboard {
 
 struct OwnContent;
@@ -37,10 +39,18 @@ bool contentToKeep(QClipboard::Mode mode, OwnContent &content, KeeperHandOver::C
 
 // Starts a keeper in a session of its own with content and waits until it
 // holds the selection, for at most clipboardTimeouts().keeperHandOverMs.
-// Only then may the caller let its own content go. False, with a warning,
-// when the keeper did not take over; the content then goes with the
-// application.
-bool handOver(Display display, const KeeperHandOver::Content &content);
+// Only then may the caller let its own content go. The keeper connects and
+// prepares its offer first; stillOwned(), called then, tells whether the
+// selection is still this process's (after the events that came so far),
+// and only if it is does the keeper take it. False, with a warning unless
+// another client copied meanwhile, when the keeper did not take over; the
+// content then goes with the application.
+//
+// The exchange on the keeper's descriptor 4, one line each way at a time:
+// the keeper sends "prepared", the application "go", the keeper "ready PID"
+// once the display server has confirmed its selection; instead of either
+// of its lines the keeper may send "error REASON" and end.
+bool handOver(Display display, const KeeperHandOver::Content &content, const std::function<bool()> &stillOwned);
 
 } // namespace ClipboardKeeper
 

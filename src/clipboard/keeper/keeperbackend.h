@@ -22,15 +22,19 @@ public:
     ~KeeperBackend() override = default;
     Q_DISABLE_COPY(KeeperBackend)
 
-    // Takes content's selection and returns once the display server has
-    // confirmed it (from then on the application may let go); false with
-    // the reason in *error. Serves readers from the event loop afterwards.
-    virtual bool take(const SolvaneClipboard::KeeperHandOver::Content &content, QString *error) = 0;
+    // Connects to the display server and makes ready to hold content's
+    // selection, without taking it yet; false with the reason in *error.
+    virtual bool prepare(const SolvaneClipboard::KeeperHandOver::Content &content, QString *error) = 0;
+    // Takes the selection prepare() made ready and returns once the display
+    // server has confirmed it (from then on the application may let go);
+    // false with the reason in *error. Serves readers from the event loop
+    // afterwards.
+    virtual bool take(QString *error) = 0;
 
 Q_SIGNALS:
     // The keeper's work is over: another client took the selection, or
     // the display server went away. Emitted once, possibly from inside
-    // take().
+    // prepare() or take().
     void lost(const QString &why);
 
 protected:

@@ -34,7 +34,7 @@ using SolvaneClipboard::KeeperHandOver::Content;
 namespace {
 
 constexpr int contentFd = 3;
-constexpr int statusFd = 4;
+constexpr int channelFd = 4;
 constexpr int requiredSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 // The largest record of maximumContentBytes: the header and each type's
 // name and lengths besides the bytes.
@@ -55,7 +55,7 @@ bool report(const QByteArray &line)
     const QByteArray out = line + '\n';
     qint64 done = 0;
     while (done < out.size()) {
-        const ssize_t n = write(statusFd, out.constData() + done, size_t(out.size() - done));
+        const ssize_t n = write(channelFd, out.constData() + done, size_t(out.size() - done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -65,6 +65,27 @@ bool report(const QByteArray &line)
         done += n;
     }
     return true;
+}
+
+// The application's next line, without its end; empty once the
+// application closed its end.
+QByteArray readLine()
+{
+    QByteArray line;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = read(channelFd, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0 || line.size() > 64) {
+            return QByteArray();
+        }
+        if (c == '\n') {
+            return line;
+        }
+        line.append(c);
+    }
 }
 
 // The record in the memory file, which must be sealed against any change,
@@ -150,17 +171,27 @@ int main(int argc, char **argv)
     // Queued: lost() may come from inside take() or a listener.
     QObject::connect(backend.get(), &SolvaneClipboardKeeper::KeeperBackend::lost, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    if (!backend->take(content, &error)) {
+    if (!backend->prepare(content, &error)) {
         report("error " + error.toUtf8());
         return 1;
     }
     content = Content();
-    // An application that gave up waiting has closed its end: it goes on
-    // as without a keeper, so the keeper lets go too.
+    // The application lets the keeper take the selection only while it is
+    // still the application's; one that closes instead has seen another
+    // client copy, or gave up waiting.
+    if (!report(QByteArrayLiteral("prepared")) || readLine() != "go") {
+        return 1;
+    }
+    if (!backend->take(&error)) {
+        report("error " + error.toUtf8());
+        return 1;
+    }
+    // An application that gave up waiting meanwhile has closed its end: it
+    // goes on as without a keeper, so the keeper lets go too.
     if (!report("ready " + QByteArray::number(qint64(getpid())))) {
         return 1;
     }
-    close(statusFd);
+    close(channelFd);
     const int result = app.exec();
     backend.reset();
     return result;

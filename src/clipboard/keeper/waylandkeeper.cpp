@@ -35,8 +35,9 @@ void WaylandKeeper::loseOnce(const QString &why)
     Q_EMIT lost(why);
 }
 
-bool WaylandKeeper::take(const KeeperHandOver::Content &content, QString *error)
+bool WaylandKeeper::prepare(const KeeperHandOver::Content &content, QString *error)
 {
+    m_mode = content.mode;
     m_connection = DataControlConnection::open(nullptr, error);
     if (!m_connection) {
         return false;
@@ -74,10 +75,20 @@ bool WaylandKeeper::take(const KeeperHandOver::Content &content, QString *error)
     m_source->onCancelled = [this] {
         loseOnce(QStringLiteral("another client took the selection"));
     };
+    // The objects exist once the compositor has answered.
+    if (!m_connection->roundtrip()) {
+        *error = QStringLiteral("the compositor did not answer");
+        return false;
+    }
+    return true;
+}
+
+bool WaylandKeeper::take(QString *error)
+{
     // Replaces the application's source in one step: the selection is
     // never empty in between. The round trip confirms that the compositor
     // has made the change before the application is told to let go.
-    m_device->setSelection(content.mode, m_source.get());
+    m_device->setSelection(m_mode, m_source.get());
     if (!m_connection->roundtrip()) {
         *error = QStringLiteral("the compositor did not confirm the selection");
         return false;

@@ -29,7 +29,8 @@ public:
     ~WaylandKeeper() override;
     Q_DISABLE_COPY(WaylandKeeper)
 
-    bool take(const SolvaneClipboard::KeeperHandOver::Content &content, QString *error) override;
+    bool prepare(const SolvaneClipboard::KeeperHandOver::Content &content, QString *error) override;
+    bool take(QString *error) override;
 
 private:
     void loseOnce(const QString &why);
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<SolvaneClipboard::DataControlSource> m_source;
     // The writers' parent: they go before the connection.
     std::unique_ptr<QObject> m_writers;
+    QClipboard::Mode m_mode = QClipboard::Clipboard;
     bool m_lost = false;
 };
 

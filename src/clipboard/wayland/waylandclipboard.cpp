@@ -423,9 +423,20 @@ void WaylandClipboard::handOverToKeepers(bool toolkitToo)
         }
         KeeperHandOver::Content handed;
         if (ClipboardKeeper::contentToKeep(mode, *content, &handed)) {
+            const bool fromToolkit = !r.content || r.content != content;
+            const auto stillOwned = [this, mode, index, fromToolkit] {
+                // A copy of another client cancels the own source, or takes
+                // the toolkit's selection away.
+                catchUp();
+                if (fromToolkit) {
+                    return roundTripWithin(m_toolkitDisplay, nullptr, clipboardTimeouts().toolkitRoundTripMs) &&
+                        server(mode) == ModeServer::Toolkit;
+                }
+                return m_modes[index].source != nullptr;
+            };
             // The own source stays until the compositor cancels it: the
-            // keeper's selection has replaced it by now.
-            m_handedOver[index] = ClipboardKeeper::handOver(ClipboardKeeper::Display::Wayland, handed);
+            // keeper's selection has replaced it once this returns true.
+            m_handedOver[index] = ClipboardKeeper::handOver(ClipboardKeeper::Display::Wayland, handed, stillOwned);
         }
     }
 }
