@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -96,7 +97,9 @@ private:
         return result;
     }
 
-    OwnerRun runOwner(const QStringList &arguments)
+    // Runs keepingowner to its end with arguments; beforeExit runs once it
+    // has set its content (with --wait).
+    OwnerRun runOwner(const QStringList &arguments, const std::function<bool()> &beforeExit = {})
     {
         QProcess owner;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -106,13 +109,26 @@ private:
         owner.setProcessEnvironment(environment);
         owner.start(QStringLiteral(KEEPINGOWNER), arguments);
         OwnerRun run;
+        QByteArray printed;
+        if (beforeExit) {
+            while (!printed.endsWith("waiting\n")) {
+                if (!owner.canReadLine() && !owner.waitForReadyRead(20000)) {
+                    return run;
+                }
+                printed += owner.readLine();
+            }
+            if (!beforeExit()) {
+                return run;
+            }
+            owner.write("\n");
+        }
         if (!owner.waitForFinished(60000)) {
             owner.kill();
             owner.waitForFinished();
             return run;
         }
         run.exitedNormally = owner.exitStatus() == QProcess::NormalExit && owner.exitCode() == 0;
-        run.out = owner.readAllStandardOutput();
+        run.out = printed + owner.readAllStandardOutput();
         run.err = owner.readAllStandardError();
         const QRegularExpression kept(QStringLiteral("Clipboard: process (\\d+) keeps the"));
         const QRegularExpressionMatch match = kept.match(QString::fromUtf8(run.err));
@@ -329,6 +345,36 @@ private Q_SLOTS:
             managerProcess->kill();
             managerProcess->waitForFinished();
         }
+    }
+
+    // Another client copies while the application still runs, before it
+    // has seen the loss: the keeper does not take the selection back.
+    void copyMeanwhileIsNotTakenBack_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::newRow("clipboard") << QClipboard::Clipboard;
+        QTest::newRow("primary") << QClipboard::Selection;
+    }
+
+    void copyMeanwhileIsNotTakenBack()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        QStringList arguments {QStringLiteral("--text"), QStringLiteral("overtaken"), QStringLiteral("--wait")};
+        if (mode == QClipboard::Selection) {
+            arguments << QStringLiteral("--primary");
+        }
+        std::unique_ptr<QProcess> xclip;
+        const OwnerRun run = runOwner(arguments, [&] {
+            xclip = copyOver(mode, "copied meanwhile");
+            return xclip != nullptr;
+        });
+        QVERIFY2(run.exitedNormally, run.err.constData());
+        QCOMPARE(run.out, QByteArray("keep true\nwaiting\n"));
+        QCOMPARE(run.keeper, 0);
+        QCOMPARE(PeerProcess::run(QStringLiteral("xclip"),
+                                  {QStringLiteral("-o"), QStringLiteral("-selection"), xclipName(mode)}),
+                 QByteArray("copied meanwhile"));
+        PeerProcess::stop(xclip);
     }
 };
 

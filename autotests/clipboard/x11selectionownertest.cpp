@@ -399,7 +399,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         DebugWithoutWarnings debug;
         X11SelectionOwner owner;
-        QVERIFY(owner.take(selection, content));
+        QVERIFY(owner.prepare(selection, content) && owner.take());
         QVERIFY(owner.owns());
         const QByteArray read = xclipOut(selection, target);
         QCOMPARE(read.size(), expected.size());
@@ -409,7 +409,7 @@ private Q_SLOTS:
     void listsTargets()
     {
         X11SelectionOwner owner;
-        QVERIFY(owner.take(X11Selection::Clipboard, standardContent()));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, standardContent()) && owner.take());
         // UTF8_STRING once, from the first text type.
         QCOMPARE(QString::fromUtf8(xclipOut(X11Selection::Clipboard, QStringLiteral("TARGETS")))
                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QFETCH(int, chunks);
         const QByteArray content = patterned(size);
         X11SelectionOwner owner;
-        QVERIFY(owner.take(X11Selection::Clipboard, {{ownType, content}}));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, {{ownType, content}}) && owner.take());
         const xcb_window_t window = makeWindow();
         const xcb_atom_t target = atom(ownType.toUtf8());
         const xcb_atom_t name = atom("_SOLVANE_TEST");
@@ -491,7 +491,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, value);
         DebugWithoutWarnings debug;
         X11SelectionOwner owner;
-        QVERIFY(owner.take(X11Selection::Clipboard, standardContent()));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, standardContent()) && owner.take());
         const xcb_window_t window = makeWindow();
         const xcb_atom_t targetAtom = atom(target);
         const xcb_atom_t asked = noProperty ? xcb_atom_t(XCB_ATOM_NONE) : atom("_SOLVANE_TEST");
@@ -525,7 +525,7 @@ private Q_SLOTS:
         };
         const uint32_t before = serverTime();
         X11SelectionOwner owner;
-        QVERIFY(owner.take(X11Selection::Clipboard, standardContent()));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, standardContent()) && owner.take());
         const uint32_t after = serverTime();
         const xcb_atom_t answer =
             request(window, selectionAtom(X11Selection::Clipboard), atom("TIMESTAMP"), atom("_SOLVANE_STAMP"));
@@ -548,7 +548,7 @@ private Q_SLOTS:
         X11SelectionOwner owner;
         QList<X11SelectionContent> content = standardContent();
         content.append({QStringLiteral("image/x-small"), smallPng()});
-        QVERIFY(owner.take(X11Selection::Clipboard, content));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, content) && owner.take());
         const xcb_window_t window = makeWindow();
         const xcb_atom_t list = atom("_SOLVANE_LIST");
         const xcb_atom_t p[] = {atom("_SOLVANE_P1"), atom("_SOLVANE_P2"), atom("_SOLVANE_P3"),
@@ -583,7 +583,7 @@ private Q_SLOTS:
     {
         DebugWithoutWarnings debug;
         X11SelectionOwner owner;
-        QVERIFY(owner.take(X11Selection::Clipboard, standardContent()));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, standardContent()) && owner.take());
         struct Reader
         {
             std::unique_ptr<QTemporaryFile> output;
@@ -619,7 +619,7 @@ private Q_SLOTS:
     {
         DebugWithoutWarnings debug;
         X11SelectionOwner owner;
-        QVERIFY(owner.take(X11Selection::Clipboard, standardContent()));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, standardContent()) && owner.take());
         const xcb_window_t window = makeWindow();
         const xcb_atom_t name = atom("_SOLVANE_TEST");
         QCOMPARE(request(window, selectionAtom(X11Selection::Clipboard), atom("image/png"), name), name);
@@ -659,7 +659,7 @@ private Q_SLOTS:
         DebugWithoutWarnings debug;
         MessageRecorder recorder;
         X11SelectionOwner owner;
-        QVERIFY(owner.take(X11Selection::Clipboard, standardContent()));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, standardContent()) && owner.take());
         const xcb_window_t window = makeWindow();
         const xcb_atom_t name = atom("_SOLVANE_TEST");
         const xcb_atom_t png = atom("image/png");
@@ -721,7 +721,7 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         DebugWithoutWarnings debug;
         X11SelectionOwner owner;
-        QVERIFY(owner.take(X11Selection::Clipboard, standardContent()));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, standardContent()) && owner.take());
         const xcb_atom_t clipboard = selectionAtom(X11Selection::Clipboard);
         const xcb_window_t ownerWindow = ownerOf(clipboard);
         const xcb_window_t window = makeWindow();
@@ -779,7 +779,7 @@ private Q_SLOTS:
         X11SelectionOwner owner;
         QSignalSpy lost(&owner, &X11SelectionOwner::lost);
         QSignalSpy finished(&owner, &X11SelectionOwner::finished);
-        QVERIFY(owner.take(selection, standardContent()));
+        QVERIFY(owner.prepare(selection, standardContent()) && owner.take());
         const xcb_atom_t selectionName = selectionAtom(selection);
         const xcb_window_t ownerWindow = ownerOf(selectionName);
         const xcb_window_t window = makeWindow();
@@ -834,7 +834,7 @@ private Q_SLOTS:
         X11SelectionOwner owner;
         QSignalSpy lost(&owner, &X11SelectionOwner::lost);
         QSignalSpy finished(&owner, &X11SelectionOwner::finished);
-        QVERIFY(owner.take(X11Selection::Clipboard, standardContent(), display));
+        QVERIFY(owner.prepare(X11Selection::Clipboard, standardContent(), display) && owner.take());
         // A transfer under way on that server: a requestor of the test's
         // own has taken the INCR announcement.
         xcb_connection_t *x = xcb_connect(display.constData(), nullptr);
@@ -877,32 +877,75 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<bool>("noTypes");
-        QTest::addColumn<bool>("twice");
+        QTest::addColumn<QString>("before"); // what the owner did before: prepare, take or nothing
         QTest::addColumn<QString>("warning");
-        QTest::newRow("no server") << QByteArray(":9999") << false << false
+        QTest::newRow("no server") << QByteArray(":9999") << false << QString()
                                    << QStringLiteral("Clipboard: cannot connect to the X server :9999 to keep the "
                                                      "clipboard");
-        QTest::newRow("no types") << QByteArray() << true << false
+        QTest::newRow("no types") << QByteArray() << true << QString()
                                   << QStringLiteral("Clipboard: no type to offer; the clipboard is not taken");
-        QTest::newRow("a second selection")
-            << QByteArray() << false << true
-            << QStringLiteral("Clipboard: this X11 owner has taken a selection already; it cannot take the clipboard");
+        QTest::newRow("prepared twice")
+            << QByteArray() << false << QStringLiteral("prepare")
+            << QStringLiteral(
+                   "Clipboard: this X11 owner has prepared a selection already; it cannot take the clipboard");
+        QTest::newRow("taken twice") << QByteArray() << false << QStringLiteral("take")
+                                     << QStringLiteral("Clipboard: this X11 owner has prepared a selection already; "
+                                                       "it cannot take the clipboard");
     }
 
     void takeFails()
     {
         QFETCH(QByteArray, display);
         QFETCH(bool, noTypes);
-        QFETCH(bool, twice);
+        QFETCH(QString, before);
         QFETCH(QString, warning);
         X11SelectionOwner owner;
-        if (twice) {
-            QVERIFY(owner.take(X11Selection::Primary, standardContent()));
+        if (!before.isEmpty()) {
+            QVERIFY(owner.prepare(X11Selection::Primary, standardContent()));
+        }
+        if (before == QLatin1String("take")) {
+            QVERIFY(owner.take());
         }
         MessageRecorder recorder;
-        QVERIFY(
-            !owner.take(X11Selection::Clipboard, noTypes ? QList<X11SelectionContent>() : standardContent(), display));
+        QVERIFY(!owner.prepare(X11Selection::Clipboard, noTypes ? QList<X11SelectionContent>() : standardContent(),
+                               display));
         QCOMPARE(recorder.count(QtWarningMsg, warning), 1);
+        // What was prepared before is still to be taken, once; nothing
+        // else is.
+        QCOMPARE(owner.take(), before == QLatin1String("prepare"));
+        QCOMPARE(recorder.count(QtWarningMsg,
+                                QStringLiteral("Clipboard: this X11 owner has no selection prepared "
+                                               "to take")),
+                 before == QLatin1String("prepare") ? 0 : 1);
+    }
+
+    // Ownership by the server's word: a window of the connection's own
+    // owns the selection until another client's does.
+    void ownedBy_data()
+    {
+        QTest::addColumn<X11Selection>("selection");
+        QTest::newRow("clipboard") << X11Selection::Clipboard;
+        QTest::newRow("primary") << X11Selection::Primary;
+    }
+
+    void ownedBy()
+    {
+        QFETCH(X11Selection, selection);
+        const xcb_window_t window = makeWindow();
+        xcb_set_selection_owner(m_x, window, selectionAtom(selection), XCB_CURRENT_TIME);
+        QCOMPARE(ownerOf(selectionAtom(selection)), window);
+        QVERIFY(SolvaneClipboard::x11OwnedBy(m_x, selection));
+        {
+            // Another client's window: this process's owner, on a
+            // connection of its own.
+            X11SelectionOwner owner;
+            QVERIFY(owner.prepare(selection, standardContent()) && owner.take());
+            QVERIFY(!SolvaneClipboard::x11OwnedBy(m_x, selection));
+        }
+        QCOMPARE(ownerOf(selectionAtom(selection)), xcb_window_t(XCB_WINDOW_NONE));
+        QVERIFY(!SolvaneClipboard::x11OwnedBy(m_x, selection));
+        QVERIFY(!SolvaneClipboard::x11OwnedBy(nullptr, selection));
+        xcb_destroy_window(m_x, window);
     }
 
     // Whether a manager takes the content over at exit: only the clipboard,

@@ -159,7 +159,10 @@ void QtClipboard::handOverToKeepers()
         if (ClipboardKeeper::contentToKeep(mode, content, &handed)) {
             // Once the keeper holds the selection, the toolkit has lost it:
             // it has nothing to give up, and no manager to hand it to.
-            ClipboardKeeper::handOver(ClipboardKeeper::Display::X11, handed);
+            ClipboardKeeper::handOver(ClipboardKeeper::Display::X11, handed, [connection, selection] {
+                // Asked once the keeper is ready to take it.
+                return x11OwnedBy(connection, selection);
+            });
         }
     }
 }

@@ -14,18 +14,34 @@ X11Keeper::X11Keeper() : m_owner(std::make_unique<X11SelectionOwner>()) { }
 
 X11Keeper::~X11Keeper() = default;
 
-bool X11Keeper::take(const KeeperHandOver::Content &content, QString *error)
+namespace {
+
+QString selectionLabel(X11Selection selection)
+{
+    return selection == X11Selection::Primary ? QStringLiteral("primary selection") : QStringLiteral("clipboard");
+}
+
+} // namespace
+
+bool X11Keeper::prepare(const KeeperHandOver::Content &content, QString *error)
 {
     QList<X11SelectionContent> served;
     for (const KeeperHandOver::TypedBytes &typed : content.types) {
         served.append({typed.type, typed.bytes});
     }
-    const X11Selection selection =
-        content.mode == QClipboard::Selection ? X11Selection::Primary : X11Selection::Clipboard;
+    m_selection = content.mode == QClipboard::Selection ? X11Selection::Primary : X11Selection::Clipboard;
     // The owner's warning tells the details, on the keeper's own output.
-    if (!m_owner->take(selection, served)) {
-        *error = QStringLiteral("the X server's %1 could not be taken")
-                     .arg(QLatin1String(selection == X11Selection::Primary ? "primary selection" : "clipboard"));
+    if (!m_owner->prepare(m_selection, served)) {
+        *error = QStringLiteral("the X server cannot be reached to keep the %1").arg(selectionLabel(m_selection));
+        return false;
+    }
+    return true;
+}
+
+bool X11Keeper::take(QString *error)
+{
+    if (!m_owner->take()) {
+        *error = QStringLiteral("the X server did not give the %1 to the keeper").arg(selectionLabel(m_selection));
         return false;
     }
     // Once the owner is finished, not when it loses the selection: readers

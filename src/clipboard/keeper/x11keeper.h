@@ -6,12 +6,9 @@
 #define X11KEEPER_H
 
 #include "keeperbackend.h"
+#include "x11selectionowner_p.h"
 
 #include <memory>
-
-namespace SolvaneClipboard {
-class X11SelectionOwner;
-} // namespace SolvaneClipboard
 
 namespace SolvaneClipboardKeeper {
 
@@ -26,10 +23,12 @@ public:
     ~X11Keeper() override;
     Q_DISABLE_COPY(X11Keeper)
 
-    bool take(const SolvaneClipboard::KeeperHandOver::Content &content, QString *error) override;
+    bool prepare(const SolvaneClipboard::KeeperHandOver::Content &content, QString *error) override;
+    bool take(QString *error) override;
 
 private:
     std::unique_ptr<SolvaneClipboard::X11SelectionOwner> m_owner;
+    SolvaneClipboard::X11Selection m_selection = SolvaneClipboard::X11Selection::Clipboard;
 };
 
 } // namespace SolvaneClipboardKeeper

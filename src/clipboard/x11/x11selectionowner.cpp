@@ -100,19 +100,20 @@ X11SelectionOwner::~X11SelectionOwner()
     disconnectFromServer();
 }
 
-bool X11SelectionOwner::take(X11Selection selection, const QList<X11SelectionContent> &content,
-                             const QByteArray &displayName)
+bool X11SelectionOwner::prepare(X11Selection selection, const QList<X11SelectionContent> &content,
+                                const QByteArray &displayName)
 {
     const char *label = selectionLabel(selection);
-    if (m_taken) {
-        qCWarning(SOLVANE_LOG, "Clipboard: this X11 owner has taken a selection already; it cannot take the %s", label);
+    if (m_prepared) {
+        qCWarning(SOLVANE_LOG, "Clipboard: this X11 owner has prepared a selection already; it cannot take the %s",
+                  label);
         return false;
     }
     if (content.isEmpty()) {
         qCWarning(SOLVANE_LOG, "Clipboard: no type to offer; the %s is not taken", label);
         return false;
     }
-    m_taken = true;
+    m_prepared = true;
     m_selectionName = label;
     int screenNumber = 0;
     m_connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
@@ -152,7 +153,7 @@ bool X11SelectionOwner::take(X11Selection selection, const QList<X11SelectionCon
     m_multipleAtom = atomReply(m_connection, multipleCookie);
     m_incrAtom = atomReply(m_connection, incrCookie);
     m_atomPairAtom = atomReply(m_connection, atomPairCookie);
-    const uint32_t stampAtom = atomReply(m_connection, stampCookie);
+    m_stampAtom = atomReply(m_connection, stampCookie);
     for (const auto &[cookie, index] : std::as_const(targetCookies)) {
         const uint32_t atom = atomReply(m_connection, cookie);
         // The reserved names are the owner's own, whatever a type is called.
@@ -161,7 +162,7 @@ bool X11SelectionOwner::take(X11Selection selection, const QList<X11SelectionCon
         }
     }
     if (!clipboardAtom || !m_targetsAtom || !m_timestampAtom || !m_multipleAtom || !m_incrAtom || !m_atomPairAtom ||
-        !stampAtom) {
+        !m_stampAtom) {
         qCWarning(SOLVANE_LOG, "Clipboard: the X server did not name the atoms needed to keep the %s", label);
         disconnectFromServer();
         return false;
@@ -169,14 +170,30 @@ bool X11SelectionOwner::take(X11Selection selection, const QList<X11SelectionCon
     m_selection = selection == X11Selection::Primary ? uint32_t(XCB_ATOM_PRIMARY) : clipboardAtom;
     m_content = content;
 
-    // The window names the owner; the time of an empty append to its own
-    // property is the server's time now, which the selection is taken at:
-    // conversions asked for before it are not this owner's to answer.
+    // The window names the owner; it selects its own property changes for
+    // the time take() asks the server.
     m_window = xcb_generate_id(m_connection);
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
-    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, stampAtom, XCB_ATOM_STRING, 8, 0, nullptr);
+    const qint64 requestBytes = qint64(xcb_get_maximum_request_length(m_connection)) * 4 - changePropertyHeaderBytes;
+    m_chunkBytes = int(std::clamp<qint64>(requestBytes, 4, x11SelectionChunkBytes));
+    xcb_flush(m_connection);
+    return true;
+}
+
+bool X11SelectionOwner::take()
+{
+    const char *label = m_selectionName.constData();
+    if (!m_connection || m_taken) {
+        qCWarning(SOLVANE_LOG, "Clipboard: this X11 owner has no selection prepared to take");
+        return false;
+    }
+    m_taken = true;
+    // The time of an empty append to the window's own property is the
+    // server's time now, which the selection is taken at: conversions asked
+    // for before it are not this owner's to answer.
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_stampAtom, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(m_connection);
     // Nothing else can come to a window nobody knows yet but an error, which
     // means that the window or its property could not be made.
@@ -191,7 +208,7 @@ bool X11SelectionOwner::take(X11Selection selection, const QList<X11SelectionCon
         }
         if (type == XCB_PROPERTY_NOTIFY) {
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            if (notify->window == m_window && notify->atom == stampAtom) {
+            if (notify->window == m_window && notify->atom == m_stampAtom) {
                 m_acquired = notify->time;
                 stamped = true;
                 break;
@@ -214,8 +231,6 @@ bool X11SelectionOwner::take(X11Selection selection, const QList<X11SelectionCon
         disconnectFromServer();
         return false;
     }
-    const qint64 requestBytes = qint64(xcb_get_maximum_request_length(m_connection)) * 4 - changePropertyHeaderBytes;
-    m_chunkBytes = int(std::clamp<qint64>(requestBytes, 4, x11SelectionChunkBytes));
     m_owned = true;
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11SelectionOwner::processEvents);

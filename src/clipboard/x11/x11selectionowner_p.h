@@ -69,13 +69,19 @@ public:
     ~X11SelectionOwner() override;
     Q_DISABLE_COPY(X11SelectionOwner)
 
-    // Connects to displayName (DISPLAY when empty), takes selection from
-    // whoever holds it and serves content from then on. Returns false, with
-    // a warning, when the server cannot be reached, the selection cannot be
-    // had, content offers no type or the owner has taken a selection before;
-    // one owner takes one selection once.
-    bool take(X11Selection selection, const QList<X11SelectionContent> &content,
-              const QByteArray &displayName = QByteArray());
+    // Connects to displayName (DISPLAY when empty) and makes ready to own
+    // selection with content, without taking it yet: the round trips are
+    // done, take() asks the server for the selection alone. Returns false,
+    // with a warning, when the server cannot be reached, content offers no
+    // type or the owner was prepared before; one owner takes one selection
+    // once.
+    bool prepare(X11Selection selection, const QList<X11SelectionContent> &content,
+                 const QByteArray &displayName = QByteArray());
+    // Takes the prepared selection from whoever holds it and serves the
+    // content from then on; false, with a warning, when nothing is
+    // prepared, it was taken before, or the server gave the selection to
+    // another client.
+    bool take();
 
     // Whether the selection is still this owner's.
     bool owns() const { return m_owned; }
@@ -120,6 +126,7 @@ private:
     uint32_t m_selection = 0;
     uint32_t m_acquired = 0;
     bool m_owned = false;
+    bool m_prepared = false;
     bool m_taken = false;
     bool m_finished = false;
     QByteArray m_selectionName;
@@ -128,6 +135,7 @@ private:
     uint32_t m_multipleAtom = 0;
     uint32_t m_incrAtom = 0;
     uint32_t m_atomPairAtom = 0;
+    uint32_t m_stampAtom = 0;
     QList<X11SelectionContent> m_content;
     // The targets served, in the order TARGETS lists them, each with the
     // index of its content.
