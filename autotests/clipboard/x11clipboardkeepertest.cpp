@@ -12,10 +12,12 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,10 +101,11 @@ private:
 
     // Runs keepingowner to its end with arguments; beforeExit runs once it
     // has set its content (with --wait).
-    OwnerRun runOwner(const QStringList &arguments, const std::function<bool()> &beforeExit = {})
+    // environment, when given, replaces this process's.
+    OwnerRun runOwner(const QStringList &arguments, const std::function<bool()> &beforeExit = {},
+                      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess owner;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SOLVANE_CLIPBOARD_KEEPER"), QStringLiteral(CLIPBOARDKEEPER));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("solvane.debug=true"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -375,6 +378,84 @@ private Q_SLOTS:
                                   {QStringLiteral("-o"), QStringLiteral("-selection"), xclipName(mode)}),
                  QByteArray("copied meanwhile"));
         PeerProcess::stop(xclip);
+    }
+
+    // An X server that asks for a cookie: the keeper finds the one the
+    // application used, from XAUTHORITY or from HOME without it, and ends
+    // when the server goes away.
+    void authorizedServer_data()
+    {
+        QTest::addColumn<bool>("inHome");
+        QTest::newRow("XAUTHORITY") << false;
+        QTest::newRow("HOME") << true;
+    }
+
+    void authorizedServer()
+    {
+        QFETCH(bool, inHome);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray cookie =
+            QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0') +
+            QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+        // The server takes every cookie of its file, whatever display it
+        // names.
+        const QString serverCookies = dir.filePath(QStringLiteral("server"));
+        QVERIFY(!PeerProcess::run(QStringLiteral("xauth"),
+                                  {QStringLiteral("-q"), QStringLiteral("-f"), serverCookies, QStringLiteral("add"),
+                                   QStringLiteral(":0"), QStringLiteral("."), QString::fromLatin1(cookie)})
+                     .isNull());
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec Xvfb -displayfd 3 -auth \"$0\" -screen 0 64x64x24 "
+                                     "-nolisten tcp -noreset 3>&1"),
+                      serverCookies});
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
+        const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
+        const auto stopServer = qScopeGuard([&server] {
+            server.terminate();
+            server.waitForFinished();
+        });
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const QString clientCookies =
+            inHome ? home + QStringLiteral("/.Xauthority") : dir.filePath(QStringLiteral("client"));
+        QVERIFY(!PeerProcess::run(QStringLiteral("xauth"),
+                                  {QStringLiteral("-q"), QStringLiteral("-f"), clientCookies, QStringLiteral("add"),
+                                   display, QStringLiteral("."), QString::fromLatin1(cookie)})
+                     .isNull());
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.remove(QStringLiteral("XAUTHORITY"));
+        if (!inHome) {
+            environment.insert(QStringLiteral("XAUTHORITY"), clientCookies);
+        }
+        const auto xclipOut = [&](const QProcessEnvironment &with) {
+            QProcess xclip;
+            xclip.setProcessEnvironment(with);
+            xclip.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            xclip.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+            return xclip.waitForFinished(20000) && xclip.exitCode() == 0 ? xclip.readAllStandardOutput() : QByteArray();
+        };
+        // The server does ask: without the cookie nobody gets in.
+        QProcessEnvironment without = environment;
+        without.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("nowhere")));
+        without.insert(QStringLiteral("XAUTHORITY"), dir.filePath(QStringLiteral("nowhere")));
+        QVERIFY(xclipOut(without).isNull());
+
+        const OwnerRun run = runOwner({QStringLiteral("--text"), QStringLiteral("behind a cookie")}, {}, environment);
+        QVERIFY2(run.exitedNormally, run.err.constData());
+        QVERIFY2(run.keeper > 0, run.err.constData());
+        QCOMPARE(xclipOut(environment), QByteArray("behind a cookie"));
+        server.terminate();
+        QVERIFY(server.waitForFinished());
+        QVERIFY2(waitForExit(run.keeper), "the keeper still runs after its X server went away");
     }
 };
 
