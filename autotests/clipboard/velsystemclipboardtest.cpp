@@ -88,6 +88,28 @@ private Q_SLOTS:
         QVERIFY(recorder.messages().isEmpty());
     }
 
+    // Only a backend with a keeper keeps content after exit: the toolkit
+    // clipboard here has none, so turning it on is refused and changes
+    // nothing, while turning it off always holds.
+    void keepAfterExitRefusedWithoutKeeper_data()
+    {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::newRow("clipboard") << QClipboard::Clipboard;
+        QTest::newRow("primary") << QClipboard::Selection;
+        QTest::newRow("find buffer") << QClipboard::FindBuffer;
+    }
+
+    void keepAfterExitRefusedWithoutKeeper()
+    {
+        QFETCH(QClipboard::Mode, mode);
+        VelSystemClipboard *clipboard = VelSystemClipboard::instance();
+        QVERIFY(!clipboard->keepAfterExit(mode));
+        QVERIFY(!clipboard->setKeepAfterExit(mode, true));
+        QVERIFY(!clipboard->keepAfterExit(mode));
+        QVERIFY(clipboard->setKeepAfterExit(mode, false));
+        QVERIFY(!clipboard->keepAfterExit(mode));
+    }
+
     void textOfEmptyModeIsEmpty()
     {
         VelSystemClipboard *clipboard = VelSystemClipboard::instance();

@@ -410,7 +410,8 @@ private Q_SLOTS:
             program = m_files.filePath(QStringLiteral("hanging-keeper"));
             QFile script(program);
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexec sleep 600\n");
+            script.write("#!/bin/sh\necho $$ > " + QFile::encodeName(m_files.filePath(QStringLiteral("hanging.pid"))) +
+                         "\nexec sleep 600\n");
             script.close();
             QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
@@ -422,6 +423,14 @@ private Q_SLOTS:
             QVERIFY2(run.err.contains(warning), run.err.constData());
         }
         QVERIFY2(!run.err.contains("Clipboard: the keeper") || !warning.isEmpty(), run.err.constData());
+        // The application ends a keeper it gave up on: nothing is left behind.
+        QFile hanging(m_files.filePath(QStringLiteral("hanging.pid")));
+        if (hanging.open(QIODevice::ReadOnly)) {
+            const qint64 pid = hanging.readAll().trimmed().toLongLong();
+            QVERIFY(pid > 0);
+            QVERIFY2(waitForExit(pid), "the keeper the application gave up on still runs");
+            QVERIFY(hanging.remove());
+        }
         // The selection went with the application.
         QVERIFY(paste(QClipboard::Clipboard, utf8Text).isNull());
     }
