@@ -53,8 +53,11 @@ constexpr int x11SelectionChunkBytes = 256 * 1024;
 // offered target with the type's bytes unchanged, in a property typed as the
 // target. A request whose property is None is answered in the property named
 // by its target, as for clients older than the conventions. Requests for
-// another selection or window, from before the owner took the selection, or
-// after it lost it are refused.
+// another selection, from before the owner took the selection, or after it
+// lost it are refused. Any client can send events of its making: a request
+// for another owner's window or without a requestor is not answered, and a
+// SelectionClear counts only once the server names another owner. At most
+// 256 events are handled in one pass of the event loop.
 //
 // Content over the chunk size goes by INCR. Any number of requestors are
 // served at once, each transfer told apart by window and property; none waits
@@ -70,8 +73,8 @@ public:
     Q_DISABLE_COPY(X11SelectionOwner)
 
     // Connects to displayName (DISPLAY when empty) and makes ready to own
-    // selection with content, without taking it yet: the round trips are
-    // done, take() asks the server for the selection alone. Returns false,
+    // selection with content, without taking it yet: take() then asks the
+    // server for its time and the selection alone. Returns false,
     // with a warning, when the server cannot be reached, content offers no
     // type or the owner was prepared before; one owner takes one selection
     // once.
