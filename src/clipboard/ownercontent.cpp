@@ -47,7 +47,7 @@ OwnContent::~OwnContent()
 void OwnContent::serve(const QString &requested, QObject *context, std::function<void(const QByteArray &)> deliver)
 {
     if (m_prepared) {
-        deliver(m_encoded.value(dataKey(requested)));
+        deliver(servedNow(requested));
         return;
     }
     // The toolkit may have deleted content it was handed meanwhile.
@@ -65,15 +65,9 @@ void OwnContent::serve(const QString &requested, QObject *context, std::function
     // same bytes: make them once. Own content is not to be changed once set.
     const DataControlFormats::Served served = DataControlFormats::served(mime->formats(), mime->hasImage(), requested);
     const QString key = keyOf(served);
-    const auto cached = m_encoded.constFind(key);
-    if (cached != m_encoded.constEnd()) {
-        deliver(*cached);
-        return;
-    }
-    if (served.kind == DataControlFormats::Served::Data) {
-        const QByteArray bytes = mime->data(served.type);
-        m_encoded.insert(key, bytes);
-        deliver(bytes);
+    // Bytes that need no encoding, or are kept, are at hand.
+    if (served.kind == DataControlFormats::Served::Data || m_encoded.contains(key)) {
+        deliver(servedNow(requested));
         return;
     }
     // Images are encoded by a worker: an encoding takes seconds for a large
