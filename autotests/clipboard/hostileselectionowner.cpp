@@ -6,6 +6,8 @@
 //   hostileselectionowner MODE [SELECTION [BYTES]]
 // takes SELECTION (CLIPBOARD by default), prints "ready" and then, by MODE:
 //   silent        never answers a request;
+//   refuse        refuses every request at once (a clipboard manager that
+//                 saves nothing);
 //   stall-incr    lists UTF8_STRING, answers it with INCR and sends no chunk;
 //   endless-incr  lists UTF8_STRING, answers it with INCR announcing 1 byte
 //                 and sends 64 KiB chunks for as long as the reader takes them;
@@ -76,14 +78,15 @@ void notify(xcb_connection_t *connection, const xcb_selection_request_event_t *r
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: %s silent|stall-incr|endless-incr|incr|flood-incr|large-property [SELECTION [BYTES]]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s silent|refuse|stall-incr|endless-incr|incr|flood-incr|large-property [SELECTION [BYTES]]\n",
+            argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
-    if (mode != "silent" && mode != "stall-incr" && mode != "endless-incr" && mode != "incr" && mode != "flood-incr" &&
-        mode != "large-property") {
+    if (mode != "silent" && mode != "refuse" && mode != "stall-incr" && mode != "endless-incr" && mode != "incr" &&
+        mode != "flood-incr" && mode != "large-property") {
         std::fprintf(stderr, "unknown mode %s\n", argv[1]);
         return 2;
     }
@@ -127,7 +130,9 @@ int main(int argc, char **argv)
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_REQUEST && mode != "silent") {
             const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
-            if (request->target == targets) {
+            if (mode == "refuse") {
+                notify(connection, request, XCB_ATOM_NONE);
+            } else if (request->target == targets) {
                 const xcb_atom_t list[] = {targets, utf8};
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                                     XCB_ATOM_ATOM, 32, 2, list);

@@ -118,6 +118,18 @@ std::vector<QByteArray> keeperEnvironment(Display display)
     if (display == Display::Wayland && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
         environment.push_back(QByteArrayLiteral("WAYLAND_DISPLAY=wayland-0"));
     }
+    // The X server may ask for the cookie the application showed: the file
+    // XAUTHORITY names, or the one in HOME that Xlib and xcb read without
+    // it, which the keeper, without HOME, would not find.
+    if (display == Display::X11) {
+        QByteArray authority = qgetenv("XAUTHORITY");
+        if (authority.isEmpty() && !qEnvironmentVariableIsEmpty("HOME")) {
+            authority = qgetenv("HOME") + QByteArrayLiteral("/.Xauthority");
+        }
+        if (!authority.isEmpty()) {
+            environment.push_back(QByteArrayLiteral("XAUTHORITY=") + authority);
+        }
+    }
     return environment;
 }
 

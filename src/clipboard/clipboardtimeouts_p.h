@@ -20,7 +20,9 @@ struct ClipboardTimeouts
     // One second without data from the owner ends a read through a pipe
     // (the blocking read of mimeData() and PipeReader alike).
     int pipeReadSilenceMs = 1000;
-    // One second in which the reader took nothing ends a write (PipeWriter).
+    // One second in which the reader took nothing ends a write (PipeWriter),
+    // and an X11 owner's INCR transfer to a requestor that deleted no chunk
+    // (X11SelectionOwner).
     int pipeWriteSilenceMs = 1000;
     // No blocking read takes longer than this, however steadily the owner
     // trickles.

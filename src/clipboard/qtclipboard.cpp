@@ -4,14 +4,19 @@
 
 #include "qtclipboard_p.h"
 
+#include "clipboardkeeper_p.h"
 #include "clipboardpolicy_p.h"
 #include "clipboardread_p.h"
 #include "clipboardtimeouts_p.h"
 #include "keyboardfocuswatcher_p.h"
+#include "ownercontent_p.h"
+#include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
 #include "waylandproxyguard_p.h"
+#include "x11selectionowner_p.h"
 #include "x11selectionreader_p.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 namespace SolvaneClipboard {
@@ -27,6 +32,9 @@ QtClipboard::QtClipboard(QObject *parent) : ClipboardBackend(parent)
     if (SolvanePlatform::isX11()) {
         connect(QGuiApplication::clipboard(), &QClipboard::changed, this, &QtClipboard::changed);
         m_selectionReader = std::make_unique<X11SelectionReader>();
+        // While the toolkit still holds its content: by the clipboard's
+        // destruction it has deleted it.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QtClipboard::handOverToKeepers);
         return;
     }
     if (!SolvanePlatform::isWayland()) {
@@ -115,6 +123,48 @@ void QtClipboard::toolkitChanged(QClipboard::Mode mode)
     }
     m_reported[index] = std::move(now);
     Q_EMIT changed(mode);
+}
+
+bool QtClipboard::canKeepAfterExit(QClipboard::Mode mode) const
+{
+    // Under X11 a keeper of the library's own, or the clipboard manager;
+    // the toolkit elsewhere has no keeper.
+    return m_selectionReader && (mode == QClipboard::Clipboard || mode == QClipboard::Selection) &&
+        ClipboardKeeper::available();
+}
+
+void QtClipboard::handOverToKeepers()
+{
+    xcb_connection_t *connection = SolvanePlatform::xcbConnection();
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        const X11Selection selection = mode == QClipboard::Selection ? X11Selection::Primary : X11Selection::Clipboard;
+        // By the server's word: the toolkit may not have seen another
+        // client's copy yet, and a keeper would take the selection back
+        // from it.
+        if (!keepAfterExit(mode) || !toolkitOwns(mode) || !x11OwnedBy(connection, selection)) {
+            continue;
+        }
+        // A clipboard manager asks the toolkit for the content itself as
+        // the application exits (SAVE_TARGETS); a keeper besides would take
+        // the selection from the manager's copy.
+        if (x11ClipboardManagerKeeps(connection, selection)) {
+            qCDebug(SOLVANE_LOG, "Clipboard: the clipboard manager keeps the %s after the application exits",
+                    selectionName(mode).constData());
+            continue;
+        }
+        // The toolkit's content, served by a holder that deletes nothing.
+        OwnContent content(const_cast<QMimeData *>(QGuiApplication::clipboard()->mimeData(mode)));
+        content.toolkitOwns = true;
+        KeeperHandOver::Content handed;
+        if (ClipboardKeeper::contentToKeep(mode, content, &handed)) {
+            // Once the keeper holds the selection, the toolkit has lost it:
+            // it has nothing to give up, and no manager to hand it to.
+            ClipboardKeeper::handOver(ClipboardKeeper::Display::X11, handed, [connection, selection] {
+                // Asked once the keeper is ready to take it.
+                return x11OwnedBy(connection, selection);
+            });
+        }
+    }
 }
 
 void QtClipboard::setMimeData(QMimeData *mime, QClipboard::Mode mode)

@@ -43,7 +43,13 @@ public:
     // The reader of foreign X11 selections; null off X11.
     X11SelectionReader *selectionReader() const { return m_selectionReader.get(); }
 
+protected:
+    bool canKeepAfterExit(QClipboard::Mode mode) const override;
+
 private:
+    // Under X11, as the application quits: hands each mode whose content is
+    // to be kept to a keeper, unless a clipboard manager takes it over.
+    void handOverToKeepers();
     bool foreignContentKnown(QClipboard::Mode mode) const;
     void toolkitChanged(QClipboard::Mode mode);
 

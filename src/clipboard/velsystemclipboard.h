@@ -295,10 +295,20 @@ public:
      * that the keeper cannot take within five seconds goes with the
      * application, with a warning.
      *
+     * Under X11 the hand-over comes with QCoreApplication::aboutToQuit
+     * only: by the clipboard object's destruction the toolkit has let go of
+     * its content. Where a clipboard manager runs (a client owns
+     * CLIPBOARD_MANAGER), the clipboard is left to it, as the toolkit hands
+     * the clipboard over to it at exit; the primary selection, which
+     * managers do not keep, still goes to the keeper. The keeper sends large
+     * content in chunks (INCR) and exits once another client owns the
+     * selection and its readers have their content, or the X server goes
+     * away.
+     *
      * Returns false, and changes nothing, when @p keep is true and no keeper
      * can run: no data-control protocol under Wayland, a selection the
-     * compositor does not carry, no keeper for the platform (only Wayland
-     * has one so far), or the program is missing. The library finds the
+     * compositor does not carry, a platform other than Wayland and X11, or
+     * the program is missing. The library finds the
      * program where it was installed, or at the path the environment
      * variable SOLVANE_CLIPBOARD_KEEPER names (for an installation moved
      * elsewhere).

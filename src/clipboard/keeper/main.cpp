@@ -7,13 +7,14 @@
 // session of its own, with descriptor 3 a sealed memory file holding the
 // content (keeperhandover_p.h) and descriptor 4 the pipe it waits on. The
 // keeper takes the selection of the display server its argument names
-// (--wayland), and once the display server has confirmed
+// (--wayland or --x11), and once the display server has confirmed
 // that, writes "ready PID" there (else "error REASON") and serves every
 // reader until another client takes the selection, the display server goes
 // away or a signal ends the session.
 #include "keeperbackend.h"
 #include "keeperhandover_p.h"
 #include "waylandkeeper.h"
+#include "x11keeper.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -160,6 +161,8 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains(QStringLiteral("--wayland"))) {
         backend = std::make_unique<SolvaneClipboardKeeper::WaylandKeeper>();
+    } else if (arguments.contains(QStringLiteral("--x11"))) {
+        backend = std::make_unique<SolvaneClipboardKeeper::X11Keeper>();
     }
     if (!backend) {
         report(QByteArrayLiteral("error no display server to keep the content for"));
