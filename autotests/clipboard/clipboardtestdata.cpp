@@ -139,7 +139,7 @@ QString silenceMessage(QClipboard::Mode mode, const QString &type)
 {
     return QStringLiteral("Clipboard: the owner of the %1 sent nothing for %2 ms when asked for %3")
         .arg(mode == QClipboard::Selection ? QStringLiteral("primary selection") : QStringLiteral("clipboard"))
-        .arg(SolvaneClipboard::clipboardTimeouts().pipeReadSilenceMs)
+        .arg(SolvaneClipboard::clipboardTimeouts().ownerSilenceMs)
         .arg(type);
 }
 

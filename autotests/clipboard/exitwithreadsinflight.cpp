@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     // A busy machine must not make the owners look silent: a warning of
     // that would end the run as well.
     SolvaneClipboard::ClipboardTimeouts timeouts = SolvaneClipboard::clipboardTimeouts();
-    timeouts.x11SilenceMs = 600000;
+    timeouts.ownerSilenceMs = 600000;
     SolvaneClipboard::setClipboardTimeoutsForTesting(timeouts);
     VelSystemClipboard *clipboard = VelSystemClipboard::instance();
     auto *backend = backendOf<SolvaneClipboard::QtClipboard>(clipboard);

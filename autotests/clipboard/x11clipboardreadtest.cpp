@@ -145,7 +145,7 @@ private:
 
     static void shortSilence(SolvaneClipboard::ClipboardTimeouts &timeouts)
     {
-        timeouts.x11SilenceMs = hostileSilenceMs;
+        timeouts.ownerSilenceMs = hostileSilenceMs;
     }
 
     // Selects property changes of window on the test's own connection.
@@ -294,7 +294,7 @@ private Q_SLOTS:
         m_x = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(m_x));
         m_patient = std::make_unique<TestTimeouts>([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
-            timeouts.x11SilenceMs = TestTimeouts::patientMs;
+            timeouts.ownerSilenceMs = TestTimeouts::patientMs;
         });
     }
 

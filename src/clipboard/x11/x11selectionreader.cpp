@@ -97,7 +97,7 @@ public:
     {
         m_silence.setSingleShot(true);
         m_silence.setTimerType(Qt::PreciseTimer);
-        m_silence.setInterval(clipboardTimeouts().x11SilenceMs);
+        m_silence.setInterval(clipboardTimeouts().ownerSilenceMs);
         connect(&m_silence, &QTimer::timeout, this, [this] {
             // Debug output: the read's result carries the reason.
             qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent nothing for %d ms when asked for %s",
