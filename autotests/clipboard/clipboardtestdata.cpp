@@ -5,7 +5,7 @@
 #include "clipboardtestdata.h"
 
 #include "clipboardtimeouts_p.h"
-#include "datacontrolconnection_p.h"
+#include "peerprocess.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -147,7 +147,7 @@ DescriptorShortage::DescriptorShortage(int freeDescriptors)
 {
     // Not while the clipboard's reading thread has its reserve freed: the
     // filling would take the reserve's place.
-    SolvaneClipboard::DataControlConnection::whileReservesHeld([this, freeDescriptors] {
+    PeerProcess::whileReservesHeld([this, freeDescriptors] {
         fill(freeDescriptors);
     });
 }
