@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     }
     // The reader taking everything at once may be slow; it is not silence.
     SolvaneClipboard::ClipboardTimeouts timeouts = SolvaneClipboard::clipboardTimeouts();
-    timeouts.x11SilenceMs = 600000;
+    timeouts.ownerSilenceMs = 600000;
     SolvaneClipboard::setClipboardTimeoutsForTesting(timeouts);
     clipboard->setMaximumReadSize(VelSystemClipboard::defaultMaximumReadSize);
 

@@ -5,7 +5,7 @@
 #include "clipboardtestdata.h"
 
 #include "clipboardtimeouts_p.h"
-#include "datacontrolconnection_p.h"
+#include "peerprocess.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -139,7 +139,7 @@ QString silenceMessage(QClipboard::Mode mode, const QString &type)
 {
     return QStringLiteral("Clipboard: the owner of the %1 sent nothing for %2 ms when asked for %3")
         .arg(mode == QClipboard::Selection ? QStringLiteral("primary selection") : QStringLiteral("clipboard"))
-        .arg(SolvaneClipboard::clipboardTimeouts().pipeReadSilenceMs)
+        .arg(SolvaneClipboard::clipboardTimeouts().ownerSilenceMs)
         .arg(type);
 }
 
@@ -147,7 +147,7 @@ DescriptorShortage::DescriptorShortage(int freeDescriptors)
 {
     // Not while the clipboard's reading thread has its reserve freed: the
     // filling would take the reserve's place.
-    SolvaneClipboard::DataControlConnection::whileReservesHeld([this, freeDescriptors] {
+    PeerProcess::whileReservesHeld([this, freeDescriptors] {
         fill(freeDescriptors);
     });
 }

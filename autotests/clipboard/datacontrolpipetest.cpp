@@ -56,7 +56,7 @@ DataControlPipe::Transfer testTransfer()
 QString silenceWarning()
 {
     return QStringLiteral("Clipboard: the owner of the clipboard sent nothing for %1 ms when asked for text/plain")
-        .arg(SolvaneClipboard::clipboardTimeouts().pipeReadSilenceMs);
+        .arg(SolvaneClipboard::clipboardTimeouts().ownerSilenceMs);
 }
 
 QString writeSilenceWarning()
@@ -71,7 +71,7 @@ const char *const readFailedWarning = "Clipboard: reading text/plain from the cl
 
 void shortReadSilence(SolvaneClipboard::ClipboardTimeouts &timeouts)
 {
-    timeouts.pipeReadSilenceMs = TestTimeouts::shortMs;
+    timeouts.ownerSilenceMs = TestTimeouts::shortMs;
 }
 
 struct Pipe
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(pipe.isValid());
         // Each pause is well below the silence limit, together they exceed it.
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
-            t.pipeReadSilenceMs = chunkedSilenceMs;
+            t.ownerSilenceMs = chunkedSilenceMs;
         });
         std::thread writer([&] {
             for (int i = 0; i < 4; ++i) {
@@ -383,7 +383,7 @@ private Q_SLOTS:
         // The writer's pauses put the signal into the poll; the limit stays
         // out of the way however late the writer runs.
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
-            t.pipeReadSilenceMs = TestTimeouts::patientMs;
+            t.ownerSilenceMs = TestTimeouts::patientMs;
         });
         const InterruptingSignal interrupting;
         s_signals = 0;
@@ -434,7 +434,7 @@ private Q_SLOTS:
         QVERIFY(pipe.isValid());
         // Each pause is well below the silence limit, together they exceed it.
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
-            t.pipeReadSilenceMs = chunkedSilenceMs;
+            t.ownerSilenceMs = chunkedSilenceMs;
         });
         std::thread writer([&] {
             for (int i = 0; i < 4; ++i) {
@@ -459,7 +459,7 @@ private Q_SLOTS:
     void pipeReaderGivesUpOnSilence()
     {
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
-            t.pipeReadSilenceMs = 200;
+            t.ownerSilenceMs = 200;
         });
         Pipe pipe;
         QVERIFY(pipe.isValid());

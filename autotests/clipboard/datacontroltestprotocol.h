@@ -5,7 +5,7 @@
 #ifndef DATACONTROLTESTPROTOCOL_H
 #define DATACONTROLTESTPROTOCOL_H
 
-#include "datacontrolconnection_p.h"
+#include "peerprocess.h"
 #include "testcompositor.h"
 
 #include <QGuiApplication>
@@ -83,7 +83,7 @@ inline const DataControlTestProtocol *startDataControlTestCompositor(TestComposi
         std::fprintf(stderr, "set SOLVANE_TEST_DATA_CONTROL to a row of dataControlTestProtocols()\n");
         return nullptr;
     }
-    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
+    compositor.addRoundtrip(&PeerProcess::roundTripClipboardConnections);
     return compositor.start(protocol->globals) ? protocol : nullptr;
 }
 

@@ -4,20 +4,98 @@
 
 #include "peerprocess.h"
 
+#include "clipboardbackendaccess.h"
 #include "datacontrolconnection_p.h"
+#include "datacontrolpipe_p.h"
+#include "waylandclipboard_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QTimer>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
 
+#include <mutex>
+#include <vector>
+
 namespace PeerProcess {
+
+namespace {
+
+using SolvaneClipboard::DataControlConnection;
+
+// The connections of the library's own of the clipboards a test can reach.
+QList<const DataControlConnection *> ownConnections()
+{
+    QList<const DataControlConnection *> connections;
+    const QList<SolvaneClipboard::WaylandClipboard *> backends =
+        reachableBackends<SolvaneClipboard::WaylandClipboard>();
+    for (const SolvaneClipboard::WaylandClipboard *backend : backends) {
+        const DataControlConnection *connection = backend->connection();
+        // A borrowed connection is the toolkit's, whose round trip is the
+        // caller's.
+        if (connection && connection->isOwn() && !connection->isBroken()) {
+            connections.append(connection);
+        }
+    }
+    return connections;
+}
+
+const wl_callback_listener answered = {
+    [](void *data, wl_callback *, uint32_t) {
+        *static_cast<bool *>(data) = true;
+    },
+};
+
+// Asked on the connection's default queue, the answer is dispatched by the
+// connection's own dispatching, after every event that came before it.
+bool roundTrip(const DataControlConnection *ownConnection)
+{
+    const QPointer<const DataControlConnection> connection(ownConnection);
+    bool done = false;
+    wl_callback *callback = wl_display_sync(ownConnection->display());
+    wl_callback_add_listener(callback, &answered, &done);
+    wl_display_flush(ownConnection->display());
+    // Bounded only against a hang: the answer or the break decides.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            return done || !connection || connection->isBroken();
+        },
+        60000));
+    if (!connection) {
+        // Gone with its clipboard, and its display with it.
+        return true;
+    }
+    wl_callback_destroy(callback);
+    return done;
+}
+
+} // namespace
+
+bool roundTripClipboardConnections()
+{
+    bool ok = true;
+    for (const DataControlConnection *connection : ownConnections()) {
+        ok = roundTrip(connection) && ok;
+    }
+    return ok;
+}
+
+void whileReservesHeld(const std::function<void()> &f)
+{
+    std::vector<std::unique_lock<std::mutex>> locks;
+    for (const DataControlConnection *connection : ownConnections()) {
+        locks.emplace_back(connection->descriptorHeadroom()->lock());
+    }
+    f();
+}
 
 QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input, int timeoutMs)
 {
@@ -97,7 +175,7 @@ void settle()
             QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
         wl_display_roundtrip(display);
         // The clipboard's connection of its own, too.
-        SolvaneClipboard::DataControlConnection::roundtripAll();
+        roundTripClipboardConnections();
     }
     QCoreApplication::processEvents();
 }
@@ -106,7 +184,7 @@ int openFileDescriptors()
 {
     // Not while the clipboard's reading thread has its reserve freed.
     int count = 0;
-    SolvaneClipboard::DataControlConnection::whileReservesHeld([&count] {
+    whileReservesHeld([&count] {
         count = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
     });
     return count;

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Runs the other side of a clipboard exchange (wl-copy, wl-paste, xclip) as a
@@ -38,6 +39,20 @@ void stop(std::unique_ptr<QProcess> &process);
 // trip on the toolkit's display when there is one and on the clipboard's
 // connections of its own, then the posted events.
 void settle();
+
+// A round trip of the test's own on each connection of the library's own
+// that a clipboard the test can reach (reachableBackends()) reads on: once
+// it returns, every request made before has reached the compositor, and
+// every event the compositor sent before its answer has been dispatched by
+// the connection itself, from the event loop, which runs meanwhile. False
+// if a connection broke.
+bool roundTripClipboardConnections();
+
+// Runs f while the reading thread of each such connection holds its
+// reserve of descriptors, so that a count of open descriptors is not the
+// one of a moment when a thread reads, and descriptors taken in f do not
+// take the reserve's place.
+void whileReservesHeld(const std::function<void()> &f);
 
 // Open file descriptors of this process.
 int openFileDescriptors();

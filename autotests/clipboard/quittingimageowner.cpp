@@ -4,14 +4,15 @@
 
 // An application that quits while an image of its clipboard is encoded:
 // it owns an image under Wayland, without focus, and prints "owning"; the
-// first reader's encoding of it then never ends, and the encoding, once
-// under way, makes the application quit. Its exit must neither wait for the
+// first reader's encoding of it then never ends (held in the library's
+// debug line of its start), and the encoding, once under way, makes the
+// application quit. Its exit must neither wait for the
 // encoding nor print anything.
-#include "imageencoding_p.h"
 #include "velsystemclipboard.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QThread>
 
@@ -20,8 +21,17 @@
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    SolvaneClipboard::setImageEncodingHookForTesting([](const QByteArray &, bool done) {
-        if (done) {
+    // The library's debug line of an encoding starting, logged on the
+    // worker, is where it is held; everything else of the kind stays quiet,
+    // so that any other output shows.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (type != QtDebugMsg) {
+            previous(type, context, message);
+            return;
+        }
+        if (!message.startsWith(QLatin1String("Clipboard: encoding an image of ")) ||
+            QThread::currentThread() == QCoreApplication::instance()->thread()) {
             return;
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -29,6 +39,7 @@ int main(int argc, char **argv)
             QThread::sleep(60);
         }
     });
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.debug=true"));
     QImage image(64, 64, QImage::Format_ARGB32);
     image.fill(Qt::darkCyan);
     auto *mime = new QMimeData;

@@ -5,7 +5,6 @@
 // Under a Wayland compositor without the data-control global the clipboard
 // falls back to the toolkit's, once, with one warning.
 #include "clipboardbackendaccess.h"
-#include "datacontrolconnection_p.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
 #include "qtclipboard_p.h"
@@ -54,7 +53,7 @@ int main(int argc, char **argv)
 {
     TestCompositor compositor;
     // sync() also covers the clipboard's connection of its own.
-    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
+    compositor.addRoundtrip(&PeerProcess::roundTripClipboardConnections);
     if (!compositor.start()) {
         return 1;
     }

@@ -112,7 +112,7 @@ private Q_SLOTS:
         m_clipboard = VelSystemClipboard::instance();
         QVERIFY(backendOf<WaylandClipboard>(m_clipboard));
         m_patient = std::make_unique<TestTimeouts>([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
-            timeouts.pipeReadSilenceMs = TestTimeouts::patientMs;
+            timeouts.ownerSilenceMs = TestTimeouts::patientMs;
             timeouts.pipeWriteSilenceMs = TestTimeouts::patientMs;
             timeouts.blockingReadDeadlineMs = TestTimeouts::patientMs;
         });
@@ -850,7 +850,7 @@ private Q_SLOTS:
     void silentOwnerFails()
     {
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
-            t.pipeReadSilenceMs = 200;
+            t.ownerSilenceMs = 200;
         });
         std::unique_ptr<QProcess> peer =
             startPeer(QClipboard::Clipboard, {testType}, "never", QStringLiteral("silent"));

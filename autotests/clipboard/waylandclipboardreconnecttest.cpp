@@ -177,7 +177,7 @@ private Q_SLOTS:
     void readInFlightFailsWithItsConnection()
     {
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
-            t.pipeReadSilenceMs = TestTimeouts::patientMs;
+            t.ownerSilenceMs = TestTimeouts::patientMs;
         });
         QStringList arguments;
         if (m_protocol.row == QLatin1String("ext")) {

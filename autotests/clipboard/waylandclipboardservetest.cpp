@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPixmap>
 #include <QSemaphore>
@@ -91,32 +92,34 @@ QImage decoded(const QByteArray &bytes, const QString &type)
     return QImage::fromData(bytes, codecFor(type).constData()).convertToFormat(QImage::Format_ARGB32);
 }
 
-// Watches the image encodings of own content: the formats started, those
-// that ran on the GUI thread, and those done. The gate keeps each encoding
-// of the held format that a worker starts until release(); one started on
-// the GUI thread is counted and never held, so that a test of it fails
-// instead of hanging.
+// Watches the image encodings of own content through the library's debug
+// lines, which a worker logs as it starts and ends each one: the formats
+// started, those that ran on the GUI thread, and those done. The gate keeps
+// each encoding of the held format that a worker starts until release(),
+// inside the worker's own logging call; one started on the GUI thread is
+// counted and never held, so that a test of it fails instead of hanging.
 class EncodingGate
 {
 public:
     explicit EncodingGate(const QByteArray &held = QByteArray()) : m_state(std::make_shared<State>())
     {
-        const std::shared_ptr<State> state = m_state;
-        SolvaneClipboard::setImageEncodingHookForTesting([state, held](const QByteArray &format, bool done) {
-            const bool onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-            {
-                const std::lock_guard<std::mutex> lock(state->mutex);
-                (done ? state->done : state->started).append(format);
-                state->onGuiThread += onGuiThread ? 1 : 0;
-            }
-            if (!done && !onGuiThread && format == held && !state->open) {
-                state->gate.acquire();
-            }
-        });
+        m_state->held = held;
+        {
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            s_state = m_state;
+        }
+        m_previous = qInstallMessageHandler(&EncodingGate::handler);
+        s_previous = m_previous;
+        QLoggingCategory::setFilterRules(QStringLiteral("solvane.debug=true"));
     }
     ~EncodingGate()
     {
-        SolvaneClipboard::setImageEncodingHookForTesting({});
+        QLoggingCategory::setFilterRules(QString());
+        {
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            s_state.reset();
+        }
+        qInstallMessageHandler(m_previous);
         release();
     }
     EncodingGate(const EncodingGate &) = delete;
@@ -146,6 +149,7 @@ public:
 private:
     struct State
     {
+        QByteArray held;
         std::mutex mutex;
         QList<QByteArray> started;
         QList<QByteArray> done;
@@ -153,7 +157,45 @@ private:
         std::atomic<bool> open {false};
         QSemaphore gate;
     };
+
+    // "Clipboard: encoding an image of WxH as FORMAT" and "Clipboard:
+    // encoded an image as FORMAT in ...".
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        static const QString starting = QStringLiteral("Clipboard: encoding an image of ");
+        static const QString ending = QStringLiteral("Clipboard: encoded an image as ");
+        const bool start = message.startsWith(starting);
+        const bool done = message.startsWith(ending);
+        std::shared_ptr<State> state;
+        {
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            state = s_state;
+        }
+        if (!state || type != QtDebugMsg || !(start || done)) {
+            if (s_previous) {
+                s_previous(type, context, message);
+            }
+            return;
+        }
+        const QByteArray format =
+            (start ? message.section(QLatin1Char(' '), -1) : message.mid(ending.size()).section(QLatin1Char(' '), 0, 0))
+                .toLatin1();
+        const bool onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            (done ? state->done : state->started).append(format);
+            state->onGuiThread += onGuiThread ? 1 : 0;
+        }
+        if (start && !onGuiThread && format == state->held && !state->open) {
+            state->gate.acquire();
+        }
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::shared_ptr<State> s_state;
+    static inline QtMessageHandler s_previous = nullptr;
     std::shared_ptr<State> m_state;
+    QtMessageHandler m_previous = nullptr;
 };
 
 using KeptEncodingBytes =

@@ -696,7 +696,7 @@ private Q_SLOTS:
     {
         constexpr int deadlineMs = 1500;
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
-            t.pipeReadSilenceMs = TestTimeouts::patientMs;
+            t.ownerSilenceMs = TestTimeouts::patientMs;
             t.blockingReadDeadlineMs = deadlineMs;
         });
         const QString type = QStringLiteral("application/x-solvane-test");
@@ -735,7 +735,7 @@ private Q_SLOTS:
     void silentOwnerCostsOneTimeout()
     {
         const TestTimeouts timeouts([](SolvaneClipboard::ClipboardTimeouts &t) {
-            t.pipeReadSilenceMs = TestTimeouts::shortMs;
+            t.ownerSilenceMs = TestTimeouts::shortMs;
         });
         const QStringList types {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
         std::unique_ptr<QProcess> peer =

@@ -6,7 +6,6 @@
 // clipboard keeps primary content to itself and never sends the primary
 // requests. Against the test compositor, which records every request.
 #include "clipboardbackendaccess.h"
-#include "datacontrolconnection_p.h"
 #include "peerprocess.h"
 #include "testcompositor.h"
 #include "waylandclipboard_p.h"
@@ -110,7 +109,7 @@ int main(int argc, char **argv)
 {
     TestCompositor compositor;
     // sync() also covers the clipboard's connection of its own.
-    compositor.addRoundtrip(&SolvaneClipboard::DataControlConnection::roundtripAll);
+    compositor.addRoundtrip(&PeerProcess::roundTripClipboardConnections);
     if (!compositor.start({QStringLiteral("zwlr_data_control_manager_v1=1")})) {
         return 1;
     }

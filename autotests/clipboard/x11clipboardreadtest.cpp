@@ -31,6 +31,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -145,7 +146,7 @@ private:
 
     static void shortSilence(SolvaneClipboard::ClipboardTimeouts &timeouts)
     {
-        timeouts.x11SilenceMs = hostileSilenceMs;
+        timeouts.ownerSilenceMs = hostileSilenceMs;
     }
 
     // Selects property changes of window on the test's own connection.
@@ -294,7 +295,7 @@ private Q_SLOTS:
         m_x = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(m_x));
         m_patient = std::make_unique<TestTimeouts>([](SolvaneClipboard::ClipboardTimeouts &timeouts) {
-            timeouts.x11SilenceMs = TestTimeouts::patientMs;
+            timeouts.ownerSilenceMs = TestTimeouts::patientMs;
         });
     }
 
@@ -575,13 +576,10 @@ private Q_SLOTS:
     }
 
     // However an owner floods the read's property with notifications, or
-    // however large it makes one value, the reader takes a bounded share of
-    // it per wake-up, and a timer of the loop fires in between: between two
-    // of its firings the reader took no more than two wake-ups' share (one
-    // woken by its socket, one by its own timer), however many events and
-    // bytes it went through in all. The read still ends with every byte: the
-    // INCR owner's end, stored right after the reader took the last byte,
-    // is not lost to a deletion of the reader.
+    // however large it makes one value, the reader, taking it in shares
+    // (readerTakesAShareAPass shows the shares), ends the read with every
+    // byte: the INCR owner's end, stored right after the reader took the
+    // last byte, is not lost to a deletion of the reader.
     void ownerCannotHoldTheLoop_data()
     {
         QTest::addColumn<QString>("behaviour");
@@ -601,8 +599,7 @@ private Q_SLOTS:
         budget.sliceBytes = 4096;
         budget.slicesPerWakeUp = 2;
         const TestBudget testBudget(budget);
-        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
-        QVERIFY(reader);
+        QVERIFY(backendOf<QtClipboard>(m_clipboard)->selectionReader());
         auto owner = std::make_unique<QProcess>();
         owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         owner->start(QStringLiteral(HOSTILESELECTIONOWNER),
@@ -628,33 +625,135 @@ private Q_SLOTS:
             }
             QCOMPARE(owner->readLine(), QByteArray("flooded\n"));
         }
-        const quint64 eventsBefore = reader->eventsHandled();
-        const quint64 bytesBefore = reader->bytesFetched();
-        quint64 events = eventsBefore;
-        quint64 fetched = bytesBefore;
-        quint64 mostEvents = 0;
-        quint64 mostBytes = 0;
-        QTimer tick;
-        connect(&tick, &QTimer::timeout, this, [&] {
-            mostEvents = std::max(mostEvents, reader->eventsHandled() - events);
-            mostBytes = std::max(mostBytes, reader->bytesFetched() - fetched);
-            events = reader->eventsHandled();
-            fetched = reader->bytesFetched();
-        });
-        tick.start(0);
-        // The flood's notifications, each of which the reader takes, after
-        // the result maybe: the end can come before them.
-        QTRY_VERIFY_WITH_TIMEOUT(*calls == 1 && (!flood || events - eventsBefore >= quint64(bytes)), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(*calls == 1, 120000);
+        if (flood) {
+            // The flood's notifications, each of which the reader takes,
+            // come after the result maybe: the end can come before them. The
+            // server answers a read of the primary selection, which nobody
+            // owns, at once and behind all of them, so once that read has
+            // ended, the reader has taken every one.
+            xcb_set_selection_owner(m_x, XCB_NONE, selectionAtom(QClipboard::Selection), XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr));
+            QTRY_VERIFY(!ownedHere(QClipboard::Selection));
+            QCOMPARE(readAndWait(QClipboard::Selection, QStringLiteral("text/plain")).status(),
+                     VelClipboardReadResult::NoSuchType);
+        }
         QCOMPARE(result->status(), VelClipboardReadResult::Data);
         QCOMPARE(result->data().size(), bytes);
         QCOMPARE(sha256(result->data()), sha256(ownerContent(bytes)));
-        QVERIFY(fetched - bytesBefore >= quint64(flood ? 1 : bytes));
-        QVERIFY2(mostEvents <= quint64(2 * budget.eventsPerWakeUp), qPrintable(QString::number(mostEvents)));
-        QVERIFY2(mostBytes <= quint64(2 * budget.slicesPerWakeUp * budget.sliceBytes),
-                 qPrintable(QString::number(mostBytes)));
         QCOMPARE(recorder.messages(), QStringList());
         owner->kill();
         owner->waitForFinished();
+    }
+
+    // The reader takes a bounded share of an owner's events and of a large
+    // value per wake-up, and the loop runs in between, so the reads that
+    // depend on different parts of the work end in different passes of the
+    // loop. The test is the owner of reads that end at once, with a type
+    // list that offers nothing readable, so that each read's result (which
+    // comes through the loop) marks how far the reader got: "events" puts
+    // 100 notifications the reader ignores before each answer, at 16 per
+    // wake-up; "slices" answers all at once with type lists of 16, 32, ...
+    // slices of 4 KiB, taken in turns at two per wake-up, so each ends at
+    // least 16 slices after the one before. A pass of the loop wakes the
+    // reader at most three times (its socket, its own timer, and a flush),
+    // so no two of these reads end in the same pass, where a reader that
+    // took all there is at once would end them all in one.
+    void readerTakesAShareAPass_data()
+    {
+        QTest::addColumn<bool>("slices");
+        QTest::newRow("events") << false;
+        QTest::newRow("slices") << true;
+    }
+
+    void readerTakesAShareAPass()
+    {
+        QFETCH(bool, slices);
+        SolvaneClipboard::X11ReadBudget budget;
+        budget.eventsPerWakeUp = 16;
+        budget.sliceBytes = 4096;
+        budget.slicesPerWakeUp = 2;
+        const TestBudget testBudget(budget);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
+        const xcb_window_t ownWindow = xcb_generate_id(m_x);
+        xcb_create_window(m_x, XCB_COPY_FROM_PARENT, ownWindow, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(m_x, ownWindow, selectionAtom(QClipboard::Clipboard), XCB_CURRENT_TIME);
+        QCOMPARE(owner(QClipboard::Clipboard), ownWindow);
+        QTRY_VERIFY(!ownedHere(QClipboard::Clipboard));
+
+        MessageRecorder recorder;
+        constexpr int reads = 6;
+        // The firing of the timer below at which each read's result came.
+        std::array<int, reads> endedAt;
+        endedAt.fill(-1);
+        int firings = 0;
+        for (int i = 0; i < reads; ++i) {
+            m_clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), this,
+                              [&endedAt, &firings, i](const VelClipboardReadResult &r) {
+                                  QCOMPARE(r.status(), VelClipboardReadResult::NoSuchType);
+                                  endedAt[size_t(i)] = firings;
+                              });
+        }
+        // Every request for a type list, in the order of the reads, taken
+        // without running the event loop.
+        QList<xcb_selection_request_event_t> requests;
+        while (requests.size() < reads) {
+            xcb_generic_event_t *event = xcb_wait_for_event(m_x);
+            QVERIFY(event);
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                requests.append(*reinterpret_cast<const xcb_selection_request_event_t *>(event));
+            }
+            std::free(event);
+        }
+        const xcb_atom_t targetsAtom = atom("TARGETS");
+        const xcb_atom_t ignored = atom("SOLVANE_TEST_IGNORED");
+        const int atomsPerSlice = budget.sliceBytes / 4;
+        for (int i = 0; i < reads; ++i) {
+            const xcb_selection_request_event_t &request = requests.at(i);
+            QCOMPARE(request.target, targetsAtom);
+            if (!slices) {
+                // Notifications of a property the reader does not read.
+                for (int n = 0; n < 100; ++n) {
+                    const char byte = 'x';
+                    xcb_change_property(m_x, XCB_PROP_MODE_APPEND, requests.constFirst().requestor, ignored,
+                                        XCB_ATOM_STRING, 8, 1, &byte);
+                }
+            }
+            // Only TARGETS itself: nothing of text/plain.
+            const std::vector<xcb_atom_t> offered(size_t(slices ? atomsPerSlice * 16 * (i + 1) : 1), targetsAtom);
+            xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM, 32,
+                                uint32_t(offered.size()), offered.data());
+            xcb_selection_notify_event_t notify {};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request.time;
+            notify.requestor = request.requestor;
+            notify.selection = request.selection;
+            notify.target = request.target;
+            notify.property = request.property;
+            xcb_send_event(m_x, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+        }
+        // A round trip: the server has passed everything on.
+        std::free(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr));
+
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&firings] {
+            ++firings;
+        });
+        tick.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(std::count(endedAt.cbegin(), endedAt.cend(), -1) == 0, 60000);
+        for (int i = 1; i < reads; ++i) {
+            QVERIFY2(endedAt[size_t(i)] > endedAt[size_t(i - 1)],
+                     qPrintable(QStringLiteral("read %1 ended at firing %2, the one before at %3")
+                                    .arg(i)
+                                    .arg(endedAt[size_t(i)])
+                                    .arg(endedAt[size_t(i - 1)])));
+        }
+        QCOMPARE(recorder.messages(), QStringList());
+        xcb_delete_property(m_x, requests.constFirst().requestor, ignored);
+        xcb_set_selection_owner(m_x, XCB_NONE, selectionAtom(QClipboard::Clipboard), XCB_CURRENT_TIME);
+        xcb_destroy_window(m_x, ownWindow);
+        xcb_flush(m_x);
     }
 
     void sizeLimit_data()
@@ -775,22 +874,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("owner"); // xclip, or a hostileselectionowner mode
         QTest::addColumn<QClipboard::Mode>("mode");
-        // The exit comes once the reader has fetched this many bytes of the
-        // owner's properties, for both reads together.
-        QTest::addColumn<int>("bytes");
-        QTest::newRow("before xclip answers") << QStringLiteral("xclip") << QClipboard::Clipboard << 0;
-        QTest::newRow("after the type list") << QStringLiteral("xclip") << QClipboard::Selection << 1;
-        QTest::newRow("during xclip's INCR") << QStringLiteral("xclip") << QClipboard::Clipboard << 1024 * 1024;
-        QTest::newRow("silent owner") << QStringLiteral("silent") << QClipboard::Clipboard << 0;
-        // Both type lists (two atoms) and both announcements (one number).
-        QTest::newRow("INCR without chunks") << QStringLiteral("stall-incr") << QClipboard::Selection << 2 * (8 + 4);
+        // The exit comes once the reads, both together, have reached this
+        // count of this stage (see exitwithreadsinflight).
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<int>("count");
+        QTest::newRow("before xclip answers")
+            << QStringLiteral("xclip") << QClipboard::Clipboard << QStringLiteral("type-lists") << 0;
+        QTest::newRow("after the type list")
+            << QStringLiteral("xclip") << QClipboard::Selection << QStringLiteral("type-lists") << 1;
+        QTest::newRow("during xclip's INCR")
+            << QStringLiteral("xclip") << QClipboard::Clipboard << QStringLiteral("chunk-bytes") << 1024 * 1024;
+        QTest::newRow("silent owner") << QStringLiteral("silent") << QClipboard::Clipboard
+                                      << QStringLiteral("type-lists") << 0;
+        // Both type lists and both announcements.
+        QTest::newRow("INCR without chunks")
+            << QStringLiteral("stall-incr") << QClipboard::Selection << QStringLiteral("announcements") << 2;
     }
 
     void exitWithReadsInFlight()
     {
         QFETCH(QString, owner);
         QFETCH(QClipboard::Mode, mode);
-        QFETCH(int, bytes);
+        QFETCH(QString, stage);
+        QFETCH(int, count);
         // Large enough that xclip is far from done when the program quits.
         const std::unique_ptr<QProcess> peer = owner == QLatin1String("xclip")
             ? startXclip(mode, largeContent(50 * 1024 * 1024))
@@ -801,8 +907,8 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(EXITWITHREADSINFLIGHT),
-                      {mode == QClipboard::Selection ? QStringLiteral("primary") : QStringLiteral("clipboard"),
-                       QString::number(bytes)});
+                      {mode == QClipboard::Selection ? QStringLiteral("primary") : QStringLiteral("clipboard"), stage,
+                       QString::number(count)});
         QVERIFY(program.waitForFinished(120000));
         const QByteArray errors = program.readAllStandardError();
         QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());

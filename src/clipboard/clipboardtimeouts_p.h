@@ -17,9 +17,11 @@ namespace SolvaneClipboard {
 
 struct ClipboardTimeouts
 {
-    // One second without data from the owner ends a read through a pipe
-    // (the blocking read of mimeData() and PipeReader alike).
-    int pipeReadSilenceMs = 1000;
+    // An owner that sends nothing for this long when asked is silent, and
+    // its read ends: on Wayland, no data through the pipe (the blocking read
+    // of mimeData() and PipeReader alike); on X11, no answer to a
+    // conversion, and nothing between two INCR chunks.
+    int ownerSilenceMs = 1000;
     // One second in which the reader took nothing ends a write (PipeWriter),
     // and an X11 owner's INCR transfer to a requestor that deleted no chunk
     // (X11SelectionOwner).
@@ -27,9 +29,6 @@ struct ClipboardTimeouts
     // No blocking read takes longer than this, however steadily the owner
     // trickles.
     int blockingReadDeadlineMs = 5000;
-    // The longest an X11 selection owner may keep silent: before its answer
-    // to a conversion, and between two INCR chunks.
-    int x11SilenceMs = 1000;
     // A window whose read ended before its owner was done is destroyed once
     // nothing came to it for this long: twice the silence limit.
     int x11DrainQuietMs = 2000;

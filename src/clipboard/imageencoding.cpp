@@ -4,7 +4,10 @@
 
 #include "imageencoding_p.h"
 
+#include "solvane_debug_p.h"
+
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QRunnable>
 #include <QThreadPool>
@@ -19,13 +22,6 @@ qint64 &keptEncodingBytesInForce()
 {
     static qint64 bytes = defaultKeptEncodingBytes;
     return bytes;
-}
-
-// Read on the GUI thread when an encoding starts, never by a worker.
-ImageEncodingHook &hookInForce()
-{
-    static ImageEncodingHook hook;
-    return hook;
 }
 
 // The encoders' threads. At most two: a reader asking for every offered
@@ -97,8 +93,7 @@ std::shared_ptr<ImageEncoding> ImageEncoding::start(const QImage &image, const Q
 {
     std::shared_ptr<ImageEncoding> encoding(new ImageEncoding, &ImageEncoding::release);
     const std::shared_ptr<Link> link = encoding->m_link;
-    const ImageEncodingHook hook = hookInForce();
-    QRunnable *task = QRunnable::create([link, image, format, hook] {
+    QRunnable *task = QRunnable::create([link, image, format] {
         {
             // Queued behind others, and nobody waits for it any more.
             const std::lock_guard<std::mutex> lock(link->mutex);
@@ -106,13 +101,18 @@ std::shared_ptr<ImageEncoding> ImageEncoding::start(const QImage &image, const Q
                 return;
             }
         }
-        if (hook) {
-            hook(format, false);
-        }
+        // Where a paste of an image takes long, these two lines tell which
+        // format cost the time.
+        qCDebug(SOLVANE_LOG, "Clipboard: encoding an image of %dx%d as %s", image.width(), image.height(),
+                format.constData());
+        QElapsedTimer encodingTime;
+        encodingTime.start();
         const QByteArray bytes = encode(image, format);
+        bool handedBack = false;
         {
             const std::lock_guard<std::mutex> lock(link->mutex);
-            if (link->target) {
+            handedBack = link->target != nullptr;
+            if (handedBack) {
                 QMetaObject::invokeMethod(
                     link->target,
                     [link, bytes] {
@@ -132,9 +132,9 @@ std::shared_ptr<ImageEncoding> ImageEncoding::start(const QImage &image, const Q
                     Qt::QueuedConnection);
             }
         }
-        if (hook) {
-            hook(format, true);
-        }
+        qCDebug(SOLVANE_LOG, "Clipboard: encoded an image as %s in %lld ms, %lld bytes, %s", format.constData(),
+                qint64(encodingTime.elapsed()), qint64(bytes.size()),
+                handedBack ? "handed back" : "dropped: nobody waits for it any more");
     });
     encoders()->start(task);
     return encoding;
@@ -159,11 +159,6 @@ qint64 keptEncodingBytes()
 void setKeptEncodingBytesForTesting(qint64 bytes)
 {
     keptEncodingBytesInForce() = bytes;
-}
-
-void setImageEncodingHookForTesting(ImageEncodingHook hook)
-{
-    hookInForce() = std::move(hook);
 }
 
 } // namespace SolvaneClipboard

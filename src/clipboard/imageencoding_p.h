@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 namespace SolvaneClipboard {
@@ -58,13 +57,6 @@ constexpr qint64 defaultKeptEncodingBytes = qint64(64) << 20;
 qint64 keptEncodingBytes();
 // Call it from the thread that uses the clipboard, before it does.
 void setKeptEncodingBytesForTesting(qint64 bytes);
-
-// For tests only: run on the worker thread with the format before each
-// encoding (done false), so that a test can hold an encoding under way and
-// count them, and once its bytes are handed back or dropped (done true).
-// Taken by each encoding when it starts; an empty function removes it.
-using ImageEncodingHook = std::function<void(const QByteArray &format, bool done)>;
-void setImageEncodingHookForTesting(ImageEncodingHook hook);
 
 } // namespace SolvaneClipboard
 

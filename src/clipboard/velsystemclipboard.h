@@ -35,17 +35,17 @@ class SOLVANE_EXPORT VelClipboardReadResult
 {
     Q_GADGET
     /** How the read ended; see status(). */
-    Q_PROPERTY(Status status READ status)
+    Q_PROPERTY(Status status READ status CONSTANT FINAL)
     /** Why a failed read failed; see error(). */
-    Q_PROPERTY(Error error READ error)
+    Q_PROPERTY(Error error READ error CONSTANT FINAL)
     /** The selection that was read; see mode(). */
-    Q_PROPERTY(QClipboard::Mode mode READ mode)
+    Q_PROPERTY(QClipboard::Mode mode READ mode CONSTANT FINAL)
     /** The type that was asked for; see mimeType(). */
-    Q_PROPERTY(QString mimeType READ mimeType)
+    Q_PROPERTY(QString mimeType READ mimeType CONSTANT FINAL)
     /** The owner's bytes of a read that ended with Data; see data(). */
-    Q_PROPERTY(QByteArray data READ data)
+    Q_PROPERTY(QByteArray data READ data CONSTANT FINAL)
     /** A failure's reason in words for people; see errorString(). */
-    Q_PROPERTY(QString errorString READ errorString)
+    Q_PROPERTY(QString errorString READ errorString CONSTANT FINAL)
 public:
     /** How the read ended. */
     enum Status {

@@ -56,7 +56,7 @@ SOLVANE_EXPORT qreal adaptFontSize(QPainter &painter, const QString &string, qre
                                    AdaptFontSizeOptions flags = NoFlags);
 
 /** The same, with the available area given as a size. */
-SOLVANE_EXPORT qreal adaptFontSize(QPainter &painter, const QString &text, const QSizeF &availableSize,
+SOLVANE_EXPORT qreal adaptFontSize(QPainter &painter, const QString &string, const QSizeF &availableSize,
                                    qreal maxFontSize = 28.0, qreal minFontSize = 1.0,
                                    AdaptFontSizeOptions flags = NoFlags);
 

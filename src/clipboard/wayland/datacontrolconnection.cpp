@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QList>
 #include <QThread>
 
 #include <wayland-client.h>
@@ -26,7 +25,6 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace SolvaneClipboard {
 
@@ -38,13 +36,6 @@ constexpr int probeAnswerEvents = 2;
 // Descriptors the reading thread keeps for the ones events bring: each
 // reader of own content sends one, and a few may come in one read.
 constexpr int eventDescriptorReserve = 4;
-
-// The connections of the library's own that read, for roundtripAll().
-QList<DataControlConnection *> &readingConnections()
-{
-    static QList<DataControlConnection *> connections;
-    return connections;
-}
 
 // The process at the other end of a Wayland connection: the compositor.
 bool peerProcess(wl_display *display, pid_t *pid)
@@ -267,7 +258,6 @@ void DataControlConnection::startDispatching(DataControlDevice *device)
     m_probeTimer->setSingleShot(true);
     m_probeTimer->setInterval(clipboardTimeouts().probeDelayMs);
     connect(m_probeTimer, &QTimer::timeout, this, &DataControlConnection::probe);
-    readingConnections().append(this);
     m_reader = std::thread([this] {
         readLoop();
     });
@@ -348,7 +338,6 @@ void DataControlConnection::readLoop()
 
 void DataControlConnection::stopReading()
 {
-    readingConnections().removeAll(this);
     if (!m_reader.joinable()) {
         return;
     }
@@ -447,41 +436,6 @@ QString DataControlConnection::errorString() const
         return QString::fromLocal8Bit(strerror(error));
     }
     return QStringLiteral("connection closed");
-}
-
-bool DataControlConnection::roundtripAll()
-{
-    bool ok = true;
-    const QList<DataControlConnection *> connections = readingConnections();
-    for (DataControlConnection *connection : connections) {
-        // With the reading thread at work: libwayland's round trip prepares
-        // its reads like any other reader.
-        // A listener run by an earlier one may have deleted it.
-        if (!readingConnections().contains(connection) || connection->m_brokenReported) {
-            continue;
-        }
-        connection->m_dispatching = true;
-        const int result = wl_display_roundtrip(connection->m_display);
-        connection->m_dispatching = false;
-        if (connection->m_disposed) {
-            delete connection;
-        } else if (result < 0) {
-            connection->broke();
-            ok = false;
-        } else {
-            connection->flush();
-        }
-    }
-    return ok;
-}
-
-void DataControlConnection::whileReservesHeld(const std::function<void()> &f)
-{
-    std::vector<std::unique_lock<std::mutex>> locks;
-    for (DataControlConnection *connection : qAsConst(readingConnections())) {
-        locks.emplace_back(connection->m_headroom->lock());
-    }
-    f();
 }
 
 } // namespace SolvaneClipboard

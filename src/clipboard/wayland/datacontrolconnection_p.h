@@ -105,16 +105,6 @@ public:
     // The room for descriptors that requests passing one must respect.
     const std::shared_ptr<DataControlPipe::DescriptorHeadroom> &descriptorHeadroom() const { return m_headroom; }
 
-    // Round trips on every connection of the library's own, so that what
-    // the compositor sent before is dispatched (for tests, which wait for
-    // the other side that way). False if one of them broke.
-    static bool roundtripAll();
-    // Runs f while every reading thread holds its reserve of descriptors
-    // (see DescriptorHeadroom), so that the process's count of open
-    // descriptors is not the one of a moment when a thread reads (for
-    // tests, which count them).
-    static void whileReservesHeld(const std::function<void()> &f);
-
 Q_SIGNALS:
     // The connection broke (the compositor dropped it, or a protocol error);
     // emitted once, from the event loop.

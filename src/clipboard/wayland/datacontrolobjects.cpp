@@ -287,7 +287,7 @@ void DataControlOffer::startRead(PendingRead *read)
             // A later blocking read of the same offer should not wait again.
             self->m_silent = true;
             read->fail({VelClipboardReadResult::OwnerSilent,
-                        QStringLiteral("the owner sent nothing for %1 ms").arg(clipboardTimeouts().pipeReadSilenceMs)});
+                        QStringLiteral("the owner sent nothing for %1 ms").arg(clipboardTimeouts().ownerSilenceMs)});
             return;
         case PipeReader::Result::TooLarge:
             read->fail({VelClipboardReadResult::TooLarge,

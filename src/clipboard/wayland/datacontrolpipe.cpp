@@ -49,7 +49,7 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
     // The silence limit restarts with every byte; the deadline does not, so a
     // writer that trickles cannot hold the reader for as long as it likes.
     const ClipboardTimeouts &limits = clipboardTimeouts();
-    const int silenceMs = limits.pipeReadSilenceMs;
+    const int silenceMs = limits.ownerSilenceMs;
     const int deadlineMs = limits.blockingReadDeadlineMs;
     const QDeadlineTimer deadline(deadlineMs);
     const auto fail = [&data](ReadResult result) {
@@ -136,7 +136,7 @@ void DataControlPipe::warnSilentWriter(const Transfer &transfer)
 {
     report(transfer,
            QString::asprintf("Clipboard: the owner of the %s sent nothing for %d ms when asked for %s",
-                             selectionName(transfer.mode).constData(), clipboardTimeouts().pipeReadSilenceMs,
+                             selectionName(transfer.mode).constData(), clipboardTimeouts().ownerSilenceMs,
                              qPrintable(transfer.type)));
 }
 

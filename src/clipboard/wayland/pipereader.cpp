@@ -36,7 +36,7 @@ PipeReader::PipeReader(int fd, qint64 maximumSize, const DataControlPipe::Transf
     // The silence limit restarts with every byte. There is no overall
     // deadline: a slow writer costs this process nothing while it waits.
     m_silence.setSingleShot(true);
-    m_silence.setInterval(clipboardTimeouts().pipeReadSilenceMs);
+    m_silence.setInterval(clipboardTimeouts().ownerSilenceMs);
     connect(&m_silence, &QTimer::timeout, this, [this] {
         DataControlPipe::warnSilentWriter(m_transfer);
         end(Result::Silent);

@@ -27,7 +27,7 @@ class PipeReader : public QObject
 public:
     enum class Result {
         Complete, // the writer closed its end; the data is everything it wrote
-        Silent, // nothing came for clipboardTimeouts().pipeReadSilenceMs
+        Silent, // nothing came for clipboardTimeouts().ownerSilenceMs
         TooLarge, // the writer sent more than the maximum size
         Failed // the pipe failed
     };

@@ -82,6 +82,9 @@ public:
     // Whether the data-control objects are on a connection of the library's
     // own (else on the toolkit's).
     bool hasOwnConnection() const;
+    // The connection the data-control objects are on; null while there is
+    // none (waiting to connect again, or without data-control).
+    const DataControlConnection *connection() const { return m_connection.get(); }
     // Whether data-control waits for its next attempt to connect again
     // (the toolkit clipboard serves meanwhile).
     bool isReconnecting() const;

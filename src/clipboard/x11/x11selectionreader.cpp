@@ -97,7 +97,7 @@ public:
     {
         m_silence.setSingleShot(true);
         m_silence.setTimerType(Qt::PreciseTimer);
-        m_silence.setInterval(clipboardTimeouts().x11SilenceMs);
+        m_silence.setInterval(clipboardTimeouts().ownerSilenceMs);
         connect(&m_silence, &QTimer::timeout, this, [this] {
             // Debug output: the read's result carries the reason.
             qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent nothing for %d ms when asked for %s",
@@ -376,7 +376,6 @@ void X11SelectionReader::processEvents()
         }
         std::free(event);
     }
-    m_eventsHandled += handled;
     // The slices after the events: many notifications of one property cost
     // one fetch.
     int slices = 0;
@@ -548,7 +547,6 @@ void X11SelectionReader::fetchSlice(X11SelectionTransfer *transfer)
         return;
     }
     transfer->m_value.append(static_cast<const char *>(xcb_get_property_value(reply)), length);
-    m_bytesFetched += quint64(length);
     transfer->m_silence.start();
     if (reply->bytes_after > 0) {
         // A reply that gives no bytes while announcing more, or a part
@@ -570,6 +568,10 @@ void X11SelectionReader::receiveValue(X11SelectionTransfer *transfer, const QByt
     if (transfer->m_step == X11SelectionTransfer::Incremental) {
         if (!value.isEmpty()) {
             transfer->m_data.append(value);
+            // Where a read takes long, this tells how far the owner has got.
+            qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s sent a chunk of %d bytes of %s, %lld so far",
+                    selection.constData(), int(value.size()), qPrintable(transfer->m_read->mimeType()),
+                    qint64(transfer->m_data.size()));
             return;
         }
         // The zero-length chunk ends the transfer.
@@ -621,6 +623,8 @@ void X11SelectionReader::receiveTargets(X11SelectionTransfer *transfer, const QB
         std::memcpy(&atom, value.constData() + i, sizeof atom);
         offered.append(atom);
     }
+    qCDebug(SOLVANE_LOG, "Clipboard: the owner of the %s offers %d types",
+            selectionName(transfer->m_read->mode()).constData(), int(offered.size()));
     const QList<QByteArray> candidates = x11SelectionTargetsFor(transfer->m_read->mimeType());
     for (const QByteArray &name : candidates) {
         // A name without an atom cannot have been offered.

@@ -89,11 +89,8 @@ public:
     // warns.
     bool start(PendingRead *read);
 
-    // For tests: the windows the reader holds (in use, kept or draining),
-    // and the events and property bytes it has taken from the server so far.
+    // For tests: the windows the reader holds (in use, kept or draining).
     QList<quint32> windows() const;
-    quint64 eventsHandled() const { return m_eventsHandled; }
-    quint64 bytesFetched() const { return m_bytesFetched; }
 
 private:
     friend class X11SelectionTransfer;
@@ -149,8 +146,6 @@ private:
     bool m_warnedConnect = false;
     // Calls of processEvents() under way.
     int m_eventDepth = 0;
-    quint64 m_eventsHandled = 0;
-    quint64 m_bytesFetched = 0;
 };
 
 } // namespace SolvaneClipboard
