@@ -141,6 +141,7 @@ pid_t spawnKeeper(const QByteArray &path, Display display, int contentFd, int ch
 {
     const std::vector<QByteArray> environment = keeperEnvironment(display);
     std::vector<char *> envp;
+    envp.reserve(environment.size() + 1);
     for (const QByteArray &entry : environment) {
         envp.push_back(const_cast<char *>(entry.constData()));
     }
@@ -209,7 +210,7 @@ QByteArray nextLine(int fd, const QDeadlineTimer &deadline, QByteArray *pending,
         pending->append(buffer, int(n));
     }
     const int end = pending->indexOf('\n');
-    const QByteArray line = pending->left(end);
+    QByteArray line = pending->left(end);
     pending->remove(0, end + 1);
     return line;
 }

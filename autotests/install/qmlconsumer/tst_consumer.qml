@@ -11,7 +11,22 @@ import Solvane
 TestCase {
     name: "InstalledModule"
 
+    ShortcutField {
+        id: field
+        sequence: "Ctrl+S"
+    }
+    ModifierKeyInfo {
+        id: keys
+    }
+    KeySequenceRecorder {
+        id: recorder
+    }
+
     function test_types() {
+        compare(field.nativeText, "Ctrl+S")
+        verify(keys.capsLock)
+        verify(!recorder.recording)
+        compare(DesktopAppearance.Contrast.High, 1)
         compare(ColorUtils.luma("white"), 1)
         verify(Qt.colorEqual(ColorUtils.mix("red", "blue", 1), "blue"))
         compare(ColorScheme.PreferDark, 1)
