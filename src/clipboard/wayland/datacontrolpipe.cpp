@@ -108,6 +108,7 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
             continue;
         }
         if (n == 0) {
+            finishRead(data);
             return ReadResult::Complete;
         }
         if (errno == EINTR) {
@@ -194,8 +195,18 @@ ssize_t DataControlPipe::readOnto(int fd, QByteArray &data, Prefetch &prefetch, 
         // Grown by doubling, by hand: Qt 6's own growth for append()
         // reallocates a large array by a copy late in a transfer, which held
         // the event loop for tens of milliseconds at the end of a 64 MiB read.
+        // A large array grows to 32 MiB at once: the C library maps an
+        // allocation that large on its own and grows it by remapping its
+        // pages, where a smaller one may be copied, into fresh pages, at each
+        // doubling (about a millisecond in one pass of the loop at 16 MiB).
+        // Room no byte reaches is never touched and costs address space
+        // only; finishRead() gives it back.
         if (size + n > data.capacity()) {
-            data.reserve(static_cast<int>(std::min(std::max(size + n, qint64(data.capacity()) * 2), maximumSize)));
+            qint64 capacity = std::max(size + n, qint64(data.capacity()) * 2);
+            if (size + n > largeRead) {
+                capacity = std::max(capacity, qint64(32) << 20);
+            }
+            data.reserve(static_cast<int>(std::min(capacity, maximumSize)));
         }
         data.append(buffer, static_cast<int>(n));
         return n;
@@ -209,6 +220,15 @@ ssize_t DataControlPipe::readOnto(int fd, QByteArray &data, Prefetch &prefetch, 
     data.resize(static_cast<int>(size + std::max<ssize_t>(n, 0)));
     errno = error;
     return n;
+}
+
+void DataControlPipe::finishRead(QByteArray &data)
+{
+    // Shrinking a large array unmaps its tail; a small one keeps its room,
+    // at most what it holds.
+    if (data.capacity() - data.size() >= largeRead) {
+        data.squeeze();
+    }
 }
 
 void DataControlPipe::warnSilentWriter(const Transfer &transfer)

@@ -81,6 +81,9 @@ PrefetchSpan prefetchSpan(qint64 size, qint64 capacity, qint64 prefetched, qint6
 // prefetchSpan() says, keeping track in prefetch.
 ssize_t readOnto(int fd, QByteArray &data, Prefetch &prefetch, qint64 chunk, qint64 maximumSize,
                  const Transfer &transfer, bool &tooLarge);
+// Gives back the room a complete read's array has beyond its bytes, when
+// that room is large.
+void finishRead(QByteArray &data);
 void warnSilentWriter(const Transfer &transfer);
 void warnReadFailed(const Transfer &transfer, int error);
 

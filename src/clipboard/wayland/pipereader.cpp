@@ -118,6 +118,9 @@ void PipeReader::end(Result result)
     m_silence.stop();
     Finished finished = std::move(m_finished);
     m_finished = nullptr;
+    if (result == Result::Complete) {
+        DataControlPipe::finishRead(m_data);
+    }
     const QByteArray data = result == Result::Complete ? std::move(m_data) : QByteArray();
     m_data = QByteArray();
     if (finished) {
