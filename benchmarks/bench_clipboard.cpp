@@ -6,9 +6,12 @@
 // run: reading what wl-copy offers (peer: wl-paste reading the same), and
 // serving to wl-paste (peer: wl-copy serving the same); and both against the
 // machine's limit, a plain writer and reader moving the same bytes through a
-// 1 MiB pipe into memory touched beforehand. And how long the event loop
-// stalls while 64 MiB are read: read() against the blocking mimeData(); and
-// while a large image is served as every type it is offered as.
+// 1 MiB pipe, in reads of the library's size, into fresh memory as the
+// library's reads do (and, for reference, into memory faulted in
+// beforehand). And how long the event loop stalls while 64 MiB are read,
+// and while 64 reads of 1 MiB are in flight: read() against the blocking
+// mimeData(); and while a large image is served as every type it is offered
+// as.
 #include "benchutil.h"
 
 #include "velsystemclipboard.h"
@@ -32,6 +35,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -75,23 +79,42 @@ double timedPaste(const QString &out)
     return double(timer.nsecsElapsed());
 }
 
+// The size the library's reader reads at once.
+constexpr size_t s_readSize = size_t(64) * 1024;
+
 // The plain limit: one thread writes payload into a 1 MiB pipe, this one
-// reads it with 1 MiB reads into a buffer touched beforehand. Returns the
-// nanoseconds, or -1 when the bytes did not arrive intact.
-double plainPipeNs(const QByteArray &payload)
+// reads it with reads of the library's size into memory of its own: fresh
+// pages (mapped for the run, so no allocator hands back pages touched
+// before and no compiler turns their clearing into a fresh allocation), or
+// with prefaulted true the same pages faulted in before the clock starts.
+// Returns the nanoseconds, or -1 when the bytes did not arrive intact.
+double plainPipeNs(const QByteArray &payload, bool prefaulted)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return -1;
     }
     fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-    std::vector<char> target(size_t(payload.size()));
-    std::memset(target.data(), 0, target.size());
+    const size_t size = size_t(payload.size());
+    void *mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return -1;
+    }
+    auto *target = static_cast<char *>(mapped);
+    if (prefaulted) {
+        // Written, not advised: kernels without MADV_POPULATE_WRITE count too.
+        for (size_t offset = 0; offset < size; offset += 4096) {
+            target[offset] = 1;
+        }
+        Bench::keep(target);
+    }
     QElapsedTimer timer;
     timer.start();
     std::thread writer([&] {
         const char *bytes = payload.constData();
-        size_t left = size_t(payload.size());
+        size_t left = size;
         while (left > 0) {
             const ssize_t n = ::write(fds[1], bytes, left);
             if (n < 0 && errno == EINTR) {
@@ -107,8 +130,8 @@ double plainPipeNs(const QByteArray &payload)
     });
     size_t got = 0;
     while (true) {
-        const size_t chunk = std::min<size_t>(1 << 20, target.size() - got);
-        const ssize_t n = ::read(fds[0], target.data() + got, chunk == 0 ? 1 : chunk);
+        const size_t chunk = std::min(s_readSize, size - got);
+        const ssize_t n = ::read(fds[0], target + got, chunk == 0 ? 1 : chunk);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -120,8 +143,39 @@ double plainPipeNs(const QByteArray &payload)
     const double ns = double(timer.nsecsElapsed());
     writer.join();
     ::close(fds[0]);
-    const bool intact = got == target.size() && std::memcmp(target.data(), payload.constData(), got) == 0;
+    // Every byte is compared after the clock stopped: the reads really
+    // wrote the destination.
+    const bool intact = got == size && std::memcmp(target, payload.constData(), got) == 0;
+    munmap(mapped, size);
     return intact ? ns : -1;
+}
+
+// The content of sourceFile offered afresh by wl-copy, replacing copy: the
+// clipboard keeps what it read of an offer, so every timed read this process
+// makes needs an offer of its own. Waits for the selection to clear in
+// between, which proves the offer read next is the new one. Returns false
+// when the offer did not arrive.
+bool offerAfresh(VelSystemClipboard *clipboard, std::unique_ptr<QProcess> &copy, const QString &sourceFile)
+{
+    const auto offered = [clipboard] {
+        const QMimeData *data = clipboard->mimeData(QClipboard::Clipboard);
+        return data && data->formats().contains(s_type);
+    };
+    if (copy) {
+        copy->terminate();
+        copy->waitForFinished();
+    }
+    copy.reset();
+    clipboard->clear(QClipboard::Clipboard);
+    if (!waitFor([&] {
+            return !offered();
+        })) {
+        return false;
+    }
+    copy = std::make_unique<QProcess>();
+    copy->setStandardInputFile(sourceFile);
+    copy->start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("-t"), s_type});
+    return waitFor(offered);
 }
 
 using ReadDone = std::function<void(const QByteArray &)>;
@@ -154,6 +208,72 @@ double longestStallMs(const QByteArray &payload, StartRead startRead)
         60000);
     probe.stop();
     return ended && received == payload ? probe.longestMs() : -1;
+}
+
+// Many reads in flight: wl-copy offers 1 MiB and this process reads it 64
+// times at once through read(). The loop's longest stall against the 5 ms
+// it may stall for at most, and for reference against the stall of one
+// blocking mimeData() of the same 64 MiB (blockingStallMs): a clipboard
+// keeps what it read of an offer, so 64 blocking reads of one offer would
+// read it once.
+void manyReadsRows(VelSystemClipboard *clipboard, const QByteArray &payload, double blockingStallMs)
+{
+    constexpr int reads = 64;
+    const QByteArray one = payload.left(1 << 20);
+    QTemporaryFile source;
+    source.open();
+    source.write(one);
+    source.flush();
+    std::unique_ptr<QProcess> copy;
+    double stallMs = 1e30;
+    bool intact = true;
+    for (int i = 0; i < 3; ++i) {
+        // Started together on a fresh offer, none finds the others' bytes
+        // kept: 64 pipes, 64 writers.
+        const bool offered = offerAfresh(clipboard, copy, source.fileName());
+        Bench::StallProbe probe;
+        QObject context;
+        // The callbacks only keep the (shared) results: checking them is
+        // work of the application's, done once the probe has stopped.
+        std::vector<VelClipboardReadResult> results;
+        qint64 ticksAtDone = -1;
+        probe.start();
+        QTimer::singleShot(5, &context, [&] {
+            for (int r = 0; r < reads; ++r) {
+                clipboard->read(QClipboard::Clipboard, s_type, &context, [&](const VelClipboardReadResult &result) {
+                    results.push_back(result);
+                    if (results.size() == size_t(reads)) {
+                        ticksAtDone = probe.ticks();
+                    }
+                });
+            }
+        });
+        // A stall shows at the tick after it: wait for two more.
+        const bool ended = waitFor(
+            [&] {
+                return ticksAtDone >= 0 && probe.ticks() >= ticksAtDone + 2;
+            },
+            60000);
+        probe.stop();
+        intact = intact && offered && ended &&
+            std::all_of(results.begin(), results.end(), [&one](const VelClipboardReadResult &result) {
+                     return result.status() == VelClipboardReadResult::Data && result.data() == one;
+                 });
+        stallMs = std::min(stallMs, probe.longestMs());
+    }
+    copy->terminate();
+    copy->waitForFinished();
+    const QString corrupted = intact ? QString() : QStringLiteral(" [DATA CORRUPTED]");
+    // For reference: what a loop that read the same bytes blocking would
+    // stall for, which it must never come near.
+    Bench::row(QStringLiteral("Wayland clipboard, longest event-loop stall with 64 reads of 1 MiB in flight, read() "
+                              "(vs blocking mimeData() of 64 MiB, reference)%1")
+                   .arg(corrupted),
+               stallMs, blockingStallMs, "ms", Bench::Goal::AtMost, 1.0);
+    Bench::row(QStringLiteral("Wayland clipboard, longest event-loop stall with 64 reads of 1 MiB in flight, read() "
+                              "(vs 5 ms)%1")
+                   .arg(corrupted),
+               stallMs, 5.0, "ms", Bench::Goal::AtMost, 1.0);
 }
 
 double mibPerSecond(double ns)
@@ -265,21 +385,16 @@ int main(int argc, char **argv)
     QTemporaryFile sink;
     sink.open();
 
-    // Reading: wl-copy owns the selection; this process and wl-paste read it.
-    QProcess copy;
-    copy.setStandardInputFile(source.fileName());
-    copy.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("-t"), s_type});
-    const bool offered = waitFor([&] {
-        const QMimeData *data = clipboard->mimeData(QClipboard::Clipboard);
-        return data && data->formats().contains(s_type);
-    });
-    if (!offered) {
-        std::fprintf(stderr, "bench_clipboard: wl-copy's offer did not arrive\n");
-        return 1;
-    }
+    // Reading: wl-copy owns the selection; this process and wl-paste read it,
+    // this process each time from an offer of its own.
+    std::unique_ptr<QProcess> copy;
     double readNs = 1e30;
     bool intact = true;
     for (int i = 0; i < 3; ++i) {
+        if (!offerAfresh(clipboard, copy, source.fileName())) {
+            std::fprintf(stderr, "bench_clipboard: wl-copy's offer did not arrive\n");
+            return 1;
+        }
         QElapsedTimer timer;
         timer.start();
         const QByteArray read = clipboard->mimeData(QClipboard::Clipboard)->data(s_type);
@@ -291,28 +406,39 @@ int main(int argc, char **argv)
         pasteNs = std::min(pasteNs, timedPaste(sink.fileName()));
     }
     double limitNs = 1e30;
+    double prefaultedLimitNs = 1e30;
     for (int i = 0; i < 3; ++i) {
-        const double ns = plainPipeNs(payload);
+        const double ns = plainPipeNs(payload, false);
         limitNs = ns > 0 ? std::min(limitNs, ns) : limitNs;
+        const double prefaultedNs = plainPipeNs(payload, true);
+        prefaultedLimitNs = prefaultedNs > 0 ? std::min(prefaultedLimitNs, prefaultedNs) : prefaultedLimitNs;
     }
     const QString corrupted = intact ? QString() : QStringLiteral(" [DATA CORRUPTED]");
     Bench::row(QStringLiteral("Wayland clipboard, read 64 MiB from wl-copy (vs wl-paste)%1").arg(corrupted),
-               mibPerSecond(readNs), mibPerSecond(pasteNs), "MiB/s", Bench::Goal::AtLeast, 1.3);
-    Bench::row(QStringLiteral("Wayland clipboard, read 64 MiB from wl-copy (vs plain 1 MiB pipe, same machine)%1")
+               mibPerSecond(readNs), mibPerSecond(pasteNs), "MiB/s", Bench::Goal::AtLeast, 1.5);
+    Bench::row(QStringLiteral("Wayland clipboard, read 64 MiB from wl-copy (vs plain 1 MiB pipe into fresh memory, "
+                              "same machine)%1")
                    .arg(corrupted),
-               mibPerSecond(readNs), mibPerSecond(limitNs), "MiB/s", Bench::Goal::AtLeast, 0.7);
+               mibPerSecond(readNs), mibPerSecond(limitNs), "MiB/s", Bench::Goal::AtLeast, 1.0);
+    // The floor with no page faults at all, for reference.
+    Bench::row(QStringLiteral("Wayland clipboard, read 64 MiB from wl-copy (vs plain 1 MiB pipe into memory faulted "
+                              "in beforehand, reference)%1")
+                   .arg(corrupted),
+               mibPerSecond(readNs), mibPerSecond(prefaultedLimitNs), "MiB/s", Bench::Goal::AtLeast, 0.0);
 
     // Stalls: the same read through read() and through mimeData(), each
-    // best of three.
+    // best of three, each from an offer of its own.
     double nonBlockingStallMs = 1e30;
     double blockingStallMs = 1e30;
     bool stallReadsIntact = true;
     for (int i = 0; i < 3; ++i) {
+        stallReadsIntact = stallReadsIntact && offerAfresh(clipboard, copy, source.fileName());
         const double nonBlocking = longestStallMs(payload, [&](QObject *context, const ReadDone &done) {
             clipboard->read(QClipboard::Clipboard, s_type, context, [done](const VelClipboardReadResult &result) {
                 done(result.status() == VelClipboardReadResult::Data ? result.data() : QByteArray());
             });
         });
+        stallReadsIntact = stallReadsIntact && offerAfresh(clipboard, copy, source.fileName());
         const double blocking = longestStallMs(payload, [&](QObject *, const ReadDone &done) {
             done(clipboard->mimeData(QClipboard::Clipboard)->data(s_type));
         });
@@ -323,9 +449,10 @@ int main(int argc, char **argv)
     Bench::row(QStringLiteral("Wayland clipboard, longest event-loop stall while reading 64 MiB, read() (vs blocking "
                               "mimeData())%1")
                    .arg(stallReadsIntact ? QString() : QStringLiteral(" [DATA CORRUPTED]")),
-               nonBlockingStallMs, blockingStallMs, "ms", Bench::Goal::AtMost, 0.05);
-    copy.terminate();
-    copy.waitForFinished();
+               nonBlockingStallMs, blockingStallMs, "ms", Bench::Goal::AtMost, 1.0 / 30);
+    copy->terminate();
+    copy->waitForFinished();
+    manyReadsRows(clipboard, payload, blockingStallMs);
 
     // Serving: this process owns the selection, without focus, and wl-paste
     // reads it; then wl-copy owns the same content and wl-paste reads it.

@@ -10,10 +10,12 @@
 #include "pipereader_p.h"
 #include "pipewriter_p.h"
 #include "testtimeouts.h"
+#include "transferbudget_p.h"
 
 #include <QLoggingCategory>
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -25,14 +27,17 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using SolvaneClipboard::PipeReader;
 using SolvaneClipboard::PipeWriter;
+using SolvaneClipboard::TransferBudget;
 namespace DataControlPipe = SolvaneClipboard::DataControlPipe;
 
 namespace {
@@ -810,6 +815,177 @@ private Q_SLOTS:
             60000));
         parent.reset();
         QVERIFY(readAll(pipe.readEnd).size() < 4 * DataControlPipe::largePipeSize);
+    }
+
+    // How far ahead a read's destination is faulted in: only in arrays of
+    // at least 1 MiB, up to 2 MiB ahead of the data, by at most twice what
+    // is coming at once, never past the capacity, never again over what is
+    // done.
+    void prefetchSpan_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<qint64>("prefetched");
+        QTest::addColumn<qint64>("incoming");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        constexpr qint64 mib = 1 << 20;
+        constexpr qint64 kib = 1 << 10;
+        // Empty spans are written as 0, 0.
+        QTest::newRow("small array") << qint64(0) << 512 * kib << qint64(0) << 64 * kib << qint64(0) << qint64(0);
+        QTest::newRow("a byte short of large")
+            << 64 * kib << mib - 1 << qint64(0) << 64 * kib << qint64(0) << qint64(0);
+        QTest::newRow("exactly large") << 64 * kib << mib << qint64(0) << 64 * kib << 64 * kib << 192 * kib;
+        QTest::newRow("large, fresh") << mib << 64 * mib << mib << 64 * kib << mib << mib + 128 * kib;
+        QTest::newRow("large, fresh, one large read") << mib << 64 * mib << mib << mib << mib << 3 * mib;
+        QTest::newRow("lead grows") << mib << 64 * mib << 2 * mib << 64 * kib << 2 * mib << 2 * mib + 128 * kib;
+        QTest::newRow("lead full") << mib << 64 * mib << 3 * mib << 64 * kib << qint64(0) << qint64(0);
+        QTest::newRow("grown, the copy faulted in")
+            << 32 * mib << 64 * mib << 32 * mib << 64 * kib << 32 * mib << 32 * mib + 128 * kib;
+        QTest::newRow("up to the capacity")
+            << 64 * mib - 64 * kib << 64 * mib << 64 * mib - 64 * kib << mib << 64 * mib - 64 * kib << 64 * mib;
+        QTest::newRow("capacity done") << 64 * mib - 64 * kib << 64 * mib << 64 * mib << 64 * kib << qint64(0)
+                                       << qint64(0);
+        QTest::newRow("nothing coming") << mib << 64 * mib << mib << qint64(0) << qint64(0) << qint64(0);
+    }
+
+    void prefetchSpan()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, capacity);
+        QFETCH(qint64, prefetched);
+        QFETCH(qint64, incoming);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        const DataControlPipe::PrefetchSpan span = DataControlPipe::prefetchSpan(size, capacity, prefetched, incoming);
+        if (from == to) {
+            QVERIFY2(span.from >= span.to, qPrintable(QStringLiteral("%1..%2").arg(span.from).arg(span.to)));
+        } else {
+            QCOMPARE(span.from, from);
+            QCOMPARE(span.to, to);
+        }
+    }
+
+    // One budget for the pass, whoever takes from it; it comes back once
+    // the loop has handled what was posted meanwhile, and then the
+    // transfers that waited resume: those that got nothing before those
+    // that got some, each once, and none whose owner has gone.
+    void budgetIsSharedPerPass()
+    {
+        TransferBudget &budget = TransferBudget::ofThisThread();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(budget.take(TransferBudget::bytesPerPass - 10), TransferBudget::bytesPerPass - 10);
+        QCOMPARE(budget.take(64 * 1024), qint64(10));
+        QCOMPARE(budget.take(1), qint64(0));
+        budget.giveBack(4);
+        QCOMPARE(budget.take(64 * 1024), qint64(4));
+        QCOMPARE(budget.take(1), qint64(0));
+
+        QStringList resumed;
+        QObject served;
+        QObject starved;
+        auto gone = std::make_unique<QObject>();
+        budget.waitForNextPass(
+            &served,
+            [&] {
+                resumed << QStringLiteral("served");
+            },
+            true);
+        budget.waitForNextPass(
+            gone.get(),
+            [&] {
+                resumed << QStringLiteral("gone");
+            },
+            false);
+        budget.waitForNextPass(
+            &starved,
+            [&] {
+                resumed << QStringLiteral("starved");
+            },
+            false);
+        gone.reset();
+        QCOMPARE(resumed, QStringList());
+        QCOMPARE(budget.take(1), qint64(0));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(resumed, (QStringList {QStringLiteral("starved"), QStringLiteral("served")}));
+        QCOMPARE(budget.take(TransferBudget::bytesPerPass + 1), TransferBudget::bytesPerPass);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(resumed.size(), 2);
+        QCOMPARE(budget.take(1), qint64(1));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // Many transfers at once, all on this thread's budget, each parked and
+    // resumed many times over: every one ends with its own bytes, and none
+    // is taken for silent. With the writers in this loop too, or in
+    // threads of their own.
+    void manyTransfersAtOnce_data()
+    {
+        QTest::addColumn<bool>("writersInLoop");
+        QTest::newRow("writers in the loop") << true;
+        QTest::newRow("writers in threads") << false;
+    }
+
+    void manyTransfersAtOnce()
+    {
+        QFETCH(bool, writersInLoop);
+        constexpr int transfers = 64;
+        std::vector<std::unique_ptr<Pipe>> pipes;
+        std::vector<QByteArray> contents;
+        std::vector<ReaderOutcome> outcomes(transfers);
+        std::vector<std::thread> writers;
+        int finished = 0;
+        // Run as an application's loop runs, not in steps with pauses
+        // between them (qWaitFor()): the transfers' pace is the loop's.
+        QEventLoop loop;
+        QObject owner;
+        MessageRecorder recorder;
+        const SigPipeIgnored sigPipeIgnored;
+        for (int i = 0; i < transfers; ++i) {
+            pipes.push_back(std::make_unique<Pipe>());
+            QVERIFY(pipes.back()->isValid());
+            // Of different sizes and bytes, so that no read can pass for another.
+            QByteArray content = patternBytes((1 << 20) + i * 4099);
+            content[0] = char(i);
+            contents.push_back(content);
+        }
+        for (int i = 0; i < transfers; ++i) {
+            Pipe &pipe = *pipes[size_t(i)];
+            if (writersInLoop) {
+                const int fd = pipe.writeEnd;
+                pipe.writeEnd = -1;
+                new PipeWriter(fd, contents[size_t(i)], testTransfer(), &owner);
+            } else {
+                writers.emplace_back([&pipe, &content = contents[size_t(i)]] {
+                    writeAll(pipe.writeEnd, content);
+                    pipe.closeWrite();
+                });
+            }
+            const int fd = pipe.readEnd;
+            pipe.readEnd = -1;
+            new PipeReader(
+                fd, unlimited, testTransfer(),
+                [&outcomes, &finished, &loop, i](PipeReader::Result result, const QByteArray &data) {
+                    outcomes[size_t(i)] = {result, data};
+                    if (++finished == transfers) {
+                        loop.quit();
+                    }
+                },
+                &owner);
+        }
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const bool allFinished = finished == transfers;
+        for (std::thread &writer : writers) {
+            writer.join();
+        }
+        QVERIFY(allFinished);
+        for (int i = 0; i < transfers; ++i) {
+            QCOMPARE(outcomes[size_t(i)].result, PipeReader::Result::Complete);
+            QCOMPARE(outcomes[size_t(i)].data.size(), contents[size_t(i)].size());
+            QVERIFY2(outcomes[size_t(i)].data == contents[size_t(i)], qPrintable(QString::number(i)));
+        }
+        QCOMPARE(recorder.messages(), QStringList());
     }
 };
 

@@ -743,6 +743,33 @@ private Q_SLOTS:
         PeerProcess::stop(peer);
     }
 
+    // Many large reads at once, each through a pipe of its own (none is
+    // answered from another's bytes: all start before the first ends), all
+    // drawing on the one budget of the loop's pass: every one gets all of
+    // its bytes.
+    void manyReadsAtOnce()
+    {
+        const QByteArray content = randomBytes(1 << 20);
+        std::unique_ptr<QProcess> peer = startPeer(QClipboard::Clipboard, {testType}, content);
+        QVERIFY(peer);
+        constexpr int reads = 64;
+        MessageRecorder recorder;
+        Results results;
+        for (int i = 0; i < reads; ++i) {
+            m_clipboard->read(QClipboard::Clipboard, testType, this, results.callback());
+        }
+        QVERIFY(results.waitFor(reads, 120000));
+        const QByteArray expected = sha256(content);
+        for (const VelClipboardReadResult &result : results.list) {
+            QVERIFY2(result.status() == VelClipboardReadResult::Data, qPrintable(result.errorString()));
+            QCOMPARE(result.data().size(), content.size());
+            QCOMPARE(sha256(result.data()), expected);
+        }
+        QCOMPARE(results.list.size(), size_t(reads));
+        QCOMPARE(recorder.messages(), QStringList());
+        PeerProcess::stop(peer);
+    }
+
     // Too few free descriptors for a read: none, one, or the two of a pipe
     // but none for the duplicate libwayland makes of its write end as it
     // sends the request. The read fails alone, by that reason; the

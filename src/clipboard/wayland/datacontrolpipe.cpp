@@ -11,15 +11,48 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace SolvaneClipboard {
 
 namespace {
+
+// Kernels before 5.14 do not know MADV_POPULATE_WRITE; once one says so,
+// reads fault their pages in as they write them.
+std::atomic<bool> s_populateUnsupported {false};
+
+// Faults in the pages of data's capacity that prefetchSpan() asks for.
+void prefetchAhead(const QByteArray &data, DataControlPipe::Prefetch &prefetch, qint64 incoming)
+{
+    if (data.constData() != prefetch.base) {
+        // Grown elsewhere: the bytes so far were copied there, the rest is new.
+        prefetch.base = data.constData();
+        prefetch.end = data.size();
+    }
+    const DataControlPipe::PrefetchSpan span =
+        DataControlPipe::prefetchSpan(data.size(), data.capacity(), prefetch.end, incoming);
+    if (span.from >= span.to) {
+        return;
+    }
+    prefetch.end = span.to;
+    if (s_populateUnsupported.load(std::memory_order_relaxed)) {
+        return;
+    }
+    // Whole pages: those at either end hold bytes of the array too, so they
+    // belong to its allocation, and faulting them in leaves their bytes be.
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(prefetch.base) + quintptr(span.from)) & ~(page - 1);
+    const quintptr end = (quintptr(prefetch.base) + quintptr(span.to) + page - 1) & ~(page - 1);
+    if (madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
+        s_populateUnsupported.store(true, std::memory_order_relaxed);
+    }
+}
 
 // A warning, or debug output where the caller gets the reason anyway.
 void report(const DataControlPipe::Transfer &transfer, const QString &message)
@@ -37,15 +70,14 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
                                                   const Transfer &transfer)
 {
     // Non-blocking, read in large chunks, and poll only when the pipe is
-    // empty: a poll before every chunk halves the throughput. The buffer is
-    // reused; reading straight into the array's fresh capacity is slower, as
-    // the writer waits while each new page is touched.
+    // empty: a poll before every chunk halves the throughput.
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && !(flags & O_NONBLOCK)) {
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     }
-    constexpr size_t chunkSize = size_t(64) * 1024;
-    char buffer[chunkSize];
+    // What the pipe holds: one call empties it.
+    constexpr qint64 chunkSize = largePipeSize;
+    Prefetch prefetch;
     // The silence limit restarts with every byte; the deadline does not, so a
     // writer that trickles cannot hold the reader for as long as it likes.
     const ClipboardTimeouts &limits = clipboardTimeouts();
@@ -67,14 +99,16 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
         if (deadline.hasExpired()) {
             return overdue();
         }
-        const ssize_t n = ::read(fd, buffer, chunkSize);
+        bool tooLarge = false;
+        const ssize_t n = readOnto(fd, data, prefetch, chunkSize, maximumSize, transfer, tooLarge);
+        if (tooLarge) {
+            return fail(ReadResult::TooLarge);
+        }
         if (n > 0) {
-            if (!appendWithinLimit(data, buffer, n, maximumSize, transfer)) {
-                return fail(ReadResult::TooLarge);
-            }
             continue;
         }
         if (n == 0) {
+            finishRead(data);
             return ReadResult::Complete;
         }
         if (errno == EINTR) {
@@ -111,25 +145,90 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
     }
 }
 
-bool DataControlPipe::appendWithinLimit(QByteArray &data, const char *chunk, qint64 size, qint64 maximumSize,
-                                        const Transfer &transfer)
+DataControlPipe::PrefetchSpan DataControlPipe::prefetchSpan(qint64 size, qint64 capacity, qint64 prefetched,
+                                                            qint64 incoming)
 {
-    if (size > maximumSize - data.size()) {
+    // Into fresh memory, half of a large read's time went to faulting in the
+    // destination page by page as the bytes arrived; faulted in ahead of the
+    // data, in one call for many pages, the read ran at about twice the
+    // speed. Below largeRead of room the call costs about what it saves.
+    // The lead is 2 MiB, but one call adds at most twice what is coming:
+    // enough for this read and the lead to grow, while no one call (after
+    // the array grew, the lead starts from nothing) takes much longer than
+    // the read it is for, which the event loop's reader keeps short.
+    constexpr qint64 lead = qint64(2) << 20;
+    const qint64 from = std::max(size, prefetched);
+    const qint64 to = std::min({capacity, size + lead, from + 2 * std::max<qint64>(incoming, 0)});
+    if (capacity < largeRead || to <= from) {
+        return {0, 0};
+    }
+    return {from, to};
+}
+
+ssize_t DataControlPipe::readOnto(int fd, QByteArray &data, Prefetch &prefetch, qint64 chunk, qint64 maximumSize,
+                                  const Transfer &transfer, bool &tooLarge)
+{
+    const auto reportTooLarge = [&] {
         report(transfer,
                QString::asprintf("Clipboard: the owner of the %s sent more than %lld bytes of %s",
                                  selectionName(transfer.mode).constData(), static_cast<long long>(maximumSize),
                                  qPrintable(transfer.type)));
-        return false;
+        tooLarge = true;
+    };
+    const qint64 size = data.size();
+    const qint64 room = std::min({chunk, qint64(data.capacity()) - size, maximumSize - size});
+    if (size < largeRead || room <= 0) {
+        // Small so far, or the array full: through a buffer, so that a small
+        // read's array is no larger than its bytes need, and an array grows
+        // only for bytes that came (not for the end, or what is past the
+        // limit).
+        constexpr qint64 bufferSize = qint64(64) * 1024;
+        char buffer[bufferSize];
+        const ssize_t n = ::read(fd, buffer, size_t(std::min(chunk, bufferSize)));
+        if (n <= 0) {
+            return n;
+        }
+        if (n > maximumSize - size) {
+            reportTooLarge();
+            return n;
+        }
+        // Grown by doubling, by hand: Qt 6's own growth for append()
+        // reallocates a large array by a copy late in a transfer, which held
+        // the event loop for tens of milliseconds at the end of a 64 MiB read.
+        // A large array grows to 32 MiB at once: the C library maps an
+        // allocation that large on its own and grows it by remapping its
+        // pages, where a smaller one may be copied, into fresh pages, at each
+        // doubling (about a millisecond in one pass of the loop at 16 MiB).
+        // Room no byte reaches is never touched and costs address space
+        // only; finishRead() gives it back.
+        if (size + n > data.capacity()) {
+            qint64 capacity = std::max(size + n, qint64(data.capacity()) * 2);
+            if (size + n > largeRead) {
+                capacity = std::max(capacity, qint64(32) << 20);
+            }
+            data.reserve(static_cast<int>(std::min(capacity, maximumSize)));
+        }
+        data.append(buffer, static_cast<int>(n));
+        return n;
     }
-    // Grow by doubling, by hand: Qt 6's own growth for append() reallocates
-    // a large array by a copy late in a transfer, which held the event loop
-    // for tens of milliseconds at the end of a 64 MiB read.
-    const qint64 needed = data.size() + size;
-    if (needed > data.capacity()) {
-        data.reserve(static_cast<int>(std::min(std::max(needed, qint64(data.capacity()) * 2), maximumSize)));
+    prefetchAhead(data, prefetch, room);
+    // Straight into the array's capacity, with no copy through a buffer:
+    // resizing within the capacity neither reallocates nor clears.
+    data.resize(static_cast<int>(size + room));
+    const ssize_t n = ::read(fd, data.data() + size, size_t(room));
+    const int error = errno;
+    data.resize(static_cast<int>(size + std::max<ssize_t>(n, 0)));
+    errno = error;
+    return n;
+}
+
+void DataControlPipe::finishRead(QByteArray &data)
+{
+    // Shrinking a large array unmaps its tail; a small one keeps its room,
+    // at most what it holds.
+    if (data.capacity() - data.size() >= largeRead) {
+        data.squeeze();
     }
-    data.append(chunk, static_cast<int>(size));
-    return true;
 }
 
 void DataControlPipe::warnSilentWriter(const Transfer &transfer)

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <mutex>
+#include <sys/types.h>
 #include <vector>
 
 // The limits of a clipboard transfer through a pipe, and the blocking read
@@ -48,13 +49,41 @@ enum class ReadResult {
 // what was read only when the result is Complete.
 ReadResult read(int fd, QByteArray &data, qint64 maximumSize, const Transfer &transfer);
 
+// The size from which a read counts as large: its bytes go straight into
+// the array, faulted in ahead of them (below it, neither is worth a call).
+constexpr qint64 largeRead = qint64(1) << 20;
+
+// How far a read's destination has been faulted in ahead of its data: the
+// array's bytes at base are, up to end. A read keeps one for its array.
+struct Prefetch
+{
+    const char *base = nullptr;
+    qint64 end = 0;
+};
+
+// The part of an array's capacity to fault in before incoming more bytes
+// follow its size bytes, given that it is faulted in up to prefetched:
+// offsets [from, to), empty (from >= to) when nothing is to be done now.
+struct PrefetchSpan
+{
+    qint64 from;
+    qint64 to;
+};
+PrefetchSpan prefetchSpan(qint64 size, qint64 capacity, qint64 prefetched, qint64 incoming);
+
 // The rules both reads share, the blocking one and the event loop's
 // (PipeReader), with their warnings:
-// appends size bytes of chunk to data unless that takes data past
-// maximumSize, which is checked before the array grows, so that an endless
-// writer costs at most the limit and never reaches the size at which a
-// QByteArray throws; warns and returns false then.
-bool appendWithinLimit(QByteArray &data, const char *chunk, qint64 size, qint64 maximumSize, const Transfer &transfer);
+// reads at most chunk bytes of fd onto data's end and returns what read()
+// returned, errno included. The array never grows past maximumSize: an
+// endless writer costs at most the limit and never reaches the size at which
+// a QByteArray throws. Bytes past it set tooLarge, with a warning, and leave
+// data as it was. A large read's pages are faulted in ahead of its bytes, as
+// prefetchSpan() says, keeping track in prefetch.
+ssize_t readOnto(int fd, QByteArray &data, Prefetch &prefetch, qint64 chunk, qint64 maximumSize,
+                 const Transfer &transfer, bool &tooLarge);
+// Gives back the room a complete read's array has beyond its bytes, when
+// that room is large.
+void finishRead(QByteArray &data);
 void warnSilentWriter(const Transfer &transfer);
 void warnReadFailed(const Transfer &transfer, int error);
 

@@ -5,9 +5,11 @@
 #include "pipereader_p.h"
 
 #include "clipboardtimeouts_p.h"
+#include "transferbudget_p.h"
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -51,19 +53,38 @@ PipeReader::~PipeReader()
 
 void PipeReader::readAvailable()
 {
-    // A bounded share per wake-up, so that a fast writer cannot hold the
-    // loop either; the notifier fires again while bytes are left.
-    constexpr size_t chunkSize = size_t(64) * 1024;
-    constexpr int chunksPerWakeUp = 16;
-    char buffer[chunkSize];
-    for (int chunk = 0; chunk < chunksPerWakeUp; ++chunk) {
-        const ssize_t n = ::read(m_fd, buffer, chunkSize);
+    // A share of the pass's budget, which all transfers of this thread draw
+    // on, so that neither a fast writer nor many of them hold the loop; the
+    // notifier fires again while bytes are left.
+    constexpr qint64 chunkSize = qint64(64) * 1024;
+    TransferBudget &budget = TransferBudget::ofThisThread();
+    for (int chunk = 0;; ++chunk) {
+        const qint64 allowed = budget.take(chunkSize);
+        if (allowed == 0) {
+            // Bytes are waiting, so the writer is not silent: the wait is ours.
+            m_silence.start();
+            m_notifier->setEnabled(false);
+            budget.waitForNextPass(
+                this,
+                [this] {
+                    if (m_notifier) {
+                        m_notifier->setEnabled(true);
+                        readAvailable();
+                    }
+                },
+                chunk > 0);
+            return;
+        }
+        bool tooLarge = false;
+        const ssize_t n =
+            DataControlPipe::readOnto(m_fd, m_data, m_prefetch, allowed, m_maximumSize, m_transfer, tooLarge);
+        budget.giveBack(allowed - std::max<qint64>(n, 0));
+        if (tooLarge) {
+            end(Result::TooLarge);
+            return;
+        }
         if (n > 0) {
             m_silence.start();
-            if (!DataControlPipe::appendWithinLimit(m_data, buffer, n, m_maximumSize, m_transfer)) {
-                end(Result::TooLarge);
-                return;
-            }
             continue;
         }
         if (n == 0) {
@@ -97,6 +118,9 @@ void PipeReader::end(Result result)
     m_silence.stop();
     Finished finished = std::move(m_finished);
     m_finished = nullptr;
+    if (result == Result::Complete) {
+        DataControlPipe::finishRead(m_data);
+    }
     const QByteArray data = result == Result::Complete ? std::move(m_data) : QByteArray();
     m_data = QByteArray();
     if (finished) {

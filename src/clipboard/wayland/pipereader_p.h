@@ -54,6 +54,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_silence;
     QByteArray m_data;
+    DataControlPipe::Prefetch m_prefetch;
 };
 
 } // namespace SolvaneClipboard

@@ -7,6 +7,7 @@
 #include "clipboardread_p.h"
 #include "clipboardtimeouts_p.h"
 #include "solvane_debug_p.h"
+#include "transferbudget_p.h"
 
 #include <QSocketNotifier>
 
@@ -125,18 +126,45 @@ void PipeWriter::writeSome()
         end();
         return;
     }
+    // From the pass's budget that every transfer of this thread draws on.
+    TransferBudget &budget = TransferBudget::ofThisThread();
+    const qint64 wanted = qMin(remaining, maximumWrite);
+    const qint64 allowed = budget.take(wanted);
+    const auto waitForNextPass = [this, &budget](bool served) {
+        m_notifier->setEnabled(false);
+        budget.waitForNextPass(
+            this,
+            [this] {
+                if (m_fd >= 0) {
+                    m_notifier->setEnabled(true);
+                    writeSome();
+                }
+            },
+            served);
+    };
+    if (allowed == 0) {
+        // The pipe has room, so the reader is not slow: the wait is ours.
+        m_silence.start();
+        waitForNextPass(false);
+        return;
+    }
     ssize_t n;
     {
         const SigPipeBlocker sigPipeBlocker;
         do {
-            n = ::write(m_fd, m_data.constData() + m_written, size_t(qMin(remaining, maximumWrite)));
+            n = ::write(m_fd, m_data.constData() + m_written, size_t(allowed));
         } while (n < 0 && errno == EINTR);
     }
+    budget.giveBack(allowed - qMax<qint64>(n, 0));
     if (n > 0) {
         m_written += n;
         m_silence.start();
         if (m_written == m_data.size()) {
             end();
+        } else if (allowed < wanted) {
+            // Cut short by the budget: behind the others in the next pass,
+            // not before them again.
+            waitForNextPass(true);
         }
         return;
     }
