@@ -30,8 +30,8 @@ class X11SelectionTransfer;
 // owner holds the GUI thread for longer: at most eventsPerWakeUp events off
 // its connection (none of them waits for the owner; only the names of a type
 // list are looked up on the server, two at most per read), then at most
-// slicesPerWakeUp GetProperty round trips of sliceBytes each: 1 MiB, the
-// share PipeReader takes per wake-up. What is left waits for the next pass
+// slicesPerWakeUp GetProperty round trips of sliceBytes each: 1 MiB in all,
+// since each round trip also waits for the server. What is left waits for the next pass
 // of the loop, after its other timers, posted events and sockets. The values
 // are the library's; tests set smaller ones, so that a flood need not be
 // large.
