@@ -112,8 +112,7 @@ bool isValid(const Content &content, QString *error)
 QByteArray encode(const Content &content)
 {
     QByteArray out;
-    out.reserve(
-        int(contentBytes(content.types) + 20 + 8 * content.types.size() + maximumTypeLength * content.types.size()));
+    out.reserve(int(contentBytes(content.types) + 20 + qint64(8 + maximumTypeLength) * qint64(content.types.size())));
     out.append(magic, sizeof magic);
     appendU32(out, formatVersion);
     appendU32(out, content.mode == QClipboard::Selection ? 1 : 0);

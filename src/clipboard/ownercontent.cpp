@@ -133,12 +133,12 @@ QByteArray OwnContent::servedNow(const QString &requested)
         return *cached;
     }
     if (served.kind == DataControlFormats::Served::Data) {
-        const QByteArray bytes = mime->data(served.type);
+        QByteArray bytes = mime->data(served.type);
         m_encoded.insert(key, bytes);
         return bytes;
     }
     const QImage image = m_image.isNull() ? qvariant_cast<QImage>(mime->imageData()) : m_image;
-    const QByteArray bytes = ImageEncoding::encode(image, served.imageFormat);
+    QByteArray bytes = ImageEncoding::encode(image, served.imageFormat);
     keep(key, bytes);
     return bytes;
 }

@@ -47,9 +47,11 @@ void prefetchAhead(const QByteArray &data, DataControlPipe::Prefetch &prefetch, 
     // Whole pages: those at either end hold bytes of the array too, so they
     // belong to its allocation, and faulting them in leaves their bytes be.
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr begin = (quintptr(prefetch.base) + quintptr(span.from)) & ~(page - 1);
-    const quintptr end = (quintptr(prefetch.base) + quintptr(span.to) + page - 1) & ~(page - 1);
-    if (madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
+    // madvise() does not write: the array's bytes are not changed by it.
+    char *const first = const_cast<char *>(prefetch.base) + span.from;
+    char *const begin = first - (quintptr(first) & (page - 1));
+    const quintptr length = (quintptr(span.to - span.from) + (quintptr(first) & (page - 1)) + page - 1) & ~(page - 1);
+    if (madvise(begin, size_t(length), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
         s_populateUnsupported.store(true, std::memory_order_relaxed);
     }
 }

@@ -394,7 +394,8 @@ void WaylandClipboard::handOverToKeepers(bool toolkitToo)
     bool caughtUp = false;
     for (const QClipboard::Mode mode : selectionModes) {
         const auto index = size_t(mode);
-        if (!keepAfterExit(mode) || m_handedOver[index] || !canKeepAfterExit(mode)) {
+        // Called from the destructor too: this class's own rule, by name.
+        if (!keepAfterExit(mode) || m_handedOver[index] || !WaylandClipboard::canKeepAfterExit(mode)) {
             continue;
         }
         // A copy of another client may have replaced the content already:
