@@ -317,7 +317,7 @@ ApplicationWindow {
         }
 
         GroupBox {
-            title: qsTr("Dark or light")
+            title: qsTr("Desktop appearance")
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 1
@@ -327,18 +327,52 @@ ApplicationWindow {
                 color: ColorScheme.prefersDark ? "#202428" : "#f4f4f0"
                 border.color: palette.mid
 
-                Label {
+                ColumnLayout {
                     anchors.centerIn: parent
-                    color: ColorScheme.prefersDark ? "#f4f4f0" : "#202428"
-                    text: {
-                        switch (ColorScheme.systemPreference) {
-                        case ColorScheme.PreferDark:
-                            return qsTr("The desktop prefers dark");
-                        case ColorScheme.PreferLight:
-                            return qsTr("The desktop prefers light");
-                        default:
-                            return qsTr("The desktop states no preference");
+                    spacing: 6
+
+                    Label {
+                        color: ColorScheme.prefersDark ? "#f4f4f0" : "#202428"
+                        text: {
+                            switch (ColorScheme.systemPreference) {
+                            case ColorScheme.PreferDark:
+                                return qsTr("The desktop prefers dark");
+                            case ColorScheme.PreferLight:
+                                return qsTr("The desktop prefers light");
+                            default:
+                                return qsTr("The desktop states no preference");
+                            }
                         }
+                    }
+                    RowLayout {
+                        spacing: 6
+                        // The accent colour with a lighter and a darker one, as a page
+                        // would derive its highlights.
+                        Repeater {
+                            model: DesktopAppearance.accentColor.valid
+                                   ? [DesktopAppearance.accentColor, ColorUtils.lighten(DesktopAppearance.accentColor, 0.3),
+                                      ColorUtils.darken(DesktopAppearance.accentColor, 0.3)]
+                                   : []
+                            Rectangle {
+                                required property color modelData
+                                width: 24
+                                height: 16
+                                color: modelData
+                            }
+                        }
+                        Label {
+                            color: ColorScheme.prefersDark ? "#f4f4f0" : "#202428"
+                            text: DesktopAppearance.accentColor.valid
+                                  ? qsTr("accent %1").arg(DesktopAppearance.accentColor.toString())
+                                  : qsTr("no accent colour")
+                        }
+                    }
+                    Label {
+                        color: ColorScheme.prefersDark ? "#f4f4f0" : "#202428"
+                        text: (DesktopAppearance.contrast === DesktopAppearance.Contrast.High
+                               ? qsTr("high contrast") : qsTr("no contrast preference")) + ", " +
+                              (DesktopAppearance.reducedMotion === DesktopAppearance.Motion.Reduced
+                               ? qsTr("reduced motion") : qsTr("no motion preference"))
                     }
                 }
             }
