@@ -16,6 +16,7 @@
 // clipboard either gets the whole offer or loses its connection of its own
 // and connects again; either way the toolkit's connection stays intact.
 #include "clipboardbackendaccess.h"
+#include "datacontrolconnection_p.h"
 #include "peerprocess.h"
 #include "waylandclipboard_p.h"
 
@@ -136,7 +137,7 @@ private Q_SLOTS:
         PeerProcess::stop(flood);
         // Connecting again may have to wait for the flood's selection to go.
         QTRY_VERIFY_WITH_TIMEOUT(wayland->isValid(), 15000);
-        QVERIFY(wayland->hasOwnConnection());
+        QVERIFY(wayland->connection() && wayland->connection()->isOwn());
         auto *own = new QMimeData;
         own->setText(QStringLiteral("own after the flood"));
         m_clipboard->setMimeData(own, QClipboard::Clipboard);

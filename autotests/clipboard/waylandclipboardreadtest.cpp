@@ -9,6 +9,7 @@
 #include "clipboardbackendaccess.h"
 #include "clipboardownerfixture.h"
 #include "clipboardtestdata.h"
+#include "datacontrolconnection_p.h"
 #include "debugwithoutwarnings.h"
 #include "messagerecorder.h"
 #include "peerprocess.h"
@@ -816,7 +817,7 @@ private Q_SLOTS:
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
         auto *wayland = backendOf<WaylandClipboard>(m_clipboard);
         QVERIFY(wayland->isValid());
-        QVERIFY(wayland->hasOwnConnection());
+        QVERIFY(wayland->connection() && wayland->connection()->isOwn());
         // The same offer, still current: nothing was lost or read again.
         QCOMPARE(m_clipboard->mimeData(QClipboard::Clipboard), offer);
         QCOMPARE(changesOf(QClipboard::Clipboard), changesBefore);

@@ -89,7 +89,8 @@ private Q_SLOTS:
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer primary foreign-before text/plain")));
         auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
         QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
-        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->hasOwnConnection());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->connection() &&
+                backendOf<WaylandClipboard>(clipboard.get())->connection()->isOwn());
         QPointer<QMimeData> own = textData(QStringLiteral("own content"));
         clipboard->setMimeData(own, QClipboard::Clipboard);
         QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("foreign-before"));
@@ -111,7 +112,8 @@ private Q_SLOTS:
                      messages.messages().filter(QStringLiteral("closed the clipboard's connection")).first())),
                  QStringLiteral("solvane"));
         QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
-        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->hasOwnConnection());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->connection() &&
+                backendOf<WaylandClipboard>(clipboard.get())->connection()->isOwn());
         QCOMPARE(wl_display_get_error(SolvanePlatform::waylandDisplay()), 0);
 
         // The own content was still this process's: offered again, no change.
@@ -154,7 +156,8 @@ private Q_SLOTS:
         QVERIFY(m_compositor->command(QStringLiteral("datacontrol offer primary foreign-old text/plain")));
         QPointer<VelSystemClipboard> clipboard =
             VelSystemClipboardPrivate::create(std::make_unique<WaylandClipboard>(nullptr), nullptr);
-        QVERIFY(backendOf<WaylandClipboard>(clipboard.data())->hasOwnConnection());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.data())->connection() &&
+                backendOf<WaylandClipboard>(clipboard.data())->connection()->isOwn());
         QCOMPARE(clipboard->text(QClipboard::Clipboard), QStringLiteral("foreign-old"));
         bool deleted = false;
         connect(clipboard.data(), &VelSystemClipboard::changed, this, [&clipboard, &deleted] {
@@ -195,7 +198,8 @@ private Q_SLOTS:
         QCOMPARE(owner.readLine(), QByteArray("ready\n"));
 
         auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
-        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->hasOwnConnection());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->connection() &&
+                backendOf<WaylandClipboard>(clipboard.get())->connection()->isOwn());
         std::vector<VelClipboardReadResult> results;
         QObject context;
         clipboard->read(QClipboard::Clipboard, QStringLiteral("text/plain"), &context,
@@ -242,7 +246,8 @@ private Q_SLOTS:
         auto clipboard = clipboardAround(std::make_unique<WaylandClipboard>(nullptr));
         qputenv("WAYLAND_DISPLAY", display);
         QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->isValid());
-        QVERIFY(!backendOf<WaylandClipboard>(clipboard.get())->hasOwnConnection());
+        QVERIFY(backendOf<WaylandClipboard>(clipboard.get())->connection());
+        QVERIFY(!backendOf<WaylandClipboard>(clipboard.get())->connection()->isOwn());
         QCOMPARE(messages.messages().filter(QStringLiteral("cannot open a connection of its own")).size(), 1);
         clipboard->setMimeData(textData(QStringLiteral("on the toolkit's connection")), QClipboard::Clipboard);
         QCOMPARE(pasted(), QByteArray("on the toolkit's connection"));

@@ -6,6 +6,7 @@
 // which records every request; once per data-control protocol it offers.
 #include "clipboardbackendaccess.h"
 #include "datacontrolconnection_p.h"
+#include "datacontrolobjects_p.h"
 #include "datacontrolprotocol_p.h"
 #include "datacontroltestprotocol.h"
 #include "peerprocess.h"
@@ -220,8 +221,9 @@ private Q_SLOTS:
         m_clipboard = VelSystemClipboard::instance();
         auto *wayland = backendOf<WaylandClipboard>(m_clipboard);
         QVERIFY(wayland);
-        QVERIFY(wayland->protocol());
-        QVERIFY(m_protocol.bound.startsWith(QStringLiteral("bind ") + QLatin1String(wayland->protocol()->managerName)));
+        QVERIFY(wayland->connection() && wayland->connection()->manager());
+        const char *managerName = wayland->connection()->manager()->protocol().managerName;
+        QVERIFY(m_protocol.bound.startsWith(QStringLiteral("bind ") + QLatin1String(managerName)));
         QSignalSpy changedAtStart(m_clipboard, &VelSystemClipboard::changed);
         QCOMPARE(m_clipboard->text(QClipboard::Clipboard), QStringLiteral("at-start"));
         QCOMPARE(m_clipboard->text(QClipboard::Selection), QStringLiteral("primary-at-start"));

@@ -8,6 +8,7 @@
 // is set up. The clipboard is the Wayland one all the same, connects again
 // like a running one, and works once the large selection has gone.
 #include "clipboardbackendaccess.h"
+#include "datacontrolconnection_p.h"
 #include "peerprocess.h"
 #include "solvane_platform_p.h"
 #include "waylandclipboard_p.h"
@@ -53,7 +54,7 @@ private Q_SLOTS:
             PeerProcess::start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")}, "after the flood");
         QVERIFY(copier);
         QTRY_VERIFY_WITH_TIMEOUT(wayland->isValid(), 15000);
-        QVERIFY(wayland->hasOwnConnection());
+        QVERIFY(wayland->connection() && wayland->connection()->isOwn());
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Clipboard), QStringLiteral("after the flood"), 15000);
         PeerProcess::stop(copier);
 

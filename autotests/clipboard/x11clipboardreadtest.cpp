@@ -126,6 +126,15 @@ private:
     SolvaneClipboard::X11ReadBudget m_before;
 };
 
+// The resource ids one client of the X server makes: those whose bits
+// outside the server's mask are the client's base.
+struct ClientIds
+{
+    quint32 base = 0;
+    quint32 mask = 0;
+    bool contains(quint32 id) const { return base != 0 && (id & ~mask) == base; }
+};
+
 // The limit of this test's silent owners: short, so that waiting for it
 // costs nothing.
 constexpr int hostileSilenceMs = 100;
@@ -158,8 +167,8 @@ private:
     }
 
     // Waits until the test's connection has seen at least count new values
-    // of a property of window (the owner's chunks); false after a minute.
-    bool waitForNewValues(xcb_window_t window, int count)
+    // of properties of windows (the owner's chunks); false after a minute.
+    bool waitForNewValues(const QList<xcb_window_t> &windows, int count)
     {
         int seen = 0;
         return QTest::qWaitFor(
@@ -167,7 +176,7 @@ private:
                 while (xcb_generic_event_t *event = xcb_poll_for_event(m_x)) {
                     if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-                        seen += notify->window == window && notify->state == XCB_PROPERTY_NEW_VALUE;
+                        seen += windows.contains(notify->window) && notify->state == XCB_PROPERTY_NEW_VALUE;
                     }
                     std::free(event);
                 }
@@ -206,6 +215,82 @@ private:
         const int n = reply ? reply->children_len : -1;
         std::free(reply);
         return n;
+    }
+
+    // The windows the server holds for client, as children of the root
+    // (where the reader makes its requestors), in the server's order.
+    QList<xcb_window_t> windowsOf(const ClientIds &client)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
+        xcb_query_tree_reply_t *reply = xcb_query_tree_reply(m_x, xcb_query_tree(m_x, screen->root), nullptr);
+        QList<xcb_window_t> windows;
+        if (reply) {
+            const xcb_window_t *children = xcb_query_tree_children(reply);
+            for (int i = 0; i < xcb_query_tree_children_length(reply); ++i) {
+                if (client.contains(children[i])) {
+                    windows.append(children[i]);
+                }
+            }
+        }
+        std::free(reply);
+        return windows;
+    }
+
+    // The ids of the selection reader's connection, as an owner sees them:
+    // the test's own connection takes the clipboard, refuses every request
+    // of one read through the clipboard object, and the requestor window
+    // of those requests is the reader's. A null base if that failed. The
+    // read leaves a window with the reader, kept for later reads; the
+    // clipboard is left with nobody.
+    ClientIds readerIds()
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_x);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+        const xcb_window_t ownWindow = xcb_generate_id(m_x);
+        xcb_create_window(m_x, XCB_COPY_FROM_PARENT, ownWindow, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(m_x, ownWindow, selectionAtom(QClipboard::Clipboard), XCB_CURRENT_TIME);
+        ClientIds reader;
+        if (owner(QClipboard::Clipboard) == ownWindow && QTest::qWaitFor([] {
+                return !ownedHere(QClipboard::Clipboard);
+            })) {
+            auto result = std::make_shared<VelClipboardReadResult>();
+            auto calls = std::make_shared<int>(0);
+            startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls);
+            xcb_window_t requestor = XCB_NONE;
+            const bool ended = QTest::qWaitFor(
+                [&] {
+                    while (xcb_generic_event_t *event = xcb_poll_for_event(m_x)) {
+                        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                            const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+                            requestor = request->requestor;
+                            xcb_selection_notify_event_t notify {};
+                            notify.response_type = XCB_SELECTION_NOTIFY;
+                            notify.time = request->time;
+                            notify.requestor = request->requestor;
+                            notify.selection = request->selection;
+                            notify.target = request->target;
+                            notify.property = XCB_NONE;
+                            xcb_send_event(m_x, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char *>(&notify));
+                            xcb_flush(m_x);
+                        }
+                        std::free(event);
+                    }
+                    return *calls > 0;
+                },
+                60000);
+            if (ended && *calls == 1 && result->status() == VelClipboardReadResult::NoSuchType &&
+                requestor != XCB_NONE) {
+                reader.mask = setup->resource_id_mask;
+                reader.base = requestor & ~reader.mask;
+            }
+        }
+        xcb_set_selection_owner(m_x, XCB_NONE, selectionAtom(QClipboard::Clipboard), XCB_CURRENT_TIME);
+        xcb_destroy_window(m_x, ownWindow);
+        // A round trip: the window is gone for the next query of the tree.
+        std::free(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr));
+        return reader;
     }
 
     // xclip serving content as type (its default, UTF8_STRING, when empty),
@@ -810,6 +895,8 @@ private Q_SLOTS:
     void cancelThroughContext()
     {
         QFETCH(QString, behaviour);
+        const ClientIds reader = readerIds();
+        QVERIFY(reader.base);
         auto owner = startHostileOwner(behaviour, QClipboard::Clipboard);
         QVERIFY(owner);
         QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
@@ -822,25 +909,27 @@ private Q_SLOTS:
         constexpr qint64 limit = 16 * 1024 * 1024;
         m_clipboard->setMaximumReadSize(limit);
         const bool incremental = behaviour == QLatin1String("endless-incr");
-        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
-        QVERIFY(reader);
 
         MessageRecorder recorder;
         auto context = std::make_unique<QObject>();
         auto result = std::make_shared<VelClipboardReadResult>();
         auto calls = std::make_shared<int>(0);
         startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls, context.get());
-        QVERIFY(!reader->windows().isEmpty());
-        const xcb_window_t window = reader->windows().constFirst();
-        watchProperties(window);
+        // The read's window among them; the others, kept from earlier
+        // reads, are asked nothing.
+        const QList<xcb_window_t> windows = windowsOf(reader);
+        QVERIFY(!windows.isEmpty());
+        for (const xcb_window_t window : windows) {
+            watchProperties(window);
+        }
         if (incremental) {
             // The announcement and a first chunk: the transfer is under way.
-            QVERIFY(waitForNewValues(window, 2));
+            QVERIFY(waitForNewValues(windows, 2));
         }
         context.reset();
         if (incremental) {
             // The owner went on past the size limit, into the drained window.
-            QVERIFY(waitForNewValues(window, int(2 * limit / (64 * 1024))));
+            QVERIFY(waitForNewValues(windows, int(2 * limit / (64 * 1024))));
         } else {
             // A timer due after the silence limit of the read fires after
             // the read's own would have.
@@ -1086,15 +1175,15 @@ private Q_SLOTS:
     // Reads give back what they take: descriptors, windows, atoms.
     void noResourceGrowth()
     {
+        const ClientIds reader = readerIds();
+        QVERIFY(reader.base);
         auto xclip = startXclip(QClipboard::Clipboard, QByteArray("steady"));
         QVERIFY(xclip);
-        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
-        QVERIFY(reader);
         readBatch(-1);
 
         const int descriptors = PeerProcess::openFileDescriptors();
         const int windows = rootChildren();
-        const int readerWindows = reader->windows().size();
+        const int readerWindows = windowsOf(reader).size();
         const xcb_atom_t atomBefore = atom("_SOLVANE_TEST_ATOM_BEFORE");
         for (int round = 0; round < 30; ++round) {
             readBatch(round);
@@ -1103,8 +1192,8 @@ private Q_SLOTS:
         // Other clients' windows may go meanwhile, none may come.
         QVERIFY(rootChildren() <= windows);
         // Windows drained after earlier tests may go; in use at once were ten.
-        QVERIFY(reader->windows().size() <= readerWindows);
-        QVERIFY(reader->windows().size() <= 10);
+        QVERIFY(windowsOf(reader).size() <= readerWindows);
+        QVERIFY(windowsOf(reader).size() <= 10);
         // The server numbers its atoms in order: 300 reads made none (a type
         // nobody offered gets no atom either).
         QVERIFY(atom("text/x-none", true) == XCB_ATOM_NONE);
@@ -1119,13 +1208,16 @@ private Q_SLOTS:
     {
         MessageRecorder recorder;
         SolvaneClipboard::X11SelectionReader reader(nullptr, QByteArrayLiteral(":4711"));
+        const int descriptors = PeerProcess::openFileDescriptors();
         for (int i = 0; i < 3; ++i) {
             SolvaneClipboard::PendingRead read(nullptr, m_clipboard->maximumReadSize(), QClipboard::Clipboard,
                                                QStringLiteral("text/plain"), this,
                                                [](const VelClipboardReadResult &) {});
             QVERIFY(!reader.start(&read));
             QVERIFY(!read.isDone());
-            QVERIFY(reader.windows().isEmpty());
+            // Nothing of the failed attempt stays: no connection, so no
+            // windows either.
+            QCOMPARE(PeerProcess::openFileDescriptors(), descriptors);
         }
         QCOMPARE(recorder.messages().size(), 1);
         QVERIFY(recorder.messages().constFirst().contains(QLatin1String("cannot connect to the X server :4711")));
@@ -1135,16 +1227,17 @@ private Q_SLOTS:
     // flight; the next read opens another connection.
     void connectionLoss()
     {
+        const ClientIds reader = readerIds();
+        QVERIFY(reader.base);
         auto owner = startHostileOwner(QStringLiteral("silent"), QClipboard::Clipboard);
         QVERIFY(owner);
-        auto *reader = backendOf<QtClipboard>(m_clipboard)->selectionReader();
         auto result = std::make_shared<VelClipboardReadResult>();
         auto calls = std::make_shared<int>(0);
         MessageRecorder recorder;
         startRead(QClipboard::Clipboard, QStringLiteral("text/plain"), result, calls);
-        QVERIFY(!reader->windows().isEmpty());
-        const quint32 window = reader->windows().constFirst();
-        xcb_kill_client(m_x, window);
+        const QList<xcb_window_t> windows = windowsOf(reader);
+        QVERIFY(!windows.isEmpty());
+        xcb_kill_client(m_x, windows.constFirst());
         xcb_flush(m_x);
         QTRY_COMPARE_WITH_TIMEOUT(*calls, 1, 60000);
         // The loss, not the silence limit (out of reach in this test),
@@ -1152,14 +1245,20 @@ private Q_SLOTS:
         QCOMPARE(result->status(), VelClipboardReadResult::Failed);
         QCOMPARE(result->error(), VelClipboardReadResult::ConnectionLost);
         QCOMPARE(recorder.messages().size(), 1);
+        // The server took the lost connection's windows with it.
+        QVERIFY(windowsOf(reader).isEmpty());
         owner->kill();
         owner->waitForFinished();
 
         auto xclip = startXclip(QClipboard::Clipboard, QByteArray("after the loss"));
         QVERIFY(xclip);
         QCOMPARE(readAndWait(QClipboard::Clipboard, QStringLiteral("text/plain")).data(), QByteArray("after the loss"));
-        QVERIFY(!reader->windows().isEmpty());
         PeerProcess::stop(xclip);
+        // The reads went through a connection of its own again, which keeps
+        // its window for the next read.
+        const ClientIds again = readerIds();
+        QVERIFY(again.base);
+        QVERIFY(!windowsOf(again).isEmpty());
     }
 };
 

@@ -19,7 +19,7 @@
 // test can run it against a session bus that answers late or never: Qt's
 // D-Bus thread stays blocked on such a bus, and so would the exit of any
 // process that used it.
-#include "velcolorschemewatcher_xdg.h"
+#include "velcolorschemewatcher_xdg_p.h"
 
 #include <VelColorSchemeWatcher>
 

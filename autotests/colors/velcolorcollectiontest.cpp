@@ -12,8 +12,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <type_traits>
+#include <utility>
 
 using Colors = QList<QColor>;
 
@@ -659,6 +661,110 @@ private Q_SLOTS:
         QCOMPARE(original.editable(), VelColorCollection::Editable::Ask);
         compareCollection(original, {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9)},
                           {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("construction") << 0;
+        QTest::newRow("assignment") << 1;
+        QTest::newRow("assignment onto itself") << 2;
+    }
+
+    // A move hands the data over and leaves the source an empty collection
+    // that works like any other; a collection moved onto itself keeps its
+    // data. The collection moved onto lets go of its own data, which its
+    // copies keep.
+    void move()
+    {
+        static_assert(std::is_nothrow_move_constructible_v<VelColorCollection>);
+        static_assert(std::is_nothrow_move_assignable_v<VelColorCollection>);
+        static_assert(QTypeInfo<VelColorCollection>::isRelocatable);
+        QFETCH(int, kind);
+        VelColorCollection source = threeColors();
+        source.setName(QStringLiteral("orig"));
+        source.setDescription(QStringLiteral("desc\n"));
+        source.setEditable(VelColorCollection::Editable::Ask);
+        VelColorCollection target(QStringLiteral("target"));
+        target.addColor(Qt::red, QStringLiteral("red"));
+        const VelColorCollection targetCopy(target);
+
+        std::optional<VelColorCollection> constructed;
+        const VelColorCollection *moved = &source;
+        switch (kind) {
+        case 0:
+            constructed.emplace(std::move(source));
+            moved = &*constructed;
+            break;
+        case 1:
+            target = std::move(source);
+            moved = &target;
+            break;
+        case 2: {
+            VelColorCollection &alias = source;
+            source = std::move(alias);
+            break;
+        }
+        }
+        QCOMPARE(moved->name(), QStringLiteral("orig"));
+        QCOMPARE(moved->description(), QStringLiteral("desc\n"));
+        QCOMPARE(moved->editable(), VelColorCollection::Editable::Ask);
+        compareCollection(*moved, {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9)},
+                          {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+        QCOMPARE(targetCopy.name(), QStringLiteral("target"));
+        compareCollection(targetCopy, {QColor(Qt::red)}, {QStringLiteral("red")});
+        if (kind == 2) {
+            return;
+        }
+
+        QCOMPARE(source.count(), 0);
+        QCOMPARE(source.name(), QString());
+        QCOMPARE(source.description(), QString());
+        QCOMPARE(source.editable(), VelColorCollection::Editable::Yes);
+        QVERIFY(!source.color(0).isValid());
+        QCOMPARE(source.findColor(QColor(1, 2, 3)), -1);
+        // Moved-from collections share one empty collection's data: a
+        // change to one of them is its own.
+        VelColorCollection other = threeColors();
+        const VelColorCollection otherMoved(std::move(other));
+        QCOMPARE(source.addColor(Qt::blue, QStringLiteral("blue")), 0);
+        source.setName(QStringLiteral("reused"));
+        compareCollection(source, {QColor(Qt::blue)}, {QStringLiteral("blue")});
+        QCOMPARE(other.count(), 0);
+        QCOMPARE(other.name(), QString());
+        QCOMPARE(VelColorCollection(std::move(other)).count(), 0);
+        QCOMPARE(otherMoved.count(), 3);
+    }
+
+    // swap() exchanges everything, in both directions; the free swap()
+    // that generic code finds does the same.
+    void swapExchanges()
+    {
+        VelColorCollection first = threeColors();
+        first.setName(QStringLiteral("first"));
+        first.setDescription(QStringLiteral("one\n"));
+        VelColorCollection second(QStringLiteral("second"));
+        second.addColor(Qt::red, QStringLiteral("red"));
+        second.setEditable(VelColorCollection::Editable::No);
+        static_assert(noexcept(first.swap(second)));
+
+        first.swap(second);
+        QCOMPARE(first.name(), QStringLiteral("second"));
+        QCOMPARE(first.description(), QString());
+        QCOMPARE(first.editable(), VelColorCollection::Editable::No);
+        compareCollection(first, {QColor(Qt::red)}, {QStringLiteral("red")});
+        QCOMPARE(second.name(), QStringLiteral("first"));
+        QCOMPARE(second.description(), QStringLiteral("one\n"));
+        QCOMPARE(second.editable(), VelColorCollection::Editable::Yes);
+        compareCollection(second, {QColor(1, 2, 3), QColor(4, 5, 6), QColor(7, 8, 9)},
+                          {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+
+        using std::swap;
+        swap(first, second);
+        QCOMPARE(first.name(), QStringLiteral("first"));
+        QCOMPARE(first.count(), 3);
+        QCOMPARE(second.name(), QStringLiteral("second"));
+        QCOMPARE(second.count(), 1);
     }
 
     void editableInMemoryOnly()

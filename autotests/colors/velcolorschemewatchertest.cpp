@@ -4,7 +4,7 @@
 
 #include "scopedsetting.h"
 #include "testportalprocess.h"
-#include "velcolorschemewatcher_xdg.h"
+#include "velcolorschemewatcher_xdg_p.h"
 
 #include <VelColorSchemeWatcher>
 

@@ -5,7 +5,7 @@
 #include "messagerecorder.h"
 #include "scopedsetting.h"
 #include "testportalprocess.h"
-#include "velcolorschemewatcher_xdg.h"
+#include "velcolorschemewatcher_xdg_p.h"
 
 #include <VelDesktopAppearance>
 

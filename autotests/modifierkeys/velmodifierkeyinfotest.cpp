@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// States are moved in the toolkit's containers as plain bytes.
+static_assert(QTypeInfo<VelModifierKeyState>::isRelocatable);
+
 class VelModifierKeyInfoTest : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,10 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include <optional>
+#include <type_traits>
+#include <utility>
+
 // A drawn text item as "x,baseline 'text' pen", so that a failed comparison
 // shows the whole drawing.
 static QString describe(const DrawnText &item)
@@ -432,6 +436,92 @@ private Q_SLOTS:
         QCOMPARE(VelWordWrapPrivate::get(copy)->ref.loadRelaxed(), 1);
         QCOMPARE(copy.wrappedString(), QStringLiteral("one \ntwo \nthree \nfour \nfive"));
         QCOMPARE(copy.boundingRect(), QRect(0, 0, 42, 50));
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("construction") << 0;
+        QTest::newRow("assignment") << 1;
+        QTest::newRow("assignment onto itself") << 2;
+    }
+
+    // A move hands the layout itself over, copying nothing, and leaves the
+    // source the layout of an empty text, which works in every call and
+    // takes a layout later; a layout moved onto itself keeps it. The layout
+    // moved onto lets go of its own, which its copies keep.
+    void move()
+    {
+        static_assert(std::is_nothrow_move_constructible_v<VelWordWrap>);
+        static_assert(std::is_nothrow_move_assignable_v<VelWordWrap>);
+        static_assert(QTypeInfo<VelWordWrap>::isRelocatable);
+        QFETCH(int, kind);
+        VelWordWrap source = layout(s_fiveWords, 50, -1);
+        const VelWordWrapPrivate *data = VelWordWrapPrivate::get(source);
+        VelWordWrap target = layout(QStringLiteral("abc"), 100, -1);
+        const VelWordWrap targetCopy = target;
+
+        std::optional<VelWordWrap> constructed;
+        const VelWordWrap *moved = &source;
+        switch (kind) {
+        case 0:
+            constructed.emplace(std::move(source));
+            moved = &*constructed;
+            break;
+        case 1:
+            target = std::move(source);
+            moved = &target;
+            break;
+        case 2: {
+            VelWordWrap &alias = source;
+            source = std::move(alias);
+            break;
+        }
+        }
+        QCOMPARE(VelWordWrapPrivate::get(*moved), data);
+        QCOMPARE(data->ref.loadRelaxed(), 1);
+        QCOMPARE(moved->wrappedString(), QStringLiteral("one \ntwo \nthree \nfour \nfive"));
+        QCOMPARE(moved->boundingRect(), QRect(0, 0, 42, 50));
+        QCOMPARE(VelWordWrapPrivate::get(targetCopy)->ref.loadRelaxed(), kind == 1 ? 1 : 2);
+        QCOMPARE(targetCopy.wrappedString(), QStringLiteral("abc"));
+        if (kind == 2) {
+            return;
+        }
+
+        QCOMPARE(source.boundingRect(), QRect());
+        QCOMPARE(source.wrappedString(), QString());
+        QCOMPARE(source.truncatedString(), QString());
+        QCOMPARE(record([&](QPainter &p) {
+                     source.drawText(&p, 100, 200, Qt::AlignLeft, VelWordWrap::Truncate);
+                 }),
+                 QStringList());
+        source = layout(QStringLiteral("hello world"), 60, -1);
+        QCOMPARE(source.wrappedString(), QStringLiteral("hello \nworld"));
+        QCOMPARE(moved->wrappedString(), QStringLiteral("one \ntwo \nthree \nfour \nfive"));
+    }
+
+    // swap() exchanges the layouts themselves, in both directions; the free
+    // swap() that generic code finds does the same.
+    void swapExchanges()
+    {
+        VelWordWrap first = layout(s_fiveWords, 50, -1);
+        VelWordWrap second = layout(QStringLiteral("hello world"), 60, -1);
+        const VelWordWrapPrivate *firstData = VelWordWrapPrivate::get(first);
+        const VelWordWrapPrivate *secondData = VelWordWrapPrivate::get(second);
+        static_assert(noexcept(first.swap(second)));
+
+        first.swap(second);
+        QCOMPARE(VelWordWrapPrivate::get(first), secondData);
+        QCOMPARE(VelWordWrapPrivate::get(second), firstData);
+        QCOMPARE(first.wrappedString(), QStringLiteral("hello \nworld"));
+        QCOMPARE(second.boundingRect(), QRect(0, 0, 42, 50));
+
+        using std::swap;
+        swap(first, second);
+        QCOMPARE(VelWordWrapPrivate::get(first), firstData);
+        QCOMPARE(VelWordWrapPrivate::get(second), secondData);
+        QCOMPARE(firstData->ref.loadRelaxed(), 1);
+        QCOMPARE(secondData->ref.loadRelaxed(), 1);
     }
 
     // Texts of characters that take several code units or code points, over

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <climits>
+#include <utility>
 
 class VelColorCollectionPrivate : public QSharedData
 {
@@ -184,6 +185,25 @@ VelColorCollection::VelColorCollection(const VelColorCollection &other) = defaul
 VelColorCollection::~VelColorCollection() = default;
 
 VelColorCollection &VelColorCollection::operator=(const VelColorCollection &other) = default;
+
+VelColorCollection::VelColorCollection(VelColorCollection &&other) noexcept
+{
+    // Every moved-from collection shares the data of one empty collection:
+    // the move allocates nothing, and the object left behind works like any
+    // other, its first change detaching it from that data as from any copy.
+    static const VelColorCollection empty;
+    d = empty.d;
+    d.swap(other.d);
+}
+
+VelColorCollection &VelColorCollection::operator=(VelColorCollection &&other) noexcept
+{
+    // Through a temporary, so that other is left empty, and a collection
+    // moved onto itself gets its own data back.
+    VelColorCollection taken(std::move(other));
+    swap(taken);
+    return *this;
+}
 
 bool VelColorCollection::save()
 {

@@ -80,6 +80,18 @@ public:
     ~VelColorCollection();
     /** Shares @p other's colours until either copy is modified. */
     VelColorCollection &operator=(const VelColorCollection &other);
+    /**
+     * Takes over @p other's colours without copying them; @p other is left
+     * an empty collection, as one constructed with no name.
+     */
+    VelColorCollection(VelColorCollection &&other) noexcept;
+    /**
+     * Takes over @p other's colours, releasing this one's; @p other is left
+     * an empty collection. Moving a collection onto itself keeps it.
+     */
+    VelColorCollection &operator=(VelColorCollection &&other) noexcept;
+    /** Exchanges the data of the two collections. */
+    void swap(VelColorCollection &other) noexcept { d.swap(other.d); }
 
     /**
      * Writes the palette atomically into the user's "colors" directory, under
@@ -133,5 +145,6 @@ public:
 private:
     QSharedDataPointer<VelColorCollectionPrivate> d;
 };
+Q_DECLARE_SHARED(VelColorCollection)
 
 #endif

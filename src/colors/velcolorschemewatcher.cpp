@@ -4,7 +4,7 @@
 
 #include "velcolorschemewatcher.h"
 
-#include "velcolorschemewatcher_xdg.h"
+#include "velcolorschemewatcher_xdg_p.h"
 
 class VelColorSchemeWatcherPrivate
 {

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "velcolorschemewatcher_xdg.h"
+#include "velcolorschemewatcher_xdg_p.h"
 
 #include "solvane_debug_p.h"
 

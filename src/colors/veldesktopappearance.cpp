@@ -4,7 +4,7 @@
 
 #include "veldesktopappearance.h"
 
-#include "velcolorschemewatcher_xdg.h"
+#include "velcolorschemewatcher_xdg_p.h"
 
 #include <QPointer>
 

@@ -8,8 +8,8 @@
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"
 #include "velmodifierkeyinfoprovider_p.h"
-#include "velmodifierkeyinfoprovider_wayland.h"
-#include "velmodifierkeyinfoprovider_xcb.h"
+#include "velmodifierkeyinfoprovider_wayland_p.h"
+#include "velmodifierkeyinfoprovider_xcb_p.h"
 
 #include <QGuiApplication>
 #include <QPointer>

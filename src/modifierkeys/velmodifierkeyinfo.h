@@ -56,6 +56,7 @@ private:
     // One bit per part; the other bits are free for parts to come.
     quint8 m_flags;
 };
+Q_DECLARE_TYPEINFO(VelModifierKeyState, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(VelModifierKeyState)
 
 /**

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "velmodifierkeyinfoprovider_wayland.h"
+#include "velmodifierkeyinfoprovider_wayland_p.h"
 
 #include "seatmodifiers_p.h"
 #include "solvane_platform_p.h"

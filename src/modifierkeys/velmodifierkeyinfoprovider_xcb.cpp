@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: MIT
 
-#include "velmodifierkeyinfoprovider_xcb.h"
+#include "velmodifierkeyinfoprovider_xcb_p.h"
 
 #include "solvane_debug_p.h"
 #include "solvane_platform_p.h"

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -387,6 +388,24 @@ VelWordWrap::VelWordWrap(const VelWordWrap &other) = default;
 VelWordWrap &VelWordWrap::operator=(const VelWordWrap &other) = default;
 
 VelWordWrap::~VelWordWrap() = default;
+
+VelWordWrap::VelWordWrap(VelWordWrap &&other) noexcept
+{
+    // Every moved-from layout shares one empty layout: the move allocates
+    // nothing, and since no layout changes once made, sharing it is safe.
+    static const VelWordWrap empty;
+    d = empty.d;
+    d.swap(other.d);
+}
+
+VelWordWrap &VelWordWrap::operator=(VelWordWrap &&other) noexcept
+{
+    // Through a temporary, so that other is left empty, and a layout moved
+    // onto itself gets its own back.
+    VelWordWrap taken(std::move(other));
+    swap(taken);
+    return *this;
+}
 
 VelWordWrap VelWordWrap::formatText(const QFontMetrics &fm, const QRect &r, int flags, const QString &str, int len)
 {

@@ -136,6 +136,18 @@ public:
     VelWordWrap &operator=(const VelWordWrap &other);
     /** Releases this copy's share of the layout. */
     ~VelWordWrap();
+    /**
+     * Takes over @p other's layout; @p other is left the layout of an empty
+     * text, as a default-constructed VelWordWrap.
+     */
+    VelWordWrap(VelWordWrap &&other) noexcept;
+    /**
+     * Takes over @p other's layout, releasing this one's; @p other is left
+     * the layout of an empty text. Moving a layout onto itself keeps it.
+     */
+    VelWordWrap &operator=(VelWordWrap &&other) noexcept;
+    /** Exchanges the two layouts. */
+    void swap(VelWordWrap &other) noexcept { d.swap(other.d); }
 
 private:
     explicit VelWordWrap(const QRect &r);
@@ -145,5 +157,6 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(VelWordWrap::PaintFlags)
+Q_DECLARE_SHARED(VelWordWrap)
 
 #endif

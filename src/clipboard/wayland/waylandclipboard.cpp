@@ -225,16 +225,6 @@ bool WaylandClipboard::isValid() const
     return m_device != nullptr;
 }
 
-const DataControlProtocol *WaylandClipboard::protocol() const
-{
-    return m_connection && m_connection->manager() ? &m_connection->manager()->protocol() : nullptr;
-}
-
-bool WaylandClipboard::hasOwnConnection() const
-{
-    return m_connection && m_connection->isOwn();
-}
-
 WaylandClipboard::ModeRecord *WaylandClipboard::record(QClipboard::Mode mode)
 {
     const auto index = size_t(mode);

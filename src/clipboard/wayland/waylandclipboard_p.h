@@ -28,7 +28,6 @@ class DataControlOffer;
 class DataControlSource;
 class KeyboardFocusWatcher;
 class PendingRead;
-struct DataControlProtocol;
 struct OwnContent;
 
 // Who serves a mode's content to this process and to the others.
@@ -77,13 +76,12 @@ public:
     Q_DISABLE_COPY(WaylandClipboard)
 
     bool isValid() const;
-    // The protocol bound, or null.
-    const DataControlProtocol *protocol() const;
-    // Whether the data-control objects are on a connection of the library's
-    // own (else on the toolkit's).
-    bool hasOwnConnection() const;
     // The connection the data-control objects are on; null while there is
-    // none (waiting to connect again, or without data-control).
+    // none (waiting to connect again, or without data-control). It is the
+    // backend's own object, shown read-only through the private backend
+    // interface so that whether it is the library's own or the toolkit's,
+    // the protocol bound on it and its state can be looked at from there
+    // rather than through an accessor of the backend for each.
     const DataControlConnection *connection() const { return m_connection.get(); }
     // Whether data-control waits for its next attempt to connect again
     // (the toolkit clipboard serves meanwhile).

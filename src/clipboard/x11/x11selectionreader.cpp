@@ -180,15 +180,6 @@ X11SelectionReader::~X11SelectionReader()
     disconnectFromServer();
 }
 
-QList<quint32> X11SelectionReader::windows() const
-{
-    QList<quint32> result = m_transfers.keys() + m_idleWindows;
-    for (const DrainingWindow &draining : m_drainingWindows) {
-        result.append(draining.window);
-    }
-    return result;
-}
-
 bool X11SelectionReader::ensureConnected()
 {
     if (m_connection && xcb_connection_has_error(m_connection)) {

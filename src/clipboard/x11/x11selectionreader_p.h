@@ -89,9 +89,6 @@ public:
     // warns.
     bool start(PendingRead *read);
 
-    // For tests: the windows the reader holds (in use, kept or draining).
-    QList<quint32> windows() const;
-
 private:
     friend class X11SelectionTransfer;
 

@@ -2,8 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
-#ifndef VELCOLORSCHEMEWATCHER_XDG_H
-#define VELCOLORSCHEMEWATCHER_XDG_H
+#ifndef VELCOLORSCHEMEWATCHER_XDG_P_H
+#define VELCOLORSCHEMEWATCHER_XDG_P_H
 
 #include "appearancevalues_p.h"
 #include "velcolorschemewatcher.h"

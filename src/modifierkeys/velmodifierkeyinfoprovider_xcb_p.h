@@ -2,8 +2,8 @@
 //
 // SPDX-License-Identifier: MIT
 
-#ifndef VELMODIFIERKEYINFOPROVIDER_XCB_H
-#define VELMODIFIERKEYINFOPROVIDER_XCB_H
+#ifndef VELMODIFIERKEYINFOPROVIDER_XCB_P_H
+#define VELMODIFIERKEYINFOPROVIDER_XCB_P_H
 
 #include "solvane_platform_p.h"
 #include "velmodifierkeyinfoprovider_p.h"
