@@ -209,7 +209,7 @@ QByteArray nextLine(int fd, const QDeadlineTimer &deadline, QByteArray *pending,
         }
         pending->append(buffer, int(n));
     }
-    const int end = pending->indexOf('\n');
+    const auto end = pending->indexOf('\n');
     QByteArray line = pending->left(end);
     pending->remove(0, end + 1);
     return line;

@@ -120,7 +120,10 @@ QColor accentColor(const PortalValue &value)
             return QColor();
         }
     }
-    return QColor::fromRgbF(value.components[0], value.components[1], value.components[2]);
+    // QColor's component type: double in Qt 5, float in Qt 6.
+    using Component = decltype(QColor().redF());
+    return QColor::fromRgbF(Component(value.components[0]), Component(value.components[1]),
+                            Component(value.components[2]));
 }
 
 // The two settings whose only preference is 1; any other number is one
