@@ -915,6 +915,48 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
     }
 
+    // A byte written costs a quarter of a byte read: a pass's budget buys
+    // four times the bytes of writing, reads and writes draw on the same
+    // budget at their own prices, and what a short write gives back comes
+    // back at the write's price.
+    void budgetWeighsWritesLess_data()
+    {
+        QTest::addColumn<bool>("firstWrites");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<bool>("thenWrites");
+        QTest::addColumn<qint64>("givenBack");
+        QTest::addColumn<qint64>("thenGranted");
+        constexpr qint64 pass = TransferBudget::bytesPerPass;
+        constexpr qint64 weight = TransferBudget::writeWeight;
+        QTest::newRow("writes alone") << true << pass * weight - 8 << true << qint64(0) << qint64(8);
+        QTest::newRow("a write after a read") << false << pass / 2 << true << qint64(0) << pass / 2 * weight;
+        QTest::newRow("a read after a write") << true << pass * weight / 2 << false << qint64(0) << pass / 2;
+        QTest::newRow("a write's bytes back, to a read") << true << pass * weight << false << 4 * weight << qint64(4);
+        QTest::newRow("a read's bytes back, to a write") << false << pass << true << qint64(4) << 4 * weight;
+    }
+
+    void budgetWeighsWritesLess()
+    {
+        QFETCH(bool, firstWrites);
+        QFETCH(qint64, first);
+        QFETCH(bool, thenWrites);
+        QFETCH(qint64, givenBack);
+        QFETCH(qint64, thenGranted);
+        using Direction = TransferBudget::Direction;
+        const Direction firstDirection = firstWrites ? Direction::Write : Direction::Read;
+        const Direction thenDirection = thenWrites ? Direction::Write : Direction::Read;
+        TransferBudget &budget = TransferBudget::ofThisThread();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(budget.take(first, firstDirection), first);
+        budget.giveBack(givenBack, firstDirection);
+        QCOMPARE(budget.take(TransferBudget::bytesPerPass * TransferBudget::writeWeight, thenDirection), thenGranted);
+        QCOMPARE(budget.take(1, Direction::Write), qint64(0));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(budget.take(TransferBudget::bytesPerPass * TransferBudget::writeWeight + 1, Direction::Write),
+                 TransferBudget::bytesPerPass * TransferBudget::writeWeight);
+        QCoreApplication::sendPostedEvents();
+    }
+
     // Many transfers at once, all on this thread's budget, each parked and
     // resumed many times over: every one ends with its own bytes, and none
     // is taken for silent. With the writers in this loop too, or in
