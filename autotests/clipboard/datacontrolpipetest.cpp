@@ -297,6 +297,8 @@ private Q_SLOTS:
         QTest::newRow("one large chunk") << 64 * 1024;
         QTest::newRow("large chunk and a byte") << 64 * 1024 + 1;
         QTest::newRow("beyond the pipe buffer") << 5 * 1024 * 1024 + 17;
+        // The array moves to grow while its pages are being faulted in ahead.
+        QTest::newRow("past a large array's first room") << 40 * 1024 * 1024 + 3;
     }
 
     void readsUntilWriterCloses()
