@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -31,12 +32,12 @@ namespace {
 std::atomic<bool> s_populateUnsupported {false};
 
 // Faults in the given whole pages, unless the kernel cannot.
-void populate(quintptr begin, quintptr end)
+void populate(char *begin, char *end)
 {
     if (s_populateUnsupported.load(std::memory_order_relaxed) || begin >= end) {
         return;
     }
-    if (madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
+    if (madvise(begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
         s_populateUnsupported.store(true, std::memory_order_relaxed);
     }
 }
@@ -60,7 +61,7 @@ public:
 
     // Has the whole pages [begin, end) faulted in, after those asked for
     // before; returns at once. Starts the thread when it is not running.
-    void request(quintptr begin, quintptr end)
+    void request(char *begin, char *end)
     {
         std::unique_lock<std::mutex> locker(m_lock);
         if (m_thread.joinable()) {
@@ -103,7 +104,7 @@ private:
     void run()
     {
         // In steps, so that stop() waits for at most one.
-        constexpr quintptr step = quintptr(256) * 1024;
+        constexpr std::ptrdiff_t step = std::ptrdiff_t(256) * 1024;
         std::unique_lock<std::mutex> locker(m_lock);
         while (true) {
             m_wake.wait(locker, [this] {
@@ -112,8 +113,8 @@ private:
             if (m_stopping) {
                 return;
             }
-            const quintptr begin = m_next;
-            const quintptr end = std::min(m_end, begin + step);
+            char *const begin = m_next;
+            char *const end = m_end - begin > step ? begin + step : m_end;
             m_next = end;
             locker.unlock();
             populate(begin, end);
@@ -123,8 +124,8 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    quintptr m_next = 0;
-    quintptr m_end = 0;
+    char *m_next = nullptr;
+    char *m_end = nullptr;
     bool m_stopping = false;
     std::thread m_thread;
 };
@@ -150,9 +151,12 @@ void prefetchAhead(const QByteArray &data, DataControlPipe::Prefetch &prefetch, 
     }
     // Whole pages: those at either end hold bytes of the array too, so they
     // belong to its allocation, and faulting them in leaves their bytes be.
+    // The array is the reader's to write to: its data is not shared.
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr begin = (quintptr(prefetch.base) + quintptr(span.from)) & ~(page - 1);
-    const quintptr end = (quintptr(prefetch.base) + quintptr(span.to) + page - 1) & ~(page - 1);
+    char *const from = const_cast<char *>(prefetch.base) + span.from;
+    char *const to = const_cast<char *>(prefetch.base) + span.to;
+    char *const begin = from - (quintptr(from) & (page - 1));
+    char *const end = to + ((page - (quintptr(to) & (page - 1))) & (page - 1));
     if (prefetch.thread) {
         prefetch.thread->request(begin, end);
     } else {
