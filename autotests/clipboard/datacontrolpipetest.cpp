@@ -297,6 +297,8 @@ private Q_SLOTS:
         QTest::newRow("one large chunk") << 64 * 1024;
         QTest::newRow("large chunk and a byte") << 64 * 1024 + 1;
         QTest::newRow("beyond the pipe buffer") << 5 * 1024 * 1024 + 17;
+        // The array moves to grow while its pages are being faulted in ahead.
+        QTest::newRow("past a large array's first room") << 40 * 1024 * 1024 + 3;
     }
 
     void readsUntilWriterCloses()
@@ -912,6 +914,48 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(resumed.size(), 2);
         QCOMPARE(budget.take(1), qint64(1));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // A byte written costs a quarter of a byte read: a pass's budget buys
+    // four times the bytes of writing, reads and writes draw on the same
+    // budget at their own prices, and what a short write gives back comes
+    // back at the write's price.
+    void budgetWeighsWritesLess_data()
+    {
+        QTest::addColumn<bool>("firstWrites");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<bool>("thenWrites");
+        QTest::addColumn<qint64>("givenBack");
+        QTest::addColumn<qint64>("thenGranted");
+        constexpr qint64 pass = TransferBudget::bytesPerPass;
+        constexpr qint64 weight = TransferBudget::writeWeight;
+        QTest::newRow("writes alone") << true << pass * weight - 8 << true << qint64(0) << qint64(8);
+        QTest::newRow("a write after a read") << false << pass / 2 << true << qint64(0) << pass / 2 * weight;
+        QTest::newRow("a read after a write") << true << pass * weight / 2 << false << qint64(0) << pass / 2;
+        QTest::newRow("a write's bytes back, to a read") << true << pass * weight << false << 4 * weight << qint64(4);
+        QTest::newRow("a read's bytes back, to a write") << false << pass << true << qint64(4) << 4 * weight;
+    }
+
+    void budgetWeighsWritesLess()
+    {
+        QFETCH(bool, firstWrites);
+        QFETCH(qint64, first);
+        QFETCH(bool, thenWrites);
+        QFETCH(qint64, givenBack);
+        QFETCH(qint64, thenGranted);
+        using Direction = TransferBudget::Direction;
+        const Direction firstDirection = firstWrites ? Direction::Write : Direction::Read;
+        const Direction thenDirection = thenWrites ? Direction::Write : Direction::Read;
+        TransferBudget &budget = TransferBudget::ofThisThread();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(budget.take(first, firstDirection), first);
+        budget.giveBack(givenBack, firstDirection);
+        QCOMPARE(budget.take(TransferBudget::bytesPerPass * TransferBudget::writeWeight, thenDirection), thenGranted);
+        QCOMPARE(budget.take(1, Direction::Write), qint64(0));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(budget.take(TransferBudget::bytesPerPass * TransferBudget::writeWeight + 1, Direction::Write),
+                 TransferBudget::bytesPerPass * TransferBudget::writeWeight);
         QCoreApplication::sendPostedEvents();
     }
 

@@ -13,10 +13,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace SolvaneClipboard {
@@ -26,6 +30,107 @@ namespace {
 // Kernels before 5.14 do not know MADV_POPULATE_WRITE; once one says so,
 // reads fault their pages in as they write them.
 std::atomic<bool> s_populateUnsupported {false};
+
+// Faults in the given whole pages, unless the kernel cannot.
+void populate(char *begin, char *end)
+{
+    if (s_populateUnsupported.load(std::memory_order_relaxed) || begin >= end) {
+        return;
+    }
+    if (madvise(begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
+        s_populateUnsupported.store(true, std::memory_order_relaxed);
+    }
+}
+
+} // namespace
+
+// Faults in a blocking read's destination on a thread of its own, while the
+// read copies the bytes. In the reading thread, faulting in 1 MiB took
+// longer than reading it; with the two at once, a 64 MiB read from wl-copy
+// went from about 1300 to about 1700 MiB/s, which is what a read into
+// memory faulted in beforehand reaches. Not for the event loop's reads:
+// tens of them may run at once, and their calls are short (prefetchSpan()).
+// The array may move or shrink only while no call runs: stop() first.
+class DataControlPipe::PrefetchThread
+{
+public:
+    PrefetchThread() = default;
+    ~PrefetchThread() { stop(); }
+    PrefetchThread(const PrefetchThread &) = delete;
+    PrefetchThread &operator=(const PrefetchThread &) = delete;
+
+    // Has the whole pages [begin, end) faulted in, after those asked for
+    // before; returns at once. Starts the thread when it is not running.
+    void request(char *begin, char *end)
+    {
+        std::unique_lock<std::mutex> locker(m_lock);
+        if (m_thread.joinable()) {
+            m_next = m_next < m_end ? std::min(m_next, begin) : begin;
+            m_end = std::max(m_end, end);
+            locker.unlock();
+            m_wake.notify_one();
+            return;
+        }
+        m_stopping = false;
+        m_next = begin;
+        m_end = end;
+        try {
+            m_thread = std::thread([this] {
+                run();
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: faulted in here, as without one.
+            m_next = m_end;
+            locker.unlock();
+            populate(begin, end);
+        }
+    }
+
+    // Returns once no call runs, and none will until the next request().
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> locker(m_lock);
+            if (!m_thread.joinable()) {
+                return;
+            }
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        // In steps, so that stop() waits for at most one.
+        constexpr std::ptrdiff_t step = std::ptrdiff_t(256) * 1024;
+        std::unique_lock<std::mutex> locker(m_lock);
+        while (true) {
+            m_wake.wait(locker, [this] {
+                return m_stopping || m_next < m_end;
+            });
+            if (m_stopping) {
+                return;
+            }
+            char *const begin = m_next;
+            char *const end = m_end - begin > step ? begin + step : m_end;
+            m_next = end;
+            locker.unlock();
+            populate(begin, end);
+            locker.lock();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    char *m_next = nullptr;
+    char *m_end = nullptr;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+namespace {
 
 // Faults in the pages of data's capacity that prefetchSpan() asks for.
 void prefetchAhead(const QByteArray &data, DataControlPipe::Prefetch &prefetch, qint64 incoming)
@@ -46,13 +151,16 @@ void prefetchAhead(const QByteArray &data, DataControlPipe::Prefetch &prefetch, 
     }
     // Whole pages: those at either end hold bytes of the array too, so they
     // belong to its allocation, and faulting them in leaves their bytes be.
+    // The array is the reader's to write to: its data is not shared.
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    // madvise() does not write: the array's bytes are not changed by it.
-    char *const first = const_cast<char *>(prefetch.base) + span.from;
-    char *const begin = first - (quintptr(first) & (page - 1));
-    const quintptr length = (quintptr(span.to - span.from) + (quintptr(first) & (page - 1)) + page - 1) & ~(page - 1);
-    if (madvise(begin, size_t(length), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
-        s_populateUnsupported.store(true, std::memory_order_relaxed);
+    char *const from = const_cast<char *>(prefetch.base) + span.from;
+    char *const to = const_cast<char *>(prefetch.base) + span.to;
+    char *const begin = from - (quintptr(from) & (page - 1));
+    char *const end = to + ((page - (quintptr(to) & (page - 1))) & (page - 1));
+    if (prefetch.thread) {
+        prefetch.thread->request(begin, end);
+    } else {
+        populate(begin, end);
     }
 }
 
@@ -79,14 +187,17 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
     }
     // What the pipe holds: one call empties it.
     constexpr qint64 chunkSize = largePipeSize;
+    PrefetchThread prefetchThread;
     Prefetch prefetch;
+    prefetch.thread = &prefetchThread;
     // The silence limit restarts with every byte; the deadline does not, so a
     // writer that trickles cannot hold the reader for as long as it likes.
     const ClipboardTimeouts &limits = clipboardTimeouts();
     const int silenceMs = limits.ownerSilenceMs;
     const int deadlineMs = limits.blockingReadDeadlineMs;
     const QDeadlineTimer deadline(deadlineMs);
-    const auto fail = [&data](ReadResult result) {
+    const auto fail = [&data, &prefetchThread](ReadResult result) {
+        prefetchThread.stop();
         data.clear();
         return result;
     };
@@ -110,6 +221,7 @@ DataControlPipe::ReadResult DataControlPipe::read(int fd, QByteArray &data, qint
             continue;
         }
         if (n == 0) {
+            prefetchThread.stop();
             finishRead(data);
             return ReadResult::Complete;
         }
@@ -204,6 +316,10 @@ ssize_t DataControlPipe::readOnto(int fd, QByteArray &data, Prefetch &prefetch, 
         // Room no byte reaches is never touched and costs address space
         // only; finishRead() gives it back.
         if (size + n > data.capacity()) {
+            // The array moves: no page of it may be faulted in meanwhile.
+            if (prefetch.thread) {
+                prefetch.thread->stop();
+            }
             qint64 capacity = std::max(size + n, qint64(data.capacity()) * 2);
             if (size + n > largeRead) {
                 capacity = std::max(capacity, qint64(32) << 20);

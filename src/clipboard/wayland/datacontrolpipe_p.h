@@ -53,12 +53,16 @@ ReadResult read(int fd, QByteArray &data, qint64 maximumSize, const Transfer &tr
 // the array, faulted in ahead of them (below it, neither is worth a call).
 constexpr qint64 largeRead = qint64(1) << 20;
 
+class PrefetchThread;
+
 // How far a read's destination has been faulted in ahead of its data: the
 // array's bytes at base are, up to end. A read keeps one for its array.
+// With a thread, the pages are faulted in there, while the read goes on.
 struct Prefetch
 {
     const char *base = nullptr;
     qint64 end = 0;
+    PrefetchThread *thread = nullptr;
 };
 
 // The part of an array's capacity to fault in before incoming more bytes
@@ -78,7 +82,7 @@ PrefetchSpan prefetchSpan(qint64 size, qint64 capacity, qint64 prefetched, qint6
 // endless writer costs at most the limit and never reaches the size at which
 // a QByteArray throws. Bytes past it set tooLarge, with a warning, and leave
 // data as it was. A large read's pages are faulted in ahead of its bytes, as
-// prefetchSpan() says, keeping track in prefetch.
+// prefetchSpan() says, keeping track in prefetch (on its thread, if any).
 ssize_t readOnto(int fd, QByteArray &data, Prefetch &prefetch, qint64 chunk, qint64 maximumSize,
                  const Transfer &transfer, bool &tooLarge);
 // Gives back the room a complete read's array has beyond its bytes, when

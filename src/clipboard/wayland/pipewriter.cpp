@@ -129,7 +129,7 @@ void PipeWriter::writeSome()
     // From the pass's budget that every transfer of this thread draws on.
     TransferBudget &budget = TransferBudget::ofThisThread();
     const qint64 wanted = qMin(remaining, maximumWrite);
-    const qint64 allowed = budget.take(wanted);
+    const qint64 allowed = budget.take(wanted, TransferBudget::Direction::Write);
     const auto waitForNextPass = [this, &budget](bool served) {
         m_notifier->setEnabled(false);
         budget.waitForNextPass(
@@ -155,7 +155,7 @@ void PipeWriter::writeSome()
             n = ::write(m_fd, m_data.constData() + m_written, size_t(allowed));
         } while (n < 0 && errno == EINTR);
     }
-    budget.giveBack(allowed - qMax<qint64>(n, 0));
+    budget.giveBack(allowed - qMax<qint64>(n, 0), TransferBudget::Direction::Write);
     if (n > 0) {
         m_written += n;
         m_silence.start();

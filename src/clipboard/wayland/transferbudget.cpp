@@ -19,7 +19,12 @@ TransferBudget &TransferBudget::ofThisThread()
     return budget;
 }
 
-qint64 TransferBudget::take(qint64 wanted)
+qint64 TransferBudget::unitsPerByte(Direction direction)
+{
+    return direction == Direction::Read ? writeWeight : 1;
+}
+
+qint64 TransferBudget::take(qint64 wanted, Direction direction)
 {
     if (!m_passEndPosted) {
         // A queued call runs once the loop has gone on to what is due besides
@@ -33,14 +38,15 @@ qint64 TransferBudget::take(qint64 wanted)
             },
             Qt::QueuedConnection);
     }
-    const qint64 granted = std::min(std::max<qint64>(wanted, 0), m_left);
-    m_left -= granted;
+    const qint64 unit = unitsPerByte(direction);
+    const qint64 granted = std::min(std::max<qint64>(wanted, 0), m_left / unit);
+    m_left -= granted * unit;
     return granted;
 }
 
-void TransferBudget::giveBack(qint64 bytes)
+void TransferBudget::giveBack(qint64 bytes, Direction direction)
 {
-    m_left = std::min(bytesPerPass, m_left + std::max<qint64>(bytes, 0));
+    m_left = std::min(unitsPerPass, m_left + std::max<qint64>(bytes, 0) * unitsPerByte(direction));
 }
 
 void TransferBudget::waitForNextPass(QObject *owner, std::function<void()> resume, bool servedThisPass)
@@ -53,7 +59,7 @@ void TransferBudget::waitForNextPass(QObject *owner, std::function<void()> resum
 void TransferBudget::startPass()
 {
     m_passEndPosted = false;
-    m_left = bytesPerPass;
+    m_left = unitsPerPass;
     // The waiting ones go on here, in turn, the starved first; those the
     // budget stops again wait for the pass after. Not left to their
     // notifiers: the order in which a dispatcher wakes them is its own, and
