@@ -7,6 +7,7 @@
 // the selection over, xclip reads the exact bytes and then copies over them,
 // and the keeper ends. Where a clipboard manager runs (hostileselectionowner
 // owning CLIPBOARD_MANAGER), the clipboard is left to it.
+#include "keepingownerrun.h"
 #include "peerprocess.h"
 
 #include <QBuffer>
@@ -39,31 +40,6 @@ QByteArray sha256(const QByteArray &bytes)
 }
 
 // What one run of keepingowner printed, and the keeper it started.
-struct OwnerRun
-{
-    bool exitedNormally = false;
-    QByteArray out;
-    QByteArray err;
-    // The keeper's process id, or 0 when none took over.
-    qint64 keeper = 0;
-};
-
-// Waits for process pid, which is not this process's child, to end: true
-// once it has, false when it still runs after timeoutMs (a generous bound:
-// the exit is expected at once).
-bool waitForExit(qint64 pid, int timeoutMs = 20000)
-{
-    const int fd = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
-    if (fd < 0) {
-        // Already gone and reaped.
-        return errno == ESRCH;
-    }
-    pollfd p = {fd, POLLIN, 0};
-    const int ready = poll(&p, 1, timeoutMs);
-    close(fd);
-    return ready == 1;
-}
-
 QString xclipName(QClipboard::Mode mode)
 {
     return mode == QClipboard::Selection ? QStringLiteral("primary") : QStringLiteral("clipboard");
@@ -105,38 +81,11 @@ private:
     OwnerRun runOwner(const QStringList &arguments, const std::function<bool()> &beforeExit = {},
                       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
     {
-        QProcess owner;
         environment.insert(QStringLiteral("SOLVANE_CLIPBOARD_KEEPER"), QStringLiteral(CLIPBOARDKEEPER));
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("solvane.debug=true"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        owner.setProcessEnvironment(environment);
-        owner.start(QStringLiteral(KEEPINGOWNER), arguments);
-        OwnerRun run;
-        QByteArray printed;
-        if (beforeExit) {
-            while (!printed.endsWith("waiting\n")) {
-                if (!owner.canReadLine() && !owner.waitForReadyRead(20000)) {
-                    return run;
-                }
-                printed += owner.readLine();
-            }
-            if (!beforeExit()) {
-                return run;
-            }
-            owner.write("\n");
-        }
-        if (!owner.waitForFinished(60000)) {
-            owner.kill();
-            owner.waitForFinished();
-            return run;
-        }
-        run.exitedNormally = owner.exitStatus() == QProcess::NormalExit && owner.exitCode() == 0;
-        run.out = printed + owner.readAllStandardOutput();
-        run.err = owner.readAllStandardError();
-        const QRegularExpression kept(QStringLiteral("Clipboard: process (\\d+) keeps the"));
-        const QRegularExpressionMatch match = kept.match(QString::fromUtf8(run.err));
-        if (match.hasMatch()) {
-            run.keeper = match.captured(1).toLongLong();
+        const OwnerRun run = runKeepingOwner(environment, arguments, beforeExit);
+        if (run.keeper) {
             m_keepers.append(run.keeper);
         }
         return run;
